@@ -1,0 +1,15 @@
+#include "engine/edition.h"
+
+const EditionData kBrakmereEdition = {
+    false,
+    u"BrakmereQuessitWindowClass",
+    u"The Vorl Brakmere Quessit - v%s",
+    u"1.0.106",
+    u"TheVorlBrakmereQuessit",
+    200,
+    31,
+    259,
+    10,
+    10,
+    11,
+};

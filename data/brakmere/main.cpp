@@ -1,0 +1,7 @@
+#include "engine/edition.h"
+#include "engine/program.h"
+
+int main(int argc, char** argv) {
+  SetEdition(kBrakmereEdition);
+  return RunProgram(argc, argv);
+}

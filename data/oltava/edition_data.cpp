@@ -1,0 +1,15 @@
+#include "engine/edition.h"
+
+const EditionData kOltavaEdition = {
+    true,
+    u"OltavaQuessitWindowClass",
+    u"The Vorl Oltava Quessit - v%s",
+    u"1.1.104",
+    u"TheVorlOltavaQuessit",
+    150,
+    28,
+    351,
+    8,
+    12,
+    13,
+};
