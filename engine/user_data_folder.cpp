@@ -44,8 +44,7 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
 
 void ChooseUserDataFolder(const UserDataFolderSystem& system) {
   bool fallback = false;
-  if (!ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder,
-                             &fallback)) {
+  if (!ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder, &fallback)) {
     g_userDataFolder[0] = 0;
   }
   g_userDataFallback = fallback;
@@ -53,4 +52,6 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
   swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", g_userDataFolder);
 }
 
-void ChooseUserDataFolder() { ChooseUserDataFolder(RealUserDataFolderSystem()); }
+void ChooseUserDataFolder() {
+  ChooseUserDataFolder(RealUserDataFolderSystem());
+}

@@ -25,7 +25,9 @@ std::uint8_t ReadByteFromFile(FILE* file, bool* ok) {
   return good ? b : 0;
 }
 
-std::uint8_t ReadByteFromFile(FILE* file) { return ReadByteFromFile(file, nullptr); }
+std::uint8_t ReadByteFromFile(FILE* file) {
+  return ReadByteFromFile(file, nullptr);
+}
 
 std::uint16_t ReadWordFromFile(FILE* file, bool* ok) {
   unsigned char b[2] = {0, 0};
@@ -34,7 +36,9 @@ std::uint16_t ReadWordFromFile(FILE* file, bool* ok) {
   return good ? static_cast<std::uint16_t>(b[0] | (b[1] << 8)) : 0;
 }
 
-std::uint16_t ReadWordFromFile(FILE* file) { return ReadWordFromFile(file, nullptr); }
+std::uint16_t ReadWordFromFile(FILE* file) {
+  return ReadWordFromFile(file, nullptr);
+}
 
 std::int32_t ReadVariableFormat(FILE* file, std::uint16_t wordMask, std::uint16_t byteMask,
                                 std::uint16_t selector, bool isSigned, bool* ok) {
@@ -55,10 +59,9 @@ std::int32_t ReadVariableFormat(FILE* file, std::uint16_t wordMask, std::uint16_
     auto word = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
     return isSigned ? static_cast<std::int16_t>(word) : word;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                   (static_cast<std::uint32_t>(b[1]) << 8) |
-                                   (static_cast<std::uint32_t>(b[2]) << 16) |
-                                   (static_cast<std::uint32_t>(b[3]) << 24));
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+      (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
 }
 
 std::int32_t ReadVariableFormat(FILE* file, std::uint16_t wordMask, std::uint16_t byteMask,
@@ -91,4 +94,6 @@ float EaseInOut(float t) {
   return -2.0f * t3 + 3.0f * t2;
 }
 
-float CeilFloat(float x) { return static_cast<float>(std::ceil(static_cast<double>(x))); }
+float CeilFloat(float x) {
+  return static_cast<float>(std::ceil(static_cast<double>(x)));
+}

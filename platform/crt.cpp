@@ -27,7 +27,9 @@ extern "C" int rand(void) noexcept {
   return static_cast<int>((t_randState >> 16) & 0x7FFFu);
 }
 
-extern "C" void srand(unsigned int seed) noexcept { t_randState = seed; }
+extern "C" void srand(unsigned int seed) noexcept {
+  t_randState = seed;
+}
 
 char* _strtime(char* buffer9) {
   std::time_t now = Now();

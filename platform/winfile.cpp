@@ -43,8 +43,7 @@ bool Utf16ToUtf8(std::u16string_view text, std::string& out, bool strict) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -458,7 +457,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
       s->rawEndOffset = ::lseek64(fd, s->bomLength, SEEK_SET);
     } else {
       s->kind = TextKind::kUtf16;
-      struct stat st{};
+      struct stat st {};
       bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
       static const unsigned char kBom[2] = {0xFF, 0xFE};
       if (empty && !WriteAll(fd, kBom, 2)) {
@@ -542,7 +541,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void* /*securityAttributes*/) {
 
 DWORD GetFileAttributesW(LPCWSTR path) {
   std::string host;
-  struct stat st{};
+  struct stat st {};
   if (!ToHostPath(path, host) || ::stat(host.c_str(), &st) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return INVALID_FILE_ATTRIBUTES;
@@ -585,7 +584,9 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
 
 namespace {
 
-void Pad(std::u16string& out, std::size_t count, char16_t fill) { out.append(count, fill); }
+void Pad(std::u16string& out, std::size_t count, char16_t fill) {
+  out.append(count, fill);
+}
 
 void AppendField(std::u16string& out, std::u16string_view text, bool left, int width, bool zero) {
   std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -617,7 +618,9 @@ bool AppendNumber(std::u16string& out, const std::string& spec, T value) {
 
 enum class Size { kDefault, kShort, kChar, kLong, kLongLong, kPointer, kWide, kLongDouble };
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
   if (!format) return false;
@@ -759,18 +762,18 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
       }
       case u'c':
       case u'C': {
-        bool narrow = size == Size::kShort || (conversion == u'C' && size != Size::kLong &&
-                                               size != Size::kWide);
+        bool narrow =
+            size == Size::kShort || (conversion == u'C' && size != Size::kLong && size != Size::kWide);
         int v = va_arg(args, int);
-        char16_t unit = narrow ? static_cast<char16_t>(static_cast<unsigned char>(v))
-                               : static_cast<char16_t>(v);
+        char16_t unit =
+            narrow ? static_cast<char16_t>(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
         AppendField(out, std::u16string_view(&unit, 1), left, width, zero && !left);
         break;
       }
       case u's':
       case u'S': {
-        bool narrow = size == Size::kShort || (conversion == u'S' && size != Size::kLong &&
-                                               size != Size::kWide);
+        bool narrow =
+            size == Size::kShort || (conversion == u'S' && size != Size::kLong && size != Size::kWide);
         std::u16string text;
         if (narrow) {
           const char* s = va_arg(args, const char*);
@@ -817,8 +820,7 @@ std::u16string FormatWide(const WCHAR* format, ...) {
   return out;
 }
 
-int _vsnwprintf_s(WCHAR* buf, std::size_t count, std::size_t maxCount, const WCHAR* format,
-                  va_list args) {
+int _vsnwprintf_s(WCHAR* buf, std::size_t count, std::size_t maxCount, const WCHAR* format, va_list args) {
   if (!buf || count == 0) {
     errno = EINVAL;
     return -1;
@@ -957,8 +959,7 @@ class UnitReader {
       char32_t cp;
       std::string_view bytes(reinterpret_cast<const char*>(peekBytes_),
                              static_cast<std::size_t>(peekLength_));
-      peek_ = DecodeUtf8(bytes, 0, &cp) == bytes.size() && cp < 0x10000 ? static_cast<int>(cp)
-                                                                          : 0xFFFD;
+      peek_ = DecodeUtf8(bytes, 0, &cp) == bytes.size() && cp < 0x10000 ? static_cast<int>(cp) : 0xFFFD;
     } else {
       peek_ = b;
     }
@@ -973,9 +974,8 @@ class UnitReader {
 };
 
 bool IsWideSpace(int c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 void SkipSpace(UnitReader& in) {
@@ -1123,9 +1123,8 @@ int fwscanf(FILE* stream, const WCHAR* format, ...) {
       case u'c':
       case u'C': {
         bool isString = conversion == u's' || conversion == u'S';
-        bool narrow = size == Size::kShort ||
-                      ((conversion == u'S' || conversion == u'C') && size != Size::kLong &&
-                       size != Size::kWide);
+        bool narrow = size == Size::kShort || ((conversion == u'S' || conversion == u'C') &&
+                                               size != Size::kLong && size != Size::kWide);
         if (isString) SkipSpace(in);
         if (in.Peek() < 0) {
           inputEnded = true;
@@ -1215,7 +1214,9 @@ int _wcsnicmp(const WCHAR* a, const WCHAR* b, std::size_t maxCount) {
   return 0;
 }
 
-int _wcsicmp(const WCHAR* a, const WCHAR* b) { return _wcsnicmp(a, b, SIZE_MAX); }
+int _wcsicmp(const WCHAR* a, const WCHAR* b) {
+  return _wcsnicmp(a, b, SIZE_MAX);
+}
 
 errno_t wcsncpy_s(WCHAR* dst, std::size_t count, const WCHAR* src, std::size_t maxCount) {
   if (!dst || count == 0) return EINVAL;

@@ -104,8 +104,7 @@ int vswprintf_s(WCHAR* buf, std::size_t count, const WCHAR* format, va_list args
 // writes at most maxCount units, -1 when cut. Otherwise a text that does not fit empties buf
 // and returns -1.
 int _snwprintf_s(WCHAR* buf, std::size_t count, std::size_t maxCount, const WCHAR* format, ...);
-int _vsnwprintf_s(WCHAR* buf, std::size_t count, std::size_t maxCount, const WCHAR* format,
-                  va_list args);
+int _vsnwprintf_s(WCHAR* buf, std::size_t count, std::size_t maxCount, const WCHAR* format, va_list args);
 // The formatted text as a string, no length limit; the second form reports a bad format.
 std::u16string FormatWide(const WCHAR* format, ...);
 std::u16string FormatWideV(const WCHAR* format, va_list args, bool* ok = nullptr);
