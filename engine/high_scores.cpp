@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/edition.h"
+#include "engine/globals.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
 #include "engine/string_table.h"
@@ -30,10 +31,16 @@ HighScoreStringIds HighScoreStrings() {
   return {147, 157, 167};
 }
 
-int NameChars() { return std::clamp(Edition().maxNameLength, 0, kHighScoreNameCapacity - 1); }
+int NameChars() {
+  return std::clamp(Edition().maxNameLength, 0, kHighScoreNameCapacity - 1);
+}
 // Name units of one row in "hs.dat": the name, its terminating zero and one spare unit.
-std::size_t FileNameUnits() { return static_cast<std::size_t>(NameChars()) + 2; }
-std::size_t FileRowBytes() { return FileNameUnits() * 2 + 4; }
+std::size_t FileNameUnits() {
+  return static_cast<std::size_t>(NameChars()) + 2;
+}
+std::size_t FileRowBytes() {
+  return FileNameUnits() * 2 + 4;
+}
 
 // Copies name into a row: at most NameChars() characters, every unit after them zero.
 void SetRowName(HighScoreRow& row, const WCHAR* name) {
@@ -41,7 +48,9 @@ void SetRowName(HighScoreRow& row, const WCHAR* name) {
   for (int i = 0; name && i < NameChars() && name[i]; ++i) row.name[i] = name[i];
 }
 
-bool HighScoresPath(WCHAR (&path)[MAX_PATH]) { return UserDataPath(path, u"hs", u".dat"); }
+bool HighScoresPath(WCHAR (&path)[MAX_PATH]) {
+  return UserDataPath(path, u"hs", u".dat");
+}
 
 int BuildTable(std::uint32_t currentScore) {
   const int rows = HighScoreRows();
@@ -70,7 +79,9 @@ int BuildTable(std::uint32_t currentScore) {
 
 }  // namespace
 
-int HighScoreRows() { return std::clamp(Edition().highScoreRows, 0, kHighScoreCapacity); }
+int HighScoreRows() {
+  return std::clamp(Edition().highScoreRows, 0, kHighScoreCapacity);
+}
 
 int InsertHighScoreRow(HighScoreRow* rows, const WCHAR* name, std::uint32_t score) {
   const int count = HighScoreRows();
@@ -134,15 +145,18 @@ int InsertHighScore(std::uint32_t score) {
   return row;
 }
 
-int BuildHighScoreTable() { return BuildTable(static_cast<std::uint32_t>(g_saveBlock[SaveSlot::Score])); }
+int BuildHighScoreTable() {
+  return BuildTable(static_cast<std::uint32_t>(g_saveBlock[SaveSlot::Score]));
+}
 
 int BuildHighScoreTableWithBonus(float levelScore) {
   // Whole points of the level in progress; a value out of the int range counts as its nearest end.
   const double whole = std::floor(static_cast<double>(levelScore));
   std::int64_t bonus = 0;
   if (!std::isnan(whole))
-    bonus = static_cast<std::int64_t>(std::clamp(whole, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                                 static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    bonus = static_cast<std::int64_t>(
+        std::clamp(whole, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
+                   static_cast<double>(std::numeric_limits<std::int32_t>::max())));
   const std::int64_t total = static_cast<std::int64_t>(g_saveBlock[SaveSlot::Score]) + bonus;
   return BuildTable(static_cast<std::uint32_t>(total));
 }

@@ -1,8 +1,9 @@
 #include "engine/profiles.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 #include <string>
 
 #include "engine/edition.h"
@@ -27,7 +28,8 @@ bool IsLetterOrDigit(WCHAR c) {
 }
 
 bool IsNameCharacter(WCHAR c) {
-  if (!g_pStringTable) return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  if (!g_pStringTable)
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
   return c >= u'0' && IsLetterOrDigit(c) && g_pStringTable->CharToGlyph(c) < 0xFFFE;
 }
 

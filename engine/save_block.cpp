@@ -10,10 +10,13 @@
 
 std::int32_t g_saveBlock[kSaveBlockCapacity] = {};
 
-int SaveBlockSize() { return std::clamp(Edition().saveBlockSize, 0, kSaveBlockCapacity); }
+int SaveBlockSize() {
+  return std::clamp(Edition().saveBlockSize, 0, kSaveBlockCapacity);
+}
 
 int DecodeSaveBlock(const std::uint8_t* bytes, std::size_t size) {
-  const int count = static_cast<int>(std::min<std::size_t>(size / 4, static_cast<std::size_t>(SaveBlockSize())));
+  const int count =
+      static_cast<int>(std::min<std::size_t>(size / 4, static_cast<std::size_t>(SaveBlockSize())));
   for (int slot = 0; slot < count; ++slot) g_saveBlock[slot] = ReadLe32(bytes + 4 * slot);
   return count;
 }

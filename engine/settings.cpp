@@ -23,9 +23,13 @@ float ReadVolume(const std::uint8_t* p, float fallback) {
   return std::isnan(value) || value < 0.0f || value > 1.0f ? fallback : value;
 }
 
-void WriteFloat(std::uint8_t* p, float value) { WriteLe32(p, std::bit_cast<std::uint32_t>(value)); }
+void WriteFloat(std::uint8_t* p, float value) {
+  WriteLe32(p, std::bit_cast<std::uint32_t>(value));
+}
 
-unsigned char ReadFlag(std::uint8_t b) { return b != 0 ? 1 : 0; }
+unsigned char ReadFlag(std::uint8_t b) {
+  return b != 0 ? 1 : 0;
+}
 
 void DecodeSettings(const std::uint8_t* bytes, std::size_t size) {
   if (size >= 4) g_soundVolume = ReadVolume(bytes, kDefaultSoundVolume);
@@ -35,7 +39,9 @@ void DecodeSettings(const std::uint8_t* bytes, std::size_t size) {
   if (size >= 11) g_effectsOn = ReadFlag(bytes[10]);
 }
 
-bool SettingsPath(WCHAR (&path)[MAX_PATH]) { return UserDataPath(path, u"settings", u".dat"); }
+bool SettingsPath(WCHAR (&path)[MAX_PATH]) {
+  return UserDataPath(path, u"settings", u".dat");
+}
 
 }  // namespace
 

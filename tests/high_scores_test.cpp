@@ -9,7 +9,9 @@ namespace {
 
 using HighScoresTest = UserDataTest;
 
-std::u16string Wide(const std::string& s) { return FromUtf8(s); }
+std::u16string Wide(const std::string& s) {
+  return FromUtf8(s);
+}
 
 // Rows named "R0", "R1", ... with the given scores.
 void SetTable(HighScoreRow* rows, const std::vector<std::uint32_t>& scores) {
@@ -106,12 +108,14 @@ TEST_F(HighScoresTest, FileLayoutForEitherGame) {
     SCOPED_TRACE(c.edition.isGameB ? "game B" : "game A");
     SetEdition(c.edition);
     std::vector<std::uint32_t> scores;
-    for (int r = 0; r < HighScoreRows(); ++r) scores.push_back(static_cast<std::uint32_t>(0x01020304u * (r + 1)));
+    for (int r = 0; r < HighScoreRows(); ++r)
+      scores.push_back(static_cast<std::uint32_t>(0x01020304u * (r + 1)));
     SetTable(g_highScores, scores);
     SaveHighScores();
     Bytes expected;
     for (int r = 0; r < HighScoreRows(); ++r) {
-      const Bytes row = FileRow(Wide("R" + std::to_string(r)), c.nameUnits, scores[static_cast<std::size_t>(r)]);
+      const Bytes row =
+          FileRow(Wide("R" + std::to_string(r)), c.nameUnits, scores[static_cast<std::size_t>(r)]);
       expected.insert(expected.end(), row.begin(), row.end());
     }
     EXPECT_EQ(c.fileSize, expected.size());
@@ -149,10 +153,13 @@ TEST_F(HighScoresTest, InsertHighScoreSavesOnlyWhenThePlayerEnters) {
   SetTable(g_highScores, {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
   EXPECT_EQ(10, InsertHighScore(100));
   EXPECT_FALSE(Exists("hs.dat"));
-  EXPECT_EQ(3, InsertHighScore(700));
-  EXPECT_EQ(u"Anna", std::u16string(g_highScores[3].name));
-  EXPECT_EQ(280u, ReadBytes("hs.dat").size());
-  EXPECT_EQ(FileRow(u"Anna", 12, 700), Bytes(ReadBytes("hs.dat").begin() + 3 * 28, ReadBytes("hs.dat").begin() + 4 * 28));
+  EXPECT_EQ(5, InsertHighScore(600));  // below R4's equal score
+  EXPECT_EQ(u"Anna", std::u16string(g_highScores[5].name));
+  const Bytes file = ReadBytes("hs.dat");
+  ASSERT_EQ(280u, file.size());
+  EXPECT_EQ(FileRow(u"R4", 12, 600), Bytes(file.begin() + 4 * 28, file.begin() + 5 * 28));
+  EXPECT_EQ(FileRow(u"Anna", 12, 600), Bytes(file.begin() + 5 * 28, file.begin() + 6 * 28));
+  EXPECT_EQ(FileRow(u"R8", 12, 200), Bytes(file.begin() + 9 * 28, file.end()));
 
   g_currentProfile = -1;
   EXPECT_EQ(10, InsertHighScore(5000));
@@ -161,7 +168,7 @@ TEST_F(HighScoresTest, InsertHighScoreSavesOnlyWhenThePlayerEnters) {
 TEST_F(HighScoresTest, DisplayTableMergesLiveScoresAndWritesItsStrings) {
   LoadStrings({});
   SetTable(g_highScores, {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
-  std::u16string("Anna").copy(g_highScores[1].name, 4);  // a finished game of Anna's
+  std::u16string(u"Anna").copy(g_highScores[1].name, 4);  // a finished game of Anna's
   AddProfile(u"Anna", 850);
   AddProfile(u"Bob", 650);
   AddProfile(u"Cid", 50);
@@ -169,7 +176,8 @@ TEST_F(HighScoresTest, DisplayTableMergesLiveScoresAndWritesItsStrings) {
   g_saveBlock[SaveSlot::Score] = 850;  // Anna's live score is the block's, not her record's
 
   EXPECT_EQ(2, BuildHighScoreTable());
-  EXPECT_EQ((std::vector<std::u16string>{u"R0", u"Anna", u"Anna", u"R2", u"R3", u"Bob", u"R4", u"R5", u"R6", u"R7"}),
+  EXPECT_EQ((std::vector<std::u16string>{u"R0", u"Anna", u"Anna", u"R2", u"R3", u"Bob", u"R4", u"R5", u"R6",
+                                         u"R7"}),
             Names(g_highScoreDisplay));
   EXPECT_EQ(u"1. R0", Text(157));
   EXPECT_EQ(u"2. Anna", Text(158));
@@ -215,7 +223,8 @@ TEST_F(HighScoresTest, MissingFileGetsTheDefaultRows) {
     std::u16string longNameCut;
     std::size_t fileSize;
   };
-  for (const Case& c : {Case{kBrakmereEdition, 147, u"VeryLongDe", 280}, Case{kOltavaEdition, 131, u"VeryLongDefa", 256}}) {
+  for (const Case& c :
+       {Case{kBrakmereEdition, 147, u"VeryLongDe", 280}, Case{kOltavaEdition, 131, u"VeryLongDefa", 256}}) {
     SCOPED_TRACE(c.edition.isGameB ? "game B" : "game A");
     SetEdition(c.edition);
     std::filesystem::remove(File("hs.dat"));
@@ -225,7 +234,8 @@ TEST_F(HighScoresTest, MissingFileGetsTheDefaultRows) {
     EXPECT_EQ(u"Mira", std::u16string(g_highScores[0].name));
     EXPECT_EQ(c.longNameCut, std::u16string(g_highScores[1].name));
     EXPECT_EQ(u"s" + FromUtf8(std::to_string(c.defaultNameId + 2)), std::u16string(g_highScores[2].name));
-    for (int i = 0; i < rows; ++i) EXPECT_EQ(static_cast<std::uint32_t>(1000000 - 100000 * i), g_highScores[i].score);
+    for (int i = 0; i < rows; ++i)
+      EXPECT_EQ(static_cast<std::uint32_t>(1000000 - 100000 * i), g_highScores[i].score);
     EXPECT_EQ(c.fileSize, ReadBytes("hs.dat").size());
     EXPECT_EQ(u"1000000", Text(c.edition.isGameB ? 151 : 167));
 

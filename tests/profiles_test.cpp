@@ -105,7 +105,7 @@ TEST_F(ProfilesTest, NamesThatCouldLeaveTheFolderAreSkipped) {
   EXPECT_EQ(std::vector<std::u16string>{u"Good"}, ProfileNames());
   EXPECT_EQ(0, g_currentProfile);  // "Good" was the file's third name
   SaveProgress();
-  EXPECT_EQ((std::vector<std::string>{"Good.sav", "users.dat"}), Listing());
+  EXPECT_EQ((std::vector<std::string>{"Good.sav", "error.log", "users.dat"}), Listing());  // skips are logged
   EXPECT_FALSE(std::filesystem::exists(folder_.parent_path() / "x.sav"));
 
   // The current index names a skipped profile: no profile is current.
@@ -121,9 +121,9 @@ TEST_F(ProfilesTest, ValidNamesAreThoseAPlayerCouldType) {
     bool withoutTable, withTable;
   };
   const Case cases[] = {
-      {u"Anna", true, true},          {u"Zed42", true, true},        {u"", false, false},
-      {u"ABCDEFGHIJK", true, true},   {u"ABCDEFGHIJKL", false, false}, {u"a.b", false, false},
-      {u"a b", false, false},         {u"a-b", false, false},        {u"Ren\u00e9", false, true},
+      {u"Anna", true, true},        {u"Zed42", true, true},          {u"", false, false},
+      {u"ABCDEFGHIJK", true, true}, {u"ABCDEFGHIJKL", false, false}, {u"a.b", false, false},
+      {u"a b", false, false},       {u"a-b", false, false},          {u"Ren\u00e9", false, true},
       {u"\u00c5sa", false, false},  // a letter, but not in the string file's alphabet
   };
   for (const Case& c : cases) {
@@ -210,18 +210,27 @@ TEST_F(ProfilesTest, OutOfRangeIndexSlotsTakeNewGameValues) {
     int slot, stored, loaded;
   };
   const Case cases[] = {
-      {kBrakmereEdition, SaveSlot::Level, 96, 96},      {kBrakmereEdition, SaveSlot::Level, 97, 0},
-      {kBrakmereEdition, SaveSlot::Level, -1, 0},       {kBrakmereEdition, SaveSlot::GameMode, 3, 3},
-      {kBrakmereEdition, SaveSlot::GameMode, 4, 1},     {kOltavaEdition, SaveSlot::GameMode, 2, 2},
-      {kOltavaEdition, SaveSlot::GameMode, 3, 1},       {kBrakmereEdition, SaveSlot::ShapeChoice, 2, 2},
-      {kBrakmereEdition, SaveSlot::ShapeChoice, -3, 1}, {kBrakmereEdition, SaveSlot::SceneMarker, -1, -1},
-      {kBrakmereEdition, SaveSlot::SceneMarker, 3, -1}, {kBrakmereEdition, SaveSlot::SceneMarker, -2, -1},
-      {kBrakmereEdition, SaveSlot::TimedPlay, 1, 1},    {kBrakmereEdition, SaveSlot::TimedPlay, 2, -1},
+      {kBrakmereEdition, SaveSlot::Level, 96, 96},
+      {kBrakmereEdition, SaveSlot::Level, 97, 0},
+      {kBrakmereEdition, SaveSlot::Level, -1, 0},
+      {kBrakmereEdition, SaveSlot::GameMode, 3, 3},
+      {kBrakmereEdition, SaveSlot::GameMode, 4, 1},
+      {kOltavaEdition, SaveSlot::GameMode, 2, 2},
+      {kOltavaEdition, SaveSlot::GameMode, 3, 1},
+      {kBrakmereEdition, SaveSlot::ShapeChoice, 2, 2},
+      {kBrakmereEdition, SaveSlot::ShapeChoice, -3, 1},
+      {kBrakmereEdition, SaveSlot::SceneMarker, -1, -1},
+      {kBrakmereEdition, SaveSlot::SceneMarker, 3, -1},
+      {kBrakmereEdition, SaveSlot::SceneMarker, -2, -1},
+      {kBrakmereEdition, SaveSlot::TimedPlay, 1, 1},
+      {kBrakmereEdition, SaveSlot::TimedPlay, 2, -1},
       {kOltavaEdition, SaveSlot::TimedPlay, 2, 2},  // reserved in game B
-      {kBrakmereEdition, 2, -999, -999},                {kBrakmereEdition, 199, 123456, 123456},
+      {kBrakmereEdition, 2, -999, -999},
+      {kBrakmereEdition, 199, 123456, 123456},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.edition.isGameB ? "B" : "A") << " slot " << c.slot << " = " << c.stored);
+    SCOPED_TRACE(testing::Message() << (c.edition.isGameB ? "B" : "A") << " slot " << c.slot << " = "
+                                    << c.stored);
     SetEdition(c.edition);
     g_profiles.clear();
     AddProfile(u"Anna");
@@ -320,15 +329,26 @@ TEST_F(ProfilesTest, ResetProgressFullAndPartial) {
       FillBlock(9);
       ResetProgress(all);
       const std::vector<std::pair<int, int>> expected = {
-          {SaveSlot::Score, 0},       {SaveSlot::Level, 0},          {SaveSlot::GameMode, 1},
-          {SaveSlot::ShapeChoice, 1}, {SaveSlot::SceneMarker, -1},   {SaveSlot::IntroComicSeen, 0},
-          {SaveSlot::TimedPlay, gameB ? 9 : -1},                     {SaveSlot::DialogueShown, 0},
-          {SaveSlot::DialogueShownLast, 0},                          {SaveSlot::GameCompleted, all ? 0 : 9},
-          {SaveSlot::HintShown, all ? 0 : 9},                        {SaveSlot::HintShownLast, all ? 0 : 9},
-          {SaveSlot::LevelMasks, all && !gameB ? 0 : 9},             {SaveSlot::LevelMasksLast, all && !gameB ? 0 : 9},
-          {2, 9},                     {49, 9},                       {197, 9},
+          {SaveSlot::Score, 0},
+          {SaveSlot::Level, 0},
+          {SaveSlot::GameMode, 1},
+          {SaveSlot::ShapeChoice, 1},
+          {SaveSlot::SceneMarker, -1},
+          {SaveSlot::IntroComicSeen, 0},
+          {SaveSlot::TimedPlay, gameB ? 9 : -1},
+          {SaveSlot::DialogueShown, 0},
+          {SaveSlot::DialogueShownLast, 0},
+          {SaveSlot::GameCompleted, all ? 0 : 9},
+          {SaveSlot::HintShown, all ? 0 : 9},
+          {SaveSlot::HintShownLast, all ? 0 : 9},
+          {SaveSlot::LevelMasks, all && !gameB ? 0 : 9},
+          {SaveSlot::LevelMasksLast, all && !gameB ? 0 : 9},
+          {2, 9},
+          {49, 9},
+          {197, 9},
       };
-      for (const auto& [slot, value] : expected) EXPECT_EQ(value, g_saveBlock[slot]) << "all " << all << " slot " << slot;
+      for (const auto& [slot, value] : expected)
+        EXPECT_EQ(value, g_saveBlock[slot]) << "all " << all << " slot " << slot;
     }
   }
 }

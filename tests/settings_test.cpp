@@ -10,9 +10,12 @@ namespace {
 
 using SettingsTest = UserDataTest;
 
-Bytes FloatBytes(float value) { return Le32({static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))}); }
+Bytes FloatBytes(float value) {
+  return Le32({static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))});
+}
 
-Bytes SettingsBytes(float sound, float music, std::uint8_t cursor, std::uint8_t fullScreen, std::uint8_t effects) {
+Bytes SettingsBytes(float sound, float music, std::uint8_t cursor, std::uint8_t fullScreen,
+                    std::uint8_t effects) {
   Bytes out = FloatBytes(sound);
   const Bytes m = FloatBytes(music);
   out.insert(out.end(), m.begin(), m.end());
@@ -31,7 +34,8 @@ TEST_F(SettingsTest, FirstStartWritesTheFirstStartValues) {
     SetEdition(c.edition);
     std::filesystem::remove(File("settings.dat"));
     LoadSettings();
-    EXPECT_EQ((Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x40, 0x3F, c.cursor, 1, 1}), ReadBytes("settings.dat"));
+    EXPECT_EQ((Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x40, 0x3F, c.cursor, 1, 1}),
+              ReadBytes("settings.dat"));
     EXPECT_EQ(1.0f, g_soundVolume);
     EXPECT_EQ(0.75f, g_musicVolume);
     EXPECT_EQ(c.cursor, g_customCursorSetting);
@@ -50,8 +54,8 @@ TEST_F(SettingsTest, ShortFilesSetOnlyTheFieldsTheyHold) {
     int cursor, fullScreen, effects;
   };
   const Case cases[] = {
-      {0, 1.0f, 1.0f, 0, 0, 1},     {4, 0.25f, 1.0f, 0, 0, 1},  {7, 0.25f, 1.0f, 0, 0, 1},
-      {8, 0.25f, 0.5f, 0, 0, 1},    {10, 0.25f, 0.5f, 1, 1, 1}, {11, 0.25f, 0.5f, 1, 1, 0},
+      {0, 1.0f, 1.0f, 0, 0, 1},  {4, 0.25f, 1.0f, 0, 0, 1},  {7, 0.25f, 1.0f, 0, 0, 1},
+      {8, 0.25f, 0.5f, 0, 0, 1}, {10, 0.25f, 0.5f, 1, 1, 1}, {11, 0.25f, 0.5f, 1, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -74,7 +78,10 @@ TEST_F(SettingsTest, DamagedValuesAreNormalised) {
     float sound, music, expectedSound, expectedMusic;
   };
   const Case cases[] = {
-      {nan, nan, 1.0f, 0.75f}, {-0.5f, 1.5f, 1.0f, 0.75f}, {inf, -inf, 1.0f, 0.75f}, {0.0f, 1.0f, 0.0f, 1.0f},
+      {nan, nan, 1.0f, 0.75f},
+      {-0.5f, 1.5f, 1.0f, 0.75f},
+      {inf, -inf, 1.0f, 0.75f},
+      {0.0f, 1.0f, 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sound << " " << c.music);

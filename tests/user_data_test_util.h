@@ -116,7 +116,8 @@ class UserDataTest : public ::testing::Test {
 inline Bytes Le32(const std::vector<std::int32_t>& values) {
   Bytes out;
   for (std::int32_t v : values)
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
   return out;
 }
 
