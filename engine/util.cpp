@@ -12,10 +12,16 @@ void GetExeFolder(WCHAR* buffer, int capacity) {
   DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(capacity));
   if (length >= static_cast<DWORD>(capacity)) length = static_cast<DWORD>(capacity) - 1;
   buffer[length] = 0;
-  int i = static_cast<int>(length) - 1;
-  while (i >= 1 && buffer[i] != u'\\') --i;
+  CutAfterLastBackslash(buffer);
+}
+
+void CutAfterLastBackslash(WCHAR* path) {
+  int length = static_cast<int>(wcslen(path));
+  if (length == 0) return;
+  int i = length - 1;
+  while (i >= 1 && path[i] != u'\\') --i;
   // i is the last backslash at position 1 or later, or 0: keep up to and including it
-  if (length > 0) buffer[i + 1] = 0;
+  path[i + 1] = 0;
 }
 
 std::uint8_t ReadByteFromFile(FILE* file, bool* ok) {

@@ -15,6 +15,8 @@ struct SpriteBox {
 // count): "C:\Games\prog.exe" -> "C:\Games\". A path without such a backslash keeps its first
 // character only; an empty path stays empty. capacity is in units, terminating zero included.
 void GetExeFolder(WCHAR* buffer, int capacity);
+// The cut GetExeFolder applies, on any path held in the buffer.
+void CutAfterLastBackslash(WCHAR* path);
 
 // Binary readers. A short read yields 0 (the bytes that were read are not used); the FILE's
 // feof/ferror state is then set, and the forms with `ok` report it (false on a short read).
