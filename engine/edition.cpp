@@ -15,4 +15,6 @@ const EditionData& Edition() {
   return *g_currentEdition;
 }
 
-void SetEdition(const EditionData& edition) { g_currentEdition = &edition; }
+void SetEdition(const EditionData& edition) {
+  g_currentEdition = &edition;
+}

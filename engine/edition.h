@@ -3,17 +3,17 @@
 #pragma once
 
 struct EditionData {
-  bool isGameB;                      // false: brakmere, true: oltava
-  const char16_t* windowClass;       // also the single-instance lock name
-  const char16_t* titleFormat;       // one %s for the version
+  bool isGameB;                 // false: brakmere, true: oltava
+  const char16_t* windowClass;  // also the single-instance lock name
+  const char16_t* titleFormat;  // one %s for the version
   const char16_t* version;
-  const char16_t* dataFolderName;    // sub-folder of the user-data location, no separators
-  int saveBlockSize;                 // int32 slots in the save block / save file
-  int soundCount;                    // numbered sounds in sounds.sfp
-  int highestStringId;               // strings 0..highestStringId are used
-  int highScoreRows;                 // rows in hs.dat and the high-score window
-  int maxNameLength;                 // characters a player may type in a name box
-  int profileNameChars;              // characters kept from a users.dat name word
+  const char16_t* dataFolderName;  // sub-folder of the user-data location, no separators
+  int saveBlockSize;               // int32 slots in the save block / save file
+  int soundCount;                  // numbered sounds in sounds.sfp
+  int highestStringId;             // strings 0..highestStringId are used
+  int highScoreRows;               // rows in hs.dat and the high-score window
+  int maxNameLength;               // characters a player may type in a name box
+  int profileNameChars;            // characters kept from a users.dat name word
 };
 
 // The edition the running program was started with; set once by the program's main before

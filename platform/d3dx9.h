@@ -1,0 +1,4 @@
+// The D3DX subset the games use: maths, textures and the sprite.
+#pragma once
+
+#include "platform/d3dx9math.h"
