@@ -2,3 +2,5 @@
 #pragma once
 
 #include "platform/d3dx9math.h"
+#include "platform/d3dx9sprite.h"
+#include "platform/d3dx9tex.h"

@@ -4,28 +4,8 @@
 // alias an input.
 #pragma once
 
-#include "platform/wintypes.h"
-
-#if __has_include("platform/d3d9.h")
 #include "platform/d3d9.h"
-#else
-// Until the Direct3D header exists the two base structs live here; their layout is the one
-// the device uses (16 floats row by row; three floats).
-struct D3DMATRIX {
-  union {
-    struct {
-      float _11, _12, _13, _14;
-      float _21, _22, _23, _24;
-      float _31, _32, _33, _34;
-      float _41, _42, _43, _44;
-    };
-    float m[4][4];
-  };
-};
-struct D3DVECTOR {
-  float x, y, z;
-};
-#endif
+#include "platform/wintypes.h"
 
 struct D3DXVECTOR2 {
   float x, y;
