@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/d3dx9.h"
+#include "platform/recording_device.h"
 #include "platform/recording_sprite.h"
 #include "tests/d3dx_fake_device.h"
 
@@ -235,6 +236,49 @@ TEST_F(D3DXSprite, LostDeviceDropsTheQueueAndBeginWorksAfterReset) {
   ASSERT_EQ(S_OK, sprite->GetDevice(&got));
   EXPECT_EQ(&dev, got);
   got->Release();
+}
+
+TEST(D3DXSpriteOnRecordingDevice, DrawsEachRunWithTheSpriteStatesAndRestoresTheDeclaration) {
+  platform::RecordingDevice* dev = platform::RecordingDevice::Create();
+  IDirect3DTexture9 *a = nullptr, *b = nullptr;
+  ASSERT_EQ(S_OK, D3DXCreateTexture(dev, 32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &a));
+  ASSERT_EQ(S_OK, D3DXCreateTexture(dev, 8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &b));
+  const D3DVERTEXELEMENT9 elements[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+  IDirect3DVertexDeclaration9* decl = nullptr;
+  ASSERT_EQ(S_OK, dev->CreateVertexDeclaration(elements, &decl));
+  dev->SetVertexDeclaration(decl);
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(S_OK, D3DXCreateSprite(dev, &sprite));
+  ASSERT_EQ(S_OK, dev->BeginScene());
+  ASSERT_EQ(S_OK, sprite->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE));
+  D3DXVECTOR3 pos(10, 20, 0);
+  for (IDirect3DTexture9* t : {a, a, b}) ASSERT_EQ(S_OK, sprite->Draw(t, nullptr, nullptr, &pos, 0xFF808080));
+  ASSERT_EQ(S_OK, sprite->End());
+  ASSERT_EQ(S_OK, dev->EndScene());
+  ASSERT_EQ(2u, dev->draws.size());
+  const auto& first = dev->draws[0];
+  EXPECT_EQ(a, first.texture0);
+  EXPECT_EQ(0x142u, first.fvf);
+  EXPECT_EQ(4u, first.primitiveCount);
+  EXPECT_EQ(DWORD(TRUE), first.RenderState(D3DRS_ALPHABLENDENABLE));
+  EXPECT_EQ(DWORD(D3DBLEND_SRCALPHA), first.RenderState(D3DRS_SRCBLEND));
+  EXPECT_EQ(DWORD(D3DBLEND_INVSRCALPHA), first.RenderState(D3DRS_DESTBLEND));
+  EXPECT_EQ(DWORD(D3DTOP_MODULATE), first.colorOp);
+  EXPECT_EQ(DWORD(D3DTOP_MODULATE), first.alphaOp);
+  EXPECT_EQ(DWORD(D3DTEXF_LINEAR), first.minFilter);
+  EXPECT_FLOAT_EQ(42.0f, first.FloatAt(1, 0));  // top-right corner: 10 + 32
+  EXPECT_EQ(0xFF808080u, first.DwordAt(1, 12));
+  EXPECT_EQ(b, dev->draws[1].texture0);
+  IDirect3DVertexDeclaration9* now = nullptr;
+  ASSERT_EQ(S_OK, dev->GetVertexDeclaration(&now));
+  EXPECT_EQ(decl, now);
+  now->Release();
+  sprite->Release();
+  decl->Release();
+  a->Release();
+  b->Release();
+  dev->Release();
 }
 
 TEST(RecordingSprite, RecordsDrawsWithTheirTransform) {
