@@ -22,12 +22,12 @@ std::time_t Now() {
 }  // namespace
 
 // These two replace the C library's generator for the whole program (see crt.h).
-extern "C" int rand(void) noexcept {
+extern "C" __attribute__((visibility("hidden"))) int rand(void) noexcept {
   t_randState = t_randState * 214013u + 2531011u;
   return static_cast<int>((t_randState >> 16) & 0x7FFFu);
 }
 
-extern "C" void srand(unsigned int seed) noexcept {
+extern "C" __attribute__((visibility("hidden"))) void srand(unsigned int seed) noexcept {
   t_randState = seed;
 }
 

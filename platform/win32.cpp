@@ -170,13 +170,12 @@ int AnswerWithoutDisplay(const std::string& text, const std::string& caption, UI
 }
 
 int ShowBox(const std::u16string& text, const std::u16string& caption, UINT type) {
+  std::function<int(std::u16string, std::u16string, UINT)> handler;
   {
     std::lock_guard<std::mutex> lock(g_boxMutex);
-    if (g_boxHandler) {
-      auto handler = g_boxHandler;
-      return handler(text, caption, type);
-    }
+    handler = g_boxHandler;
   }
+  if (handler) return handler(text, caption, type);
   std::string text8 = ToUtf8(text), caption8 = ToUtf8(caption);
   if (!DisplayAvailable()) return AnswerWithoutDisplay(text8, caption8, type);
 

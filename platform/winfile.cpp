@@ -777,7 +777,13 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
         std::u16string text;
         if (narrow) {
           const char* s = va_arg(args, const char*);
-          text = s ? FromUtf8(s) : u"(null)";
+          if (!s) {
+            text = u"(null)";
+          } else if (precision >= 0) {
+            text = FromUtf8(std::string_view(s, ::strnlen(s, static_cast<std::size_t>(precision))));
+          } else {
+            text = FromUtf8(s);
+          }
         } else {
           const WCHAR* s = va_arg(args, const WCHAR*);
           if (!s) {

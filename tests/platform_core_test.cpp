@@ -233,10 +233,25 @@ TEST(WinFileText, EightBitTextModes) {
   EXPECT_EQ(std::fgetc(f), '2');
   std::fclose(f);
 
+  // Narrow formatted reads and line reads see "\n" line ends.
+  WriteBytes(host, {'1', '.', '5', ' ', '-', '2', '\r', '\n', 'l', 'i', 'n', 'e', '\r', '\n'});
+  f = _wfopen(path.c_str(), u"rt");
+  ASSERT_NE(f, nullptr);
+  float x = 0;
+  int y = 0;
+  EXPECT_EQ(std::fscanf(f, "%f %d ", &x, &y), 2);
+  EXPECT_FLOAT_EQ(x, 1.5f);
+  EXPECT_EQ(y, -2);
+  ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
+  EXPECT_STREQ(buf, "line\n");
+  EXPECT_EQ(std::fgetc(f), EOF);
+  EXPECT_TRUE(std::feof(f));
+  std::fclose(f);
+
   // Binary modes leave the bytes alone.
   f = _wfopen(path.c_str(), u"rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 7u);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 14u);
   std::fclose(f);
 }
 
