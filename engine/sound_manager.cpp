@@ -34,16 +34,21 @@ std::size_t MemRead(void* ptr, std::size_t size, std::size_t count, void* source
 int MemSeek(void* source, ogg_int64_t offset, int whence) {
   auto* f = static_cast<MemoryFile*>(source);
   ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(f->pos);
-  else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(f->size);
-  else if (whence != SEEK_SET) return -1;
+  if (whence == SEEK_CUR)
+    base = static_cast<ogg_int64_t>(f->pos);
+  else if (whence == SEEK_END)
+    base = static_cast<ogg_int64_t>(f->size);
+  else if (whence != SEEK_SET)
+    return -1;
   const ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(f->size)) return -1;
   f->pos = static_cast<std::size_t>(target);
   return 0;
 }
 
-long MemTell(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->pos); }
+long MemTell(void* source) {
+  return static_cast<long>(static_cast<MemoryFile*>(source)->pos);
+}
 
 // Sets a voice's frequency unless the device could not play it (the voice keeps its rate).
 void ApplyFrequency(IDirectSoundBuffer* voice, float frequency) {
@@ -151,7 +156,9 @@ void SoundSlot::SetPitch(float factor) {
 
 CSoundManager::CSoundManager() : m_slotCount(std::clamp(Edition().soundCount, 0, kMaxSounds)) {}
 
-CSoundManager::~CSoundManager() { ReleaseAll(); }
+CSoundManager::~CSoundManager() {
+  ReleaseAll();
+}
 
 bool CSoundManager::Init(HWND window, int channels, int rate, int bits) {
   HRESULT hr = DirectSoundCreate8(nullptr, &m_pDS, nullptr);

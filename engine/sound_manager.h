@@ -12,9 +12,9 @@
 #include "platform/dsound.h"
 #include "platform/wintypes.h"
 
-constexpr int kMaxSounds = 31;       // the larger of the two games' sound counts
+constexpr int kMaxSounds = 31;  // the larger of the two games' sound counts
 constexpr int kVoicesPerSound = 4;
-constexpr int kMusicMenu = 6;        // the three music sounds, which take the music volume
+constexpr int kMusicMenu = 6;  // the three music sounds, which take the music volume
 constexpr int kMusicWin = 8;
 constexpr int kMusicPlay = 9;
 

@@ -298,6 +298,8 @@ class Sprite final : public ID3DXSprite {
     device_->GetTexture(0, &savedTexture_);
     savedFvf_ = 0;
     device_->GetFVF(&savedFvf_);
+    savedDeclaration_ = nullptr;
+    if (FAILED(device_->GetVertexDeclaration(&savedDeclaration_))) savedDeclaration_ = nullptr;
   }
 
   void RestoreState() {
@@ -314,13 +316,19 @@ class Sprite final : public ID3DXSprite {
         device_->SetTransform(kTransforms[i], &savedTransforms_[i]);
     }
     device_->SetTexture(0, savedTexture_);
-    if (savedFvf_ != 0) device_->SetFVF(savedFvf_);
+    if (savedDeclaration_) {
+      device_->SetVertexDeclaration(savedDeclaration_);
+    } else if (savedFvf_ != 0) {
+      device_->SetFVF(savedFvf_);
+    }
     ReleaseSavedState();
   }
 
   void ReleaseSavedState() {
     if (savedTexture_) savedTexture_->Release();
     savedTexture_ = nullptr;
+    if (savedDeclaration_) savedDeclaration_->Release();
+    savedDeclaration_ = nullptr;
   }
 
   void SetSpriteState() {
@@ -364,6 +372,7 @@ class Sprite final : public ID3DXSprite {
   std::array<D3DMATRIX, std::size(kTransforms)> savedTransforms_{};
   IDirect3DBaseTexture9* savedTexture_ = nullptr;
   DWORD savedFvf_ = 0;
+  IDirect3DVertexDeclaration9* savedDeclaration_ = nullptr;
 };
 
 }  // namespace
