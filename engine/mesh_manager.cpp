@@ -71,9 +71,13 @@ bool ParseTextMesh(FILE* file, TextMesh& out) {
   for (int v = 0; v < vertexCount; ++v) {
     MeshVertex vertex{};
     D3DXVECTOR3 normal{0, 0, 0};
+    // The closing bracket must be there too: a line split by the buffer is refused.
+    int matched = 0;
     if (!ReadLine(file, line) ||
-        std::sscanf(line, "p[%f %f %f] n[%f %f %f] t[%f %f]", &vertex.position.x, &vertex.position.y,
-                    &vertex.position.z, &normal.x, &normal.y, &normal.z, &vertex.u, &vertex.v) != 8)
+        std::sscanf(line, "p[%f %f %f] n[%f %f %f] t[%f %f]%n", &vertex.position.x, &vertex.position.y,
+                    &vertex.position.z, &normal.x, &normal.y, &normal.z, &vertex.u, &vertex.v,
+                    &matched) != 8 ||
+        matched == 0)
       return false;
     D3DXVec3Normalize(&vertex.normal, &normal);
     mesh.vertices.push_back(vertex);
