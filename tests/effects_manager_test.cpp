@@ -384,10 +384,10 @@ TEST_F(EffectsTest, StoppedTrailFadesFromTheHeadAndFreesOneUpdateLater) {
   fx_->UpdateTrails(0.05f, 0);
   fx_->PushTrailPoint(slot, 0, 10, 4);
   fx_->UpdateTrails(0.05f, 0);
-  fx_->PushTrailPoint(slot, 0, 20, 4);  // a new point: alphas 1, 0.9, 0.8
+  fx_->PushTrailPoint(slot, 0, 20, 4);  // a new point: the head is copied back, alphas 1, 1, 0.8
   const TrailSlot& t = fx_->Trail(slot);
   EXPECT_FLOAT_EQ(t.alpha[0], 1.0f);
-  EXPECT_FLOAT_EQ(t.alpha[1], 0.9f);
+  EXPECT_FLOAT_EQ(t.alpha[1], 1.0f);
   EXPECT_FLOAT_EQ(t.alpha[2], 0.8f);
   for (int i = 0; i < 5; ++i) fx_->UpdateTrails(0.1f, 0);  // 1.0 of alpha gone from each point
   EXPECT_NEAR(t.alpha[0], 0.0f, 1e-5);
@@ -404,14 +404,14 @@ TEST_F(EffectsTest, ZeroLengthSegmentGivesFiniteVertices) {
   fx_->PushTrailPoint(slot, 50, 60, 8);
   TrailVertex v[kTrailMaxDrawnSegments * 6];
   int n = fx_->BuildTrailVertices(slot, v);
-  EXPECT_EQ(n, 6);  // one segment: point 0 to point 1 (alpha 1 and 1; point 2 has 0)
+  EXPECT_EQ(n, 12);  // points 0 and 1 are lit: segments 0-1 and 1-2, both of zero length
   for (int i = 0; i < n; ++i) {
     EXPECT_TRUE(std::isfinite(v[i].x) && std::isfinite(v[i].y)) << i;
     EXPECT_EQ(v[i].x, 50.0f);
     EXPECT_EQ(v[i].y, 60.0f);
   }
-  // After moving on, the segment behind the moving head is real and the one at the head stays finite.
-  fx_->UpdateTrails(0.1f, 0);
+  // Half a period later the head has moved on: segment 0 is real, segment 1 still has zero length.
+  fx_->UpdateTrails(0.05f, 0);
   fx_->PushTrailPoint(slot, 50, 80, 8);
   n = fx_->BuildTrailVertices(slot, v);
   ASSERT_EQ(n, 12);
@@ -427,11 +427,11 @@ TEST_F(EffectsTest, ZeroLengthSegmentGivesFiniteVertices) {
 TEST_F(EffectsTest, RenderTrailsDrawsOneTriangleListPerTrail) {
   RecordingDevice* dev = Device();
   const int a = fx_->StartTrail(3, 10, 1);
+  fx_->PushTrailPoint(a, 0, 0, 4);
+  fx_->UpdateTrails(0.05f, 0);
+  fx_->PushTrailPoint(a, 10, 0, 4);  // points (10, 0), (0, 0), (0, 0) with alphas 1, 0.95, 0
   const int b = fx_->StartTrail(15, 10, 1);
   fx_->StartTrail(0, 10, 1);  // never pushed: nothing drawn
-  fx_->PushTrailPoint(a, 0, 0, 4);
-  fx_->UpdateTrails(0.1f, 0);
-  fx_->PushTrailPoint(a, 10, 0, 4);
   fx_->PushTrailPoint(b, 0, 0, 4);
   dev->ClearRecord();
   sprite_.Clear();
@@ -453,10 +453,12 @@ TEST_F(EffectsTest, RenderTrailsDrawsOneTriangleListPerTrail) {
   EXPECT_FLOAT_EQ(d.FloatAt(0, 24), 0.001f);
   EXPECT_FLOAT_EQ(d.FloatAt(2, 24), 0.249f);
   EXPECT_EQ(d.FloatAt(0, 12), 1.0f);  // rhw
-  // Segment 1 ends at the first push's point, alpha 0.
-  EXPECT_EQ(d.DwordAt(6, 16), 0xFFFFFFFFu);
+  // Colours: white, alpha byte from each end's point.
+  EXPECT_EQ(d.DwordAt(0, 16), 0xFFFFFFFFu);
+  EXPECT_EQ(d.DwordAt(6, 16), 0xF2FFFFFFu);
   EXPECT_EQ(d.DwordAt(11, 16), 0x00FFFFFFu);
-  EXPECT_EQ(dev->draws[1].primitiveCount, 2u);
+  EXPECT_EQ(dev->draws[1].primitiveCount, 4u);
+  EXPECT_FLOAT_EQ(dev->draws[1].FloatAt(1, 20), 1.0f);
   DWORD dest = 0;
   dev->GetRenderState(D3DRS_DESTBLEND, &dest);
   EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
