@@ -4,6 +4,7 @@
 #include <new>
 
 #include "board/effects_internal.h"
+#include "engine/bitmap_font.h"
 #include "engine/shared_sprite.h"
 #include "platform/d3dx9.h"
 
@@ -66,8 +67,8 @@ void SetMotion(P& p, const float* position, const float* acceleration, const flo
 }
 
 template <typename P>
-void SetShape(P& p, float life, float scale, float scaleSpeed, float rotation, float rotationSpeed, float fadeOut,
-              float fadeIn, DWORD argb, BYTE layerMask) {
+void SetShape(P& p, float life, float scale, float scaleSpeed, float rotation, float rotationSpeed,
+              float fadeOut, float fadeIn, DWORD argb, BYTE layerMask) {
   p.colour = argb;
   p.baseAlpha = static_cast<float>(argb >> 24) / 255.0f;
   p.life = life;
@@ -157,8 +158,8 @@ void CEffectsManager::OnDestroyDevice() {
 
 void CEffectsManager::AddSprite(int animation, bool animate, int startFrame, const float* position,
                                 const float* acceleration, const float* velocity, float life, float scale,
-                                float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn,
-                                DWORD argb, BYTE layerMask) {
+                                float scaleSpeed, float rotation, float rotationSpeed, float fadeOut,
+                                float fadeIn, DWORD argb, BYTE layerMask) {
   std::unique_ptr<SpriteParticle> p(new (std::nothrow) SpriteParticle);
   if (!p) return;
   p->animate = animate ? 1 : 0;
@@ -171,8 +172,8 @@ void CEffectsManager::AddSprite(int animation, bool animate, int startFrame, con
 
 void CEffectsManager::AddText(const std::uint16_t* glyphs, int count, int font, const float* position,
                               const float* acceleration, const float* velocity, float life, float scale,
-                              float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn,
-                              DWORD argb, BYTE layerMask) {
+                              float scaleSpeed, float rotation, float rotationSpeed, float fadeOut,
+                              float fadeIn, DWORD argb, BYTE layerMask) {
   std::unique_ptr<TextParticle> p(new (std::nothrow) TextParticle);
   if (!p) return;
   count = std::clamp(count, 0, kTextParticleMaxGlyphs);
@@ -192,7 +193,8 @@ void CEffectsManager::Update(float dt) {
     if (p.animate) p.sprite.Advance(m_bank, dt, false);
     p.sprite.colour = StepParticle(p, dt);
     p.age += dt;
-    if (p.life <= p.age || p.sprite.finished) m_sprites.erase(m_sprites.begin() + static_cast<std::ptrdiff_t>(i));
+    if (p.life <= p.age || p.sprite.finished)
+      m_sprites.erase(m_sprites.begin() + static_cast<std::ptrdiff_t>(i));
   }
   for (std::size_t i = m_texts.size(); i-- > 0;) {
     TextParticle& p = *m_texts[i];
@@ -204,6 +206,15 @@ void CEffectsManager::Update(float dt) {
 
 void CEffectsManager::RenderSprites(BYTE layerMask, bool additive) {
   RenderList(m_sprites, m_device, layerMask, additive, [this](SpriteParticle& p) { p.sprite.Draw(m_bank); });
+}
+
+void CEffectsManager::RenderTexts(BYTE layerMask, bool additive) {
+  RenderList(m_texts, m_device, layerMask, additive, [](TextParticle& p) {
+    // The font index comes from the caller: one outside the four fonts draws nothing.
+    constexpr int kFonts = static_cast<int>(sizeof(g_fonts) / sizeof(g_fonts[0]));
+    if (p.font < 0 || p.font >= kFonts) return;
+    g_fonts[p.font].DrawGlyphs(0, 0, p.glyphs, p.glyphCount, p.colour, kFontCentre | kFontTopHalf, nullptr);
+  });
 }
 
 void CEffectsManager::Clear() {

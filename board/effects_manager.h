@@ -101,13 +101,14 @@ class CEffectsManager {
   void OnDestroyDevice();
 
   // Appends a sprite particle. Null position, acceleration or velocity mean (0, 0).
-  void AddSprite(int animation, bool animate, int startFrame, const float* position, const float* acceleration,
-                 const float* velocity, float life, float scale, float scaleSpeed, float rotation,
-                 float rotationSpeed, float fadeOut, float fadeIn, DWORD argb, BYTE layerMask);
+  void AddSprite(int animation, bool animate, int startFrame, const float* position,
+                 const float* acceleration, const float* velocity, float life, float scale, float scaleSpeed,
+                 float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD argb,
+                 BYTE layerMask);
   // Appends a text particle of at most 50 glyphs.
-  void AddText(const std::uint16_t* glyphs, int count, int font, const float* position, const float* acceleration,
-               const float* velocity, float life, float scale, float scaleSpeed, float rotation,
-               float rotationSpeed, float fadeOut, float fadeIn, DWORD argb, BYTE layerMask);
+  void AddText(const std::uint16_t* glyphs, int count, int font, const float* position,
+               const float* acceleration, const float* velocity, float life, float scale, float scaleSpeed,
+               float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD argb, BYTE layerMask);
   // Advances, fades and retires every particle.
   void Update(float dt);
   // Draws the particles whose layer mask shares a bit with layerMask.

@@ -86,13 +86,16 @@ void CEffectsManager::BurstRadial(float x, float y, DWORD colour, float size, in
 
 void CEffectsManager::BurstFlash(float x, float y, DWORD colour, float size, BYTE layer) {
   const float at[2] = {x, y};
-  AddSprite(11, false, 0, at, nullptr, nullptr, 0.6f, size / 25.0f, -0.3f, 0.0f, 0.5f, 0.3f, 0.1f, colour, layer);
-  AddSprite(24, false, 0, at, nullptr, nullptr, 0.4f, size / 20.0f, 4.0f, 0.0f, 0.5f, 0.4f, 0.1f, kWhite, layer);
+  AddSprite(11, false, 0, at, nullptr, nullptr, 0.6f, size / 25.0f, -0.3f, 0.0f, 0.5f, 0.3f, 0.1f, colour,
+            layer);
+  AddSprite(24, false, 0, at, nullptr, nullptr, 0.4f, size / 20.0f, 4.0f, 0.0f, 0.5f, 0.4f, 0.1f, kWhite,
+            layer);
 }
 
 void CEffectsManager::BurstRing(float x, float y, DWORD colour, float radius, int count, BYTE layer) {
   const float at[2] = {x, y};
-  AddSprite(11, false, 0, at, nullptr, nullptr, 0.6f, radius / 25.0f, -0.3f, 0.0f, 0.5f, 0.3f, 0.1f, colour, layer);
+  AddSprite(11, false, 0, at, nullptr, nullptr, 0.6f, radius / 25.0f, -0.3f, 0.0f, 0.5f, 0.3f, 0.1f, colour,
+            layer);
   for (int i = 0; i < count; ++i) {
     const float theta = static_cast<float>(i) * kTwoPi / static_cast<float>(count);
     const float dx = std::sin(theta), dy = std::cos(theta);
@@ -114,11 +117,13 @@ void CEffectsManager::BurstExplosion(float x, float y, float s, BYTE layer) {
     const float scale = (1.2f + Rand() / 54611.6640625f) * s;
     const float position[2] = {x + offset * dx, y + offset * dy};
     const float velocity[2] = {speed * dx, speed * dy};
-    AddSprite(5, false, 0, position, nullptr, velocity, 0.7f, scale, 0.2f, theta, 0.0f, 0.3f, 0.0f, kWhite, layer);
+    AddSprite(5, false, 0, position, nullptr, velocity, 0.7f, scale, 0.2f, theta, 0.0f, 0.3f, 0.0f, kWhite,
+              layer);
   }
   const float at[2] = {x, y};
   AddSprite(7, false, 1, at, nullptr, nullptr, 0.5f, 0.8f * s, 6.0f, 0.0f, 0.6f, 0.2f, 0.05f, kWhite, layer);
-  AddSprite(4, false, 0, at, nullptr, nullptr, 0.3f, 5.0f * s, -6.0f, 0.0f, -0.4f, 0.18f, 0.0f, kWhite, layer);
+  AddSprite(4, false, 0, at, nullptr, nullptr, 0.3f, 5.0f * s, -6.0f, 0.0f, -0.4f, 0.18f, 0.0f, kWhite,
+            layer);
 }
 
 void CEffectsManager::BurstPuff(float x, float y, BYTE layer) {
@@ -134,8 +139,8 @@ void CEffectsManager::BurstPuff(float x, float y, BYTE layer) {
     const float scale = sizes.puffDebrisScaleBase + Rand() / 81917.5f;
     const float position[2] = {x + offset * dx, y + offset * dy};
     const float velocity[2] = {speed * dx, speed * dy};
-    AddSprite(5, false, 0, position, nullptr, velocity, sizes.puffDebrisLife, scale, 0.1f, theta, 0.0f, 0.2f, 0.0f,
-              kWhite, layer);
+    AddSprite(5, false, 0, position, nullptr, velocity, sizes.puffDebrisLife, scale, 0.1f, theta, 0.0f, 0.2f,
+              0.0f, kWhite, layer);
   }
 }
 
@@ -163,8 +168,8 @@ void CEffectsManager::BurstFirework(float x, float y, BYTE layer) {
       const float life = 1.4f + Rand() / 54611.6640625f;
       const float position[2] = {x + offset * dx, y + offset * dy};
       const float velocity[2] = {speedX * dx, speedY * dy - 50.0f};
-      AddSprite(animation, false, 0, position, fall, velocity, life, scale, -0.1f, 0.0f, 0.0f, 0.3f, 0.0f, colour,
-                layer);
+      AddSprite(animation, false, 0, position, fall, velocity, life, scale, -0.1f, 0.0f, 0.0f, 0.3f, 0.0f,
+                colour, layer);
     }
   };
   sparks(2, 30, 1.0f, c1);

@@ -140,7 +140,8 @@ void CEffectsManager::RenderTrails() {
   for (int slot = 0; slot < kTrailSlots; ++slot) {
     const int count = BuildTrailVertices(slot, vertices);
     if (count > 0) {
-      m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(count / 3), vertices, sizeof(TrailVertex));
+      m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(count / 3), vertices,
+                                sizeof(TrailVertex));
     }
   }
   m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bitmap_font.h"
 #include "engine/edition.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/settings.h"
@@ -87,8 +88,8 @@ class EffectsTest : public ResourceFolderTest {
     return device_;
   }
 
-  void AddPlain(int animation, float life, DWORD colour, BYTE layer, float fadeOut = 0.0f, float fadeIn = 0.0f,
-                bool animate = false) {
+  void AddPlain(int animation, float life, DWORD colour, BYTE layer, float fadeOut = 0.0f,
+                float fadeIn = 0.0f, bool animate = false) {
     const float at[2] = {100.0f, 50.0f};
     fx_->AddSprite(animation, animate, 0, at, nullptr, nullptr, life, 1.0f, 0.0f, 0.0f, 0.0f, fadeOut, fadeIn,
                    colour, layer);
@@ -112,8 +113,8 @@ TEST_F(EffectsTest, AlphaFadesInHoldsAndFadesOutOverTheLife) {
     float age;
     int alphaByte;
   };
-  const Case cases[] = {{0.0f, 0},     {0.05f, 127}, {0.1f, 255},  {0.4f, 255},
-                        {0.7f, 255},   {0.85f, 127}, {0.97f, 25},  {0.9999f, 0}};
+  const Case cases[] = {{0.0f, 0},   {0.05f, 127}, {0.1f, 255}, {0.4f, 255},
+                        {0.7f, 255}, {0.85f, 127}, {0.97f, 25}, {0.9999f, 0}};
   for (const Case& c : cases) {
     fx_->Clear();
     AddPlain(1, 1.0f, 0xFFFFFFFF, 1, 0.3f, 0.1f);
@@ -137,7 +138,8 @@ TEST_F(EffectsTest, AlphaFadesInHoldsAndFadesOutOverTheLife) {
 TEST_F(EffectsTest, ColourAlphaCapsTheDrawnAlphaAndKeepsItsRgb) {
   AddPlain(1, 1.0f, 0x88123456, 1, 0.3f, 0.1f);
   const std::uint16_t glyphs[2] = {1, 2};
-  fx_->AddText(glyphs, 2, 0, nullptr, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.1f, 0x88654321, 1);
+  fx_->AddText(glyphs, 2, 0, nullptr, nullptr, nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.1f, 0x88654321,
+               1);
   EXPECT_NEAR(P(0).baseAlpha, 136.0f / 255.0f, 1e-6);
   int highest = 0, highestText = 0;
   while (SpriteCount() > 0) {
@@ -166,7 +168,7 @@ TEST_F(EffectsTest, OutOfRangeOpacityIsClampedBeforeItBecomesAByte) {
   EXPECT_EQ(P(0).sprite.colour, 0x00FFFFFFu);
   // An opacity above 1 stays at 255.
   fx_->SpriteParticles()[0]->baseAlpha = 1.5f;
-  fx_->SpriteParticles()[0]->fadeIn = 0.0f;
+  fx_->SpriteParticles()[0]->age = 0.5f;
   fx_->Update(1e-6f);
   EXPECT_EQ(P(0).sprite.colour, 0xFFFFFFFFu);
 }
@@ -179,7 +181,7 @@ TEST_F(EffectsTest, FinishedNonLoopingAnimationRemovesItsParticle) {
   ASSERT_EQ(SpriteCount(), 3u);
   EXPECT_EQ(P(0).sprite.frame, 1);
   EXPECT_EQ(P(2).sprite.frame, 0);  // not animated
-  fx_->Update(0.1f);  // the non-looping one passes its last frame
+  fx_->Update(0.1f);                // the non-looping one passes its last frame
   ASSERT_EQ(SpriteCount(), 2u);
   EXPECT_EQ(P(0).sprite.animation, kTwoFrameLooping);
   EXPECT_EQ(P(1).sprite.animation, kTwoFrameOnce);
@@ -187,7 +189,8 @@ TEST_F(EffectsTest, FinishedNonLoopingAnimationRemovesItsParticle) {
 
 TEST_F(EffectsTest, AddSpriteSetsEveryFieldAndStartFrame) {
   const float at[2] = {3, 4}, acc[2] = {5, 6}, vel[2] = {7, 8};
-  fx_->AddSprite(kTwoFrameOnce, true, 1, at, acc, vel, 1.5f, 2.0f, 0.5f, 0.25f, 1.0f, 0.2f, 0.1f, 0x40FF0000, 0x24);
+  fx_->AddSprite(kTwoFrameOnce, true, 1, at, acc, vel, 1.5f, 2.0f, 0.5f, 0.25f, 1.0f, 0.2f, 0.1f, 0x40FF0000,
+                 0x24);
   fx_->AddSprite(2, false, 0, nullptr, nullptr, nullptr, 1, 1, 0, 0, 0, 0, 0, 0xFFFFFFFF, 1);
   const SpriteParticle& p = P(0);
   EXPECT_EQ(p.sprite.animation, kTwoFrameOnce);
@@ -317,8 +320,9 @@ TEST_F(EffectsTest, AdditivePassFlushesAndSwitchesBlendAroundItsRunOnly) {
   for (const auto& c : sprite_.calls) {
     if (c.kind != RecordedSpriteCall::kSetTransform) kinds.push_back(c.kind);
   }
-  const std::vector<RecordedSpriteCall::Kind> expected = {RecordedSpriteCall::kFlush, RecordedSpriteCall::kDraw,
-                                                          RecordedSpriteCall::kDraw, RecordedSpriteCall::kFlush};
+  const std::vector<RecordedSpriteCall::Kind> expected = {
+      RecordedSpriteCall::kFlush, RecordedSpriteCall::kDraw, RecordedSpriteCall::kDraw,
+      RecordedSpriteCall::kFlush};
   EXPECT_EQ(kinds, expected);
   ASSERT_EQ(dev->renderStateSets.size(), 4u);
   EXPECT_EQ(dev->renderStateSets[0].state, D3DRS_SRCBLEND);
@@ -334,6 +338,52 @@ TEST_F(EffectsTest, AdditivePassFlushesAndSwitchesBlendAroundItsRunOnly) {
   fx_->RenderSprites(0x04, true);
   EXPECT_TRUE(dev->renderStateSets.empty());
   for (const auto& c : sprite_.calls) EXPECT_NE(c.kind, RecordedSpriteCall::kFlush);
+}
+
+TEST_F(EffectsTest, RenderTextsDrawsCentredGlyphsOfTheParticleFont) {
+  // Font 1: glyph 0 is 20 x 10, glyph 1 is 10 x 6 hanging 2 pixels low.
+  SpriteSetSource font;
+  font.flags = kSsImageRects | kSsPieces;
+  font.wordMask = kSfRect | kSfPieceRect;
+  font.byteMask = kSfPieceOffset;
+  font.rects = {{0, 0, 0, 20, 10}, {0, 30, 0, 10, 6}};
+  font.pieces = {{0, 0, 0, 0}, {1, 0, 2, 0}};
+  std::vector<std::uint8_t> record;
+  ASSERT_TRUE(WriteSpriteSet(font, record));
+  std::vector<std::uint8_t> set;
+  ASSERT_TRUE(WriteSpriteSet(EffectsSet(), set));
+  WritePack("media.sfp", {{"effects", set}, {"pic.png", {0}}, {"font", record}});
+  RecordingDevice* dev = Device();
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(dev->CreateTexture(64, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+  g_fonts[1].OnCreateDevice(dev);
+  ASSERT_EQ(g_fonts[1].Load(2, 1, texture), 0);
+  g_fonts[1].letterSpacing = 0;
+
+  const std::uint16_t glyphs[2] = {0, 1};
+  const float at[2] = {200, 100};
+  fx_->AddText(glyphs, 2, 1, at, nullptr, nullptr, 1, 1.5f, 0, 0.25f, 0, 0, 0, 0xFF336699, 0x01);
+  fx_->AddText(glyphs, 2, 1, at, nullptr, nullptr, 1, 1, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0x20);
+  fx_->AddText(glyphs, 2, 9, at, nullptr, nullptr, 1, 1, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0x01);  // no such font
+  fx_->Update(0.0f);
+  sprite_.Clear();
+  fx_->RenderTexts(0x01, false);
+  const auto draws = sprite_.Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  // Centred on the particle: the 30-pixel run starts at -15; tops at half the line height (10 / 2).
+  EXPECT_EQ(draws[0].position.x, -15.0f);
+  EXPECT_EQ(draws[0].position.y, 5.0f);
+  EXPECT_EQ(draws[1].position.x, 5.0f);
+  EXPECT_EQ(draws[1].position.y, 7.0f);
+  EXPECT_EQ(draws[0].color, 0xFF336699u);
+  D3DXMATRIX expected;
+  const D3DXVECTOR2 centre(0, 0), translation(200, 100);
+  D3DXMatrixAffineTransformation2D(&expected, 1.5f, &centre, 0.25f, &translation);
+  EXPECT_EQ(draws[1].transform, expected);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(sprite_.transform, identity);
+  g_fonts[1].OnDestroyDevice();
 }
 
 // ---------------------------------------------------------------------------------------------
