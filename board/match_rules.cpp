@@ -36,8 +36,8 @@ void RisingText(const std::vector<WORD>& glyphs, float x, float y, float scale, 
   if (glyphs.empty()) return;
   const float position[2] = {x, y};
   const float velocity[2] = {0.0f, -40.0f};
-  g_effectsManager.AddText(glyphs.data(), static_cast<int>(glyphs.size()), 0, position, nullptr, velocity, 0.7f,
-                           scale, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, colour, 1);
+  g_effectsManager.AddText(glyphs.data(), static_cast<int>(glyphs.size()), 0, position, nullptr, velocity,
+                           0.7f, scale, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, colour, 1);
 }
 
 std::vector<WORD> NumberGlyphs(long long value) {
@@ -168,15 +168,16 @@ int CBoard::FindRuns(int x, int y, bool& layerHit, bool cascade) {
     if (cell && cell->kind > 1) layerHit = true;
     const int c = p->colourIndex;
     float threshold = 0;
-    if (c >= 0 && c < kPowerUpCount && ChargeThreshold(mode, c, threshold) && charges[c] < threshold && IsFree(*p) &&
-        IsPowerUpUnlocked(c)) {
-      AddEvent(ChargeFlight, p->x + originX + drawOffsetX, p->y + originY + drawOffsetY, 160.0f + 69.0f * c, 570.0f,
-               c, 0, 0);
+    if (c >= 0 && c < kPowerUpCount && ChargeThreshold(mode, c, threshold) && charges[c] < threshold &&
+        IsFree(*p) && IsPowerUpUnlocked(c)) {
+      AddEvent(ChargeFlight, p->x + originX + drawOffsetX, p->y + originY + drawOffsetY, 160.0f + 69.0f * c,
+               570.0f, c, 0, 0);
     }
   }
 
   if (cascade && total >= 3) {
-    const float points = 10.0f * static_cast<float>(cascadeCount + 1) + 5.0f * static_cast<float>(total * total);
+    const float points =
+        10.0f * static_cast<float>(cascadeCount + 1) + 5.0f * static_cast<float>(total * total);
     AddScore(points);
     const float tx = originX + drawOffsetX + CellPixelX(x);
     const float ty = originY + drawOffsetY + CellPixelY(x, y) - 20.0f;
@@ -286,7 +287,8 @@ int CBoard::FindMove() {
 
   // Any special piece the player can fire.
   if (scan([&](int x, int y, Piece& p) {
-        if (p.type != Bomb && p.type != MultiStrike && p.type != TimeBonus && p.type != Wildcard) return false;
+        if (p.type != Bomb && p.type != MultiStrike && p.type != TimeBonus && p.type != Wildcard)
+          return false;
         mark(x, y);
         return true;
       })) {

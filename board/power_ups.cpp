@@ -43,8 +43,8 @@ int CBoard::Explode(int x, int y, bool big) {
   const BoardCell* centre = CellAt(x, y);
   if (!centre || centre->kind == 0 || !centre->piece) return 0;
   if (big) {
-    g_effectsManager.BurstExplosion(centre->piece->x + originX + drawOffsetX, centre->piece->y + originY + drawOffsetY,
-                                    1.0f, 32);
+    g_effectsManager.BurstExplosion(centre->piece->x + originX + drawOffsetX,
+                                    centre->piece->y + originY + drawOffsetY, 1.0f, 32);
   }
   int count = 0;
   const NeighbourStep* table = NeighbourTable(x, count);
@@ -180,7 +180,8 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
           cx = rand() % columns;
           cy = rand() % rows;
           Piece* p = cells[cx][cy].piece;
-          if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= Block && !(p->flags & 0x01)) {
+          if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= Block &&
+              !(p->flags & 0x01)) {
             found = p;
             break;
           }
@@ -188,14 +189,14 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
         if (found) {
           PlayBoardSoundOnce(25);
           found->flags |= 0x01;
-          AddEvent(LightningStrike, fx, fy, found->x + originX + drawOffsetX, found->y + originY + drawOffsetY, cx,
-                   cy, 0);
+          AddEvent(LightningStrike, fx, fy, found->x + originX + drawOffsetX,
+                   found->y + originY + drawOffsetY, cx, cy, 0);
           if (g_effectsOn) {
             const float position[2] = {fx, fy};
             const float rotation = rand() / 10430.06f;
             const float spin = rand() / 8191.75f - 2.0f;
-            g_effectsManager.AddSprite(5, false, 0, position, nullptr, nullptr, 1.0f, 9.0f, -3.0f, rotation, spin,
-                                       0.1f, 0.02f, 0xFFFF8A00, 32);
+            g_effectsManager.AddSprite(5, false, 0, position, nullptr, nullptr, 1.0f, 9.0f, -3.0f, rotation,
+                                       spin, 0.1f, 0.02f, 0xFFFF8A00, 32);
           }
         }
         if (powerUpX <= 0) {
