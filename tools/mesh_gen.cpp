@@ -54,8 +54,8 @@ class MeshText {
     std::snprintf(line, sizeof line, "Verts:%d\n", static_cast<int>(verts_.size()));
     out += line;
     for (const Vertex& v : verts_) {
-      std::snprintf(line, sizeof line, "p[%f %f %f] n[%f %f %f] t[%f %f]\n", v.x, v.y, v.z, v.nx, v.ny, v.nz,
-                    v.u, v.v);
+      std::snprintf(line, sizeof line, "p[%.7f %.7f %.7f] n[%.7f %.7f %.7f] t[%.7f %.7f]\n", v.x, v.y, v.z,
+                    v.nx, v.ny, v.nz, v.u, v.v);
       out += line;
     }
     return out;
