@@ -1388,6 +1388,17 @@ class GlDirect3D final : public IDirect3D9 {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  // The GL driver stays loaded for the rest of the process: unloading and reloading it with every
+  // device costs time and leaves the driver's own allocations behind each time.
+  static bool driverPinned = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    return true;
+  }();
+  (void)driverPinned;
   auto* d3d = new platform::d3d9::GlDirect3D();
   if (!d3d->Init()) {
     d3d->Release();
