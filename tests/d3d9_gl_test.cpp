@@ -148,6 +148,8 @@ class GlDeviceTest : public ::testing::Test {
 };
 
 TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyItsPixels) {
+  // Lighting on (with no light) must not touch pre-transformed vertices.
+  dev->SetRenderState(D3DRS_LIGHTING, TRUE);
   DrawRhwQuad(10, 10, 20, 20, 0xFFFFFFFF);
   std::vector<D3DCOLOR> s = Snapshot();
   ASSERT_FALSE(s.empty());
@@ -242,6 +244,43 @@ TEST_F(GlDeviceTest, BlendingAndStageOperations) {
   dev->SetTexture(0, nullptr);
   grey->Release();
   opaqueX8->Release();
+}
+
+TEST_F(GlDeviceTest, ClearKeepsToViewportAndRectangles) {
+  D3DVIEWPORT9 vp{100, 100, 50, 40, 0, 1};
+  ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  D3DRECT rects[2] = {{0, 0, 120, 120}, {140, 130, 300, 300}};
+  dev->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  std::vector<D3DCOLOR> s = Snapshot();
+  auto at = [&](int x, int y) { return s[y * 800 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(99, 99), 0u);           // outside the viewport
+  EXPECT_EQ(at(100, 100), 0x00FF00u);  // first rectangle inside the viewport
+  EXPECT_EQ(at(125, 125), 0xFF0000u);  // viewport, no rectangle
+  EXPECT_EQ(at(145, 135), 0x00FF00u);  // second rectangle
+  EXPECT_EQ(at(150, 135), 0u);         // viewport ends at x 150
+  D3DVIEWPORT9 tooBig{700, 0, 200, 10, 0, 1};
+  EXPECT_EQ(dev->SetViewport(&tooBig), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no stencil buffer
+}
+
+TEST_F(GlDeviceTest, FlatShadingAndAlphaTest) {
+  // Flat shading takes the first vertex's colour, as Direct3D does.
+  dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  VertexRhw t[3] = {
+      {10, 10, 0, 1, 0xFFFF0000, 0, 0}, {60, 10, 0, 1, 0xFF00FF00, 0, 0}, {10, 60, 0, 1, 0xFF0000FF, 0, 0}};
+  dev->SetFVF(kFvfRhw);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(VertexRhw)), D3D_OK);
+  EXPECT_EQ(Pixel(30, 30) & 0xFFFFFF, 0xFF0000u);
+  // The page camera's alpha test: reference 0x90, greater or equal.
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  dev->SetRenderState(D3DRS_ALPHAREF, 0x90);
+  dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  DrawRhwQuad(100, 100, 110, 110, 0x90FFFFFF);
+  DrawRhwQuad(200, 100, 210, 110, 0x8FFFFFFF);
+  EXPECT_EQ(Pixel(105, 105) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Pixel(205, 105) & 0xFFFFFF, 0u);
 }
 
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
