@@ -538,14 +538,15 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
       want(&in->texcoord, e->Stream, e->Offset, e->Type);
     }
     if (!in->pretransformed && renderStates_[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING) {
+      const D3DVERTEXELEMENT9* p0 = d.Find(D3DDECLUSAGE_POSITION, 0);
       const D3DVERTEXELEMENT9* p1 = d.Find(D3DDECLUSAGE_POSITION, 1);
       if (p1) {
-        if (p1->Type != in->position.type) return D3DERR_INVALIDCALL;
+        if (p1->Type != p0->Type) return D3DERR_INVALIDCALL;
         in->tween = true;
         in->tweenFactor = D3DDwordToFloat(renderStates_[D3DRS_TWEENFACTOR]);
         want(&in->position1, p1->Stream, p1->Offset, p1->Type);
         const D3DVERTEXELEMENT9* n1 = d.Find(D3DDECLUSAGE_NORMAL, 1);
-        if (n1 && in->normal.type == D3DDECLTYPE_FLOAT3 && n1->Type == D3DDECLTYPE_FLOAT3)
+        if (n1 && d.Find(D3DDECLUSAGE_NORMAL, 0) && n1->Type == D3DDECLTYPE_FLOAT3)
           want(&in->normal1, n1->Stream, n1->Offset, n1->Type);
       }
     }
