@@ -290,8 +290,9 @@ void DXUTUpdateFrameTime();
 
 // The framework's handling of a message for the program's window procedure: keyboard messages to
 // the keyboard callback, mouse messages to the mouse callback (with the button states), then every
-// message to the message callback.
-void DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// message to the message callback. True (and *result set) when the message callback asked for no
+// further processing.
+bool DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // The framework's handling of WM_SIZE, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, WM_POWERBROADCAST and
 // WM_PAINT: pause while minimised or moved, check the window size afterwards, repaint a paused frame.
 void DXUTHandleWindowStateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
