@@ -79,12 +79,14 @@ void TogglePauseTime() {
 }  // namespace
 
 void InstallFrameworkAdaptations() {
-  DXUTSetProgramFunctions(DXUTProgramFunctions{MakeDefaultDeviceSettings, MakeValidDeviceSettings, ChangeDevice});
+  DXUTSetProgramFunctions(
+      DXUTProgramFunctions{MakeDefaultDeviceSettings, MakeValidDeviceSettings, ChangeDevice});
 }
 
 // ---- Device profile ----
 
-void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings* in, const DXUTMatchOptions* match) {
+void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings* in,
+                               const DXUTMatchOptions* match) {
   DXUTDeviceSettings d{};
   d.AdapterOrdinal = match->eAdapterOrdinal != DXUTMT_IGNORE_INPUT ? in->AdapterOrdinal : D3DADAPTER_DEFAULT;
   d.DeviceType = match->eDeviceType != DXUTMT_IGNORE_INPUT ? in->DeviceType : D3DDEVTYPE_HAL;
@@ -99,12 +101,13 @@ void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings
     d.AdapterFormat = desktop.Format;
     if (!d.pp.Windowed && DXUTColorChannelBits(desktop.Format) < 8) d.AdapterFormat = D3DFMT_X8R8G8B8;
   }
-  d.BehaviorFlags =
-      match->eVertexProcessing != DXUTMT_IGNORE_INPUT ? in->BehaviorFlags : D3DCREATE_HARDWARE_VERTEXPROCESSING;
+  d.BehaviorFlags = match->eVertexProcessing != DXUTMT_IGNORE_INPUT ? in->BehaviorFlags
+                                                                    : D3DCREATE_HARDWARE_VERTEXPROCESSING;
 
   d.pp.BackBufferWidth = 800;
   d.pp.BackBufferHeight = 600;
-  d.pp.BackBufferFormat = match->eBackBufferFormat != DXUTMT_IGNORE_INPUT ? in->pp.BackBufferFormat : d.AdapterFormat;
+  d.pp.BackBufferFormat =
+      match->eBackBufferFormat != DXUTMT_IGNORE_INPUT ? in->pp.BackBufferFormat : d.AdapterFormat;
   d.pp.BackBufferCount = 1;
   d.pp.MultiSampleType = D3DMULTISAMPLE_NONE;
   d.pp.MultiSampleQuality = 0;
@@ -114,15 +117,17 @@ void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings
     d.pp.AutoDepthStencilFormat = in->pp.AutoDepthStencilFormat;
   else
     d.pp.AutoDepthStencilFormat = DXUTColorChannelBits(d.pp.BackBufferFormat) >= 8 ? D3DFMT_D32 : D3DFMT_D16;
-  d.pp.Flags = match->ePresentFlags != DXUTMT_IGNORE_INPUT ? in->pp.Flags : D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
-  d.pp.FullScreen_RefreshRateInHz = match->eRefreshRate != DXUTMT_IGNORE_INPUT ? in->pp.FullScreen_RefreshRateInHz : 0;
+  d.pp.Flags =
+      match->ePresentFlags != DXUTMT_IGNORE_INPUT ? in->pp.Flags : D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+  d.pp.FullScreen_RefreshRateInHz =
+      match->eRefreshRate != DXUTMT_IGNORE_INPUT ? in->pp.FullScreen_RefreshRateInHz : 0;
   d.pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
   d.pp.hDeviceWindow = DXUTGetHWNDFocus();
   *out = d;
 }
 
-void MakeValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo, const DXUTDeviceSettings* in,
-                             const DXUTMatchOptions* match) {
+void MakeValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
+                             const DXUTDeviceSettings* in, const DXUTMatchOptions* match) {
   DXUTBuildValidDeviceSettings(out, combo, in, match, 800, 600);
 }
 
@@ -130,7 +135,8 @@ bool IsDeviceAcceptable(const D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT
   IDirect3D9* d3d = DXUTGetD3D9Object();
   if (!d3d || !caps) return false;
   return SUCCEEDED(d3d->CheckDeviceFormat(caps->AdapterOrdinal, caps->DeviceType, adapterFormat,
-                                          D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, backBufferFormat));
+                                          D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE,
+                                          backBufferFormat));
 }
 
 void ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9* caps) {
@@ -140,7 +146,8 @@ void ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9* caps) {
     settings->BehaviorFlags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
   else
     settings->BehaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-  if ((caps->DevCaps & D3DDEVCAPS_PUREDEVICE) && (settings->BehaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING))
+  if ((caps->DevCaps & D3DDEVCAPS_PUREDEVICE) &&
+      (settings->BehaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING))
     settings->BehaviorFlags |= D3DCREATE_PUREDEVICE;
 }
 
@@ -232,7 +239,8 @@ void RenderStep() {
       }
       // It can be reset. A window whose desktop changed format needs a new device.
       D3DDISPLAYMODE desktop{};
-      if (s.settings.pp.Windowed && SUCCEEDED(s.d3d->GetAdapterDisplayMode(s.settings.AdapterOrdinal, &desktop)) &&
+      if (s.settings.pp.Windowed && s.d3d &&
+          SUCCEEDED(s.d3d->GetAdapterDisplayMode(s.settings.AdapterOrdinal, &desktop)) &&
           desktop.Format != s.settings.AdapterFormat) {
         DXUTDeviceSettings wanted = s.settings;
         wanted.AdapterFormat = desktop.Format;
@@ -318,7 +326,9 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (DXUTHandleInputCallbacks(hwnd, message, wParam, lParam, &result)) return result;
 
   switch (message) {
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
     case WM_CLOSE: {
       if (HMENU menu = GetMenu(hwnd)) DestroyMenu(menu);
       DestroyWindow(hwnd);
@@ -379,8 +389,10 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           case SC_MOVE:
           case SC_MAXIMIZE:
           case SC_KEYMENU:
-          case SC_MONITORPOWER: return 1;
-          default: break;
+          case SC_MONITORPOWER:
+            return 1;
+          default:
+            break;
         }
       }
       break;
@@ -394,8 +406,11 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENTERSIZEMOVE:
     case WM_EXITSIZEMOVE:
     case WM_POWERBROADCAST:
-    case WM_PAINT: DXUTHandleWindowStateMessage(hwnd, message, wParam, lParam); break;
-    default: break;
+    case WM_PAINT:
+      DXUTHandleWindowStateMessage(hwnd, message, wParam, lParam);
+      break;
+    default:
+      break;
   }
 
   // Without a menu, Alt combinations and F10 stay with the program (Alt+F4 reaches it only through
@@ -434,8 +449,8 @@ HRESULT CreateMainWindow(const WCHAR* title, HINSTANCE instance, HICON icon, HME
   int height = s.overrideHeight > 0 ? s.overrideHeight : 600;
   RECT rc{0, 0, width, height};
   AdjustWindowRect(&rc, style, menu != nullptr);
-  HWND hwnd = CreateWindowW(Edition().windowClass, title, style, x, y, rc.right - rc.left, rc.bottom - rc.top, nullptr,
-                            menu, instance, nullptr);
+  HWND hwnd = CreateWindowW(Edition().windowClass, title, style, x, y, rc.right - rc.left, rc.bottom - rc.top,
+                            nullptr, menu, instance, nullptr);
   if (!hwnd) return HResultFromLastError();
   s.hwndFocus = s.hwndDeviceWindowed = s.hwndDeviceFullScreen = hwnd;
   s.menu = menu;
@@ -455,10 +470,11 @@ HRESULT CheckMinimumRequirements(WCHAR* message, std::size_t capacity) {
   HRESULT hr = S_OK;
   if (caps.MaxTextureWidth < 1024 || caps.MaxTextureHeight < 1024) {
     if (message && capacity)
-      wcsncpy_s(message, capacity < 256 ? capacity : 256,
-                u"- Your graphics card doesn't support large textures (1024x1024) or it doesn't have enough video "
-                u"memory\n",
-                _TRUNCATE);
+      wcsncpy_s(
+          message, capacity < 256 ? capacity : 256,
+          u"- Your graphics card doesn't support large textures (1024x1024) or it doesn't have enough video "
+          u"memory\n",
+          _TRUNCATE);
     hr = E_FAIL;
     g_deviceCaps &= static_cast<std::uint16_t>(~0x0001u);
   } else {
@@ -482,7 +498,8 @@ HRESULT RunMainLoop(HACCEL accelerators) {
   WCHAR message[512];
   if (FAILED(CheckMinimumRequirements(message, 256))) {
     wcscat_s(message, 512, u"\n The application may not work properly if run.  Do you wish to continue?");
-    if (MessageBoxW(nullptr, message, u"Minimum Requirements", MB_YESNO | MB_ICONQUESTION) != IDYES) return E_FAIL;
+    if (MessageBoxW(nullptr, message, u"Minimum Requirements", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return E_FAIL;
   }
 
   MSG msg{};
