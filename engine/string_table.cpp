@@ -93,7 +93,7 @@ bool CStringTable::SetString(int id, const WCHAR* text) {
 }
 
 const WORD* CStringTable::Glyphs(int id) const {
-  if (id < 0 || id >= Count()) return nullptr;
+  if (id < 0 || id >= Count() || m_glyphs[id].empty()) return kNoGlyphs;
   return m_glyphs[id].data();
 }
 
@@ -108,15 +108,8 @@ const WCHAR* CStringTable::Text(int id) const {
 }
 
 GameString GetGameString(int id) {
-  GameString s{kNoGlyphs, 0, u""};
-  if (!g_pStringTable || id < 0 || id >= g_pStringTable->Count()) return s;
-  const int length = g_pStringTable->Length(id);
-  if (length > 0) {
-    s.glyphs = g_pStringTable->Glyphs(id);
-    s.length = length;
-  }
-  s.text = g_pStringTable->Text(id);
-  return s;
+  if (!g_pStringTable) return GameString{kNoGlyphs, 0, u""};
+  return GameString{g_pStringTable->Glyphs(id), g_pStringTable->Length(id), g_pStringTable->Text(id)};
 }
 
 bool LoadStringTable() {

@@ -36,7 +36,8 @@ class CStringTable {
   int Count() const { return static_cast<int>(m_glyphs.size()); }
   int AlphabetSize() const { return static_cast<int>(m_alphabet.size()); }
 
-  // Bounds-checked views of one string: null / 0 / u"" for an id outside 0..Count()-1.
+  // Bounds-checked views of one string, never null: an id outside 0..Count()-1 reads as the
+  // empty string (no glyphs, length 0, text u"").
   const WORD* Glyphs(int id) const;
   int Length(int id) const;
   const WCHAR* Text(int id) const;

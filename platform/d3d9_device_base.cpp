@@ -504,10 +504,10 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
     UINT stream, offset;
     BYTE type;
   };
-  std::vector<Pending> pending;
-  pending.reserve(6);
+  std::array<Pending, 6> pending{};  // at most six attributes
+  size_t pendingCount = 0;
   auto want = [&](AttribSource* target, UINT stream, UINT offset, BYTE type) {
-    pending.push_back({target, stream, offset, type});
+    pending[pendingCount++] = {target, stream, offset, type};
     used[stream] = true;
     vertexEnd[stream] = std::max(vertexEnd[stream], offset + DeclTypeSize(type));
   };
@@ -538,14 +538,15 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
       want(&in->texcoord, e->Stream, e->Offset, e->Type);
     }
     if (!in->pretransformed && renderStates_[D3DRS_VERTEXBLEND] == D3DVBF_TWEENING) {
+      const D3DVERTEXELEMENT9* p0 = d.Find(D3DDECLUSAGE_POSITION, 0);
       const D3DVERTEXELEMENT9* p1 = d.Find(D3DDECLUSAGE_POSITION, 1);
       if (p1) {
-        if (p1->Type != in->position.type) return D3DERR_INVALIDCALL;
+        if (p1->Type != p0->Type) return D3DERR_INVALIDCALL;
         in->tween = true;
         in->tweenFactor = D3DDwordToFloat(renderStates_[D3DRS_TWEENFACTOR]);
         want(&in->position1, p1->Stream, p1->Offset, p1->Type);
         const D3DVERTEXELEMENT9* n1 = d.Find(D3DDECLUSAGE_NORMAL, 1);
-        if (n1 && in->normal.type == D3DDECLTYPE_FLOAT3 && n1->Type == D3DDECLTYPE_FLOAT3)
+        if (n1 && d.Find(D3DDECLUSAGE_NORMAL, 0) && n1->Type == D3DDECLTYPE_FLOAT3)
           want(&in->normal1, n1->Stream, n1->Offset, n1->Type);
       }
     }
@@ -620,7 +621,8 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
     base[s] = st.buffer->Data().Data() + st.offset + static_cast<size_t>(first) * st.stride;
     stride[s] = st.stride;
   }
-  for (const Pending& p : pending) {
+  for (size_t i = 0; i < pendingCount; ++i) {
+    const Pending& p = pending[i];
     p.target->data = base[p.stream] + p.offset;
     p.target->stride = stride[p.stream];
     p.target->type = p.type;

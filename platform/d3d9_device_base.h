@@ -165,3 +165,14 @@ class DeviceBase : public IDirect3DDevice9, protected ResourceOwner {
 D3DMATRIX IdentityMatrix();
 
 }  // namespace platform::d3d9
+
+namespace platform {
+
+// The capabilities both devices report (MaxTextureWidth/Height given).
+D3DCAPS9 DefaultDeviceCaps(DWORD maxTextureSize);
+
+}  // namespace platform
+
+namespace platform::d3d9 {
+
+}  // namespace platform::d3d9

@@ -135,7 +135,4 @@ class RecordingDevice final : public d3d9::DeviceBase {
   d3d9::DeviceSurface depthBuffer_;
 };
 
-// The capabilities both devices report (MaxTextureWidth/Height given).
-D3DCAPS9 DefaultDeviceCaps(DWORD maxTextureSize);
-
 }  // namespace platform

@@ -41,6 +41,13 @@ TEST(StringTableTest, DecodesGlyphIndices) {
   // Glyphs outside the alphabet decode as '?' and keep their index for the fonts.
   EXPECT_EQ(std::u16string(t.Text(3)), u"a??");
   EXPECT_EQ(t.Glyphs(3)[1], 2);
+  // Ids outside the table read as empty strings, never as null.
+  for (int id : {-1, 4, 1000}) {
+    ASSERT_NE(t.Glyphs(id), nullptr);
+    EXPECT_EQ(t.Length(id), 0);
+    ASSERT_NE(t.Text(id), nullptr);
+    EXPECT_EQ(t.Text(id)[0], 0);
+  }
 }
 
 TEST(StringTableTest, CharToGlyphAndToGlyphs) {
