@@ -11,9 +11,10 @@
 void InstallFrameworkAdaptations();
 
 // A fixed 800x600 profile (see the definitions for each field).
-void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings* in, const DXUTMatchOptions* match);
-void MakeValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo, const DXUTDeviceSettings* in,
-                             const DXUTMatchOptions* match);
+void MakeDefaultDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSettings* in,
+                               const DXUTMatchOptions* match);
+void MakeValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
+                             const DXUTDeviceSettings* in, const DXUTMatchOptions* match);
 HRESULT ChangeDevice(DXUTDeviceSettings* newSettings, IDirect3DDevice9* deviceFromApp, bool forceRecreate);
 // One step of the idle loop.
 void RenderStep();
@@ -25,7 +26,8 @@ HRESULT RunMainLoop(HACCEL accelerators);
 // reason into message (at most capacity units, terminated) and returns E_FAIL.
 HRESULT CheckMinimumRequirements(WCHAR* message, std::size_t capacity);
 
-bool IsDeviceAcceptable(const D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, bool windowed);
+bool IsDeviceAcceptable(const D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                        bool windowed);
 void ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9* caps);
 
 // How RenderStep waits (milliseconds); tests record instead of sleeping.

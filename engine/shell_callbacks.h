@@ -19,6 +19,6 @@ void OnDestroyDevice();
 void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed);
 void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed);
 void OnKeyboard(UINT key, bool down, bool altDown);
-void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta, int x,
-             int y);
+void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta,
+             int x, int y);
 LRESULT MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing);

@@ -42,7 +42,8 @@ bool AcceptDirectXVersion() {
   wcsncpy_s(first, 256, text.c_str(), _TRUNCATE);
   WCHAR message[2048];
   wcsncpy_s(message, 2048, first, _TRUNCATE);
-  wcscat_s(message, 2048, u"\n The application may not work properly if run.  Do you wish to continue anyway?");
+  wcscat_s(message, 2048,
+           u"\n The application may not work properly if run.  Do you wish to continue anyway?");
   return MessageBoxW(nullptr, message, u"Minimum Requirements", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

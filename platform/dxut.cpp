@@ -13,9 +13,10 @@
 
 namespace {
 
+// Never destroyed: the shutdown at process exit still uses it.
 DXUTState& State() {
-  static DXUTState state;
-  return state;
+  static DXUTState* state = new DXUTState;
+  return *state;
 }
 
 // ---- Timer ----
@@ -36,7 +37,9 @@ void RestartTimer() {
   g_clockStarted = true;
 }
 
-void ShutdownAtExit() { DXUTShutdown(0); }
+void ShutdownAtExit() {
+  DXUTShutdown(0);
+}
 
 // ---- Command line ----
 
@@ -88,7 +91,8 @@ struct ErrorInfo {
 };
 const ErrorInfo kErrors[] = {
     {DXUTERR_NODIRECT3D, DXUTERR_NODIRECT3D_EXIT, "Could not initialize Direct3D."},
-    {DXUTERR_NOCOMPATIBLEDEVICES, DXUTERR_NOCOMPATIBLEDEVICES_EXIT, "Could not find any compatible Direct3D devices."},
+    {DXUTERR_NOCOMPATIBLEDEVICES, DXUTERR_NOCOMPATIBLEDEVICES_EXIT,
+     "Could not find any compatible Direct3D devices."},
     {DXUTERR_MEDIANOTFOUND, DXUTERR_MEDIANOTFOUND_EXIT, "Could not find required media."},
     {DXUTERR_NONZEROREFCOUNT, DXUTERR_NONZEROREFCOUNT_EXIT,
      "The Direct3D device has a non-zero reference count, meaning some objects were not released."},
@@ -135,32 +139,58 @@ UINT DXUTColorChannelBits(D3DFORMAT format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_A8B8G8R8:
-    case D3DFMT_X8B8G8R8: return 8;
+    case D3DFMT_X8B8G8R8:
+      return 8;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5: return 5;
-    case D3DFMT_A4R4G4B4: return 4;
-    default: return 0;
+    case D3DFMT_A1R5G5B5:
+      return 5;
+    case D3DFMT_A4R4G4B4:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 // ---- Callbacks ----
 
-void DXUTSetCallbackD3D9DeviceAcceptable(LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE c) { State().isDeviceAcceptable = c; }
-void DXUTSetCallbackDeviceChanging(LPDXUTCALLBACKMODIFYDEVICESETTINGS c) { State().modifyDeviceSettings = c; }
-void DXUTSetCallbackD3D9DeviceCreated(LPDXUTCALLBACKD3D9DEVICECREATED c) { State().deviceCreated_ = c; }
-void DXUTSetCallbackD3D9DeviceReset(LPDXUTCALLBACKD3D9DEVICERESET c) { State().deviceReset = c; }
-void DXUTSetCallbackD3D9DeviceLost(LPDXUTCALLBACKD3D9DEVICELOST c) { State().deviceLostCallback = c; }
-void DXUTSetCallbackD3D9DeviceDestroyed(LPDXUTCALLBACKD3D9DEVICEDESTROYED c) { State().deviceDestroyed = c; }
-void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE c) { State().frameMove = c; }
-void DXUTSetCallbackD3D9FrameRender(LPDXUTCALLBACKD3D9FRAMERENDER c) { State().frameRender = c; }
-void DXUTSetCallbackKeyboard(LPDXUTCALLBACKKEYBOARD c) { State().keyboard = c; }
+void DXUTSetCallbackD3D9DeviceAcceptable(LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE c) {
+  State().isDeviceAcceptable = c;
+}
+void DXUTSetCallbackDeviceChanging(LPDXUTCALLBACKMODIFYDEVICESETTINGS c) {
+  State().modifyDeviceSettings = c;
+}
+void DXUTSetCallbackD3D9DeviceCreated(LPDXUTCALLBACKD3D9DEVICECREATED c) {
+  State().deviceCreated_ = c;
+}
+void DXUTSetCallbackD3D9DeviceReset(LPDXUTCALLBACKD3D9DEVICERESET c) {
+  State().deviceReset = c;
+}
+void DXUTSetCallbackD3D9DeviceLost(LPDXUTCALLBACKD3D9DEVICELOST c) {
+  State().deviceLostCallback = c;
+}
+void DXUTSetCallbackD3D9DeviceDestroyed(LPDXUTCALLBACKD3D9DEVICEDESTROYED c) {
+  State().deviceDestroyed = c;
+}
+void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE c) {
+  State().frameMove = c;
+}
+void DXUTSetCallbackD3D9FrameRender(LPDXUTCALLBACKD3D9FRAMERENDER c) {
+  State().frameRender = c;
+}
+void DXUTSetCallbackKeyboard(LPDXUTCALLBACKKEYBOARD c) {
+  State().keyboard = c;
+}
 void DXUTSetCallbackMouse(LPDXUTCALLBACKMOUSE c, bool includeMouseMove) {
   State().mouse = c;
   State().mouseIncludesMoves = includeMouseMove;
 }
-void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC c) { State().msgProc = c; }
-void DXUTSetProgramFunctions(const DXUTProgramFunctions& functions) { State().program = functions; }
+void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC c) {
+  State().msgProc = c;
+}
+void DXUTSetProgramFunctions(const DXUTProgramFunctions& functions) {
+  State().program = functions;
+}
 
 // ---- Errors ----
 
@@ -188,7 +218,9 @@ HRESULT DXUTDisplayErrorMessage(HRESULT hr) {
 
 // ---- State ----
 
-DXUTState& DXUTGetState() { return State(); }
+DXUTState& DXUTGetState() {
+  return State();
+}
 
 void DXUTResetStateForTests() {
   DXUTCleanup3DEnvironment(true);
@@ -315,7 +347,8 @@ IDirect3D9* DXUTGetOrCreateD3D9() {
 }
 
 HRESULT DXUTCreateDevice(UINT adapterOrdinal, bool windowed, int suggestedWidth, int suggestedHeight,
-                         LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE isAcceptable, LPDXUTCALLBACKMODIFYDEVICESETTINGS modify) {
+                         LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE isAcceptable,
+                         LPDXUTCALLBACKMODIFYDEVICESETTINGS modify) {
   DXUTState& s = State();
   if (isAcceptable) s.isDeviceAcceptable = isAcceptable;
   if (modify) s.modifyDeviceSettings = modify;
@@ -327,7 +360,8 @@ HRESULT DXUTCreateDevice(UINT adapterOrdinal, bool windowed, int suggestedWidth,
   match.eAdapterOrdinal = DXUTMT_PRESERVE_INPUT;
   match.eDeviceType = DXUTMT_IGNORE_INPUT;
   match.eWindowed = DXUTMT_PRESERVE_INPUT;
-  match.eResolution = suggestedWidth > 0 && suggestedHeight > 0 ? DXUTMT_CLOSEST_TO_INPUT : DXUTMT_IGNORE_INPUT;
+  match.eResolution =
+      suggestedWidth > 0 && suggestedHeight > 0 ? DXUTMT_CLOSEST_TO_INPUT : DXUTMT_IGNORE_INPUT;
 
   DXUTDeviceSettings in{};
   in.AdapterOrdinal = adapterOrdinal;
@@ -353,7 +387,7 @@ HRESULT DXUTCreateDevice(UINT adapterOrdinal, bool windowed, int suggestedWidth,
     match.eDeviceType = DXUTMT_PRESERVE_INPUT;
   }
   if (s.overrideForcePureHWVP || s.overrideForceHWVP || s.overrideForceSWVP) {
-    in.BehaviorFlags = s.overrideForceSWVP  ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
+    in.BehaviorFlags = s.overrideForceSWVP   ? D3DCREATE_SOFTWARE_VERTEXPROCESSING
                        : s.overrideForceHWVP ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                              : D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE;
     match.eVertexProcessing = DXUTMT_PRESERVE_INPUT;
@@ -395,7 +429,8 @@ std::vector<DXUTDeviceCombo> DXUTEnumerateDeviceCombos() {
       for (BOOL windowed : {TRUE, FALSE}) {
         for (D3DFORMAT bb : backBufferFormats) {
           if (FAILED(d3d->CheckDeviceType(adapter, type, desktop.Format, bb, windowed))) continue;
-          if (s.isDeviceAcceptable && !s.isDeviceAcceptable(&caps, desktop.Format, bb, windowed != FALSE)) continue;
+          if (s.isDeviceAcceptable && !s.isDeviceAcceptable(&caps, desktop.Format, bb, windowed != FALSE))
+            continue;
           DXUTDeviceCombo combo{};
           combo.AdapterOrdinal = adapter;
           combo.DeviceType = type;
@@ -405,8 +440,8 @@ std::vector<DXUTDeviceCombo> DXUTEnumerateDeviceCombos() {
           combo.Caps = caps;
           combo.DisplayModes = modes;
           for (D3DFORMAT depth : depthFormats)
-            if (SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, desktop.Format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                                 depth)) &&
+            if (SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, desktop.Format, D3DUSAGE_DEPTHSTENCIL,
+                                                 D3DRTYPE_SURFACE, depth)) &&
                 SUCCEEDED(d3d->CheckDepthStencilMatch(adapter, type, desktop.Format, bb, depth)))
               combo.DepthStencilFormats.push_back(depth);
           if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
@@ -426,8 +461,9 @@ std::vector<DXUTDeviceCombo> DXUTEnumerateDeviceCombos() {
   return combos;
 }
 
-void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo, const DXUTDeviceSettings* in,
-                                  const DXUTMatchOptions* match, UINT defaultWidth, UINT defaultHeight) {
+void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
+                                  const DXUTDeviceSettings* in, const DXUTMatchOptions* match,
+                                  UINT defaultWidth, UINT defaultHeight) {
   DXUTDeviceSettings v{};
   v.AdapterOrdinal = combo->AdapterOrdinal;
   v.DeviceType = combo->DeviceType;
@@ -436,18 +472,21 @@ void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo
   v.pp.BackBufferFormat = combo->BackBufferFormat;
 
   // Vertex processing: the input's when the device offers it, else the best the device offers.
-  v.BehaviorFlags = combo->BehaviorFlags.empty() ? D3DCREATE_SOFTWARE_VERTEXPROCESSING : combo->BehaviorFlags.front();
+  v.BehaviorFlags =
+      combo->BehaviorFlags.empty() ? D3DCREATE_SOFTWARE_VERTEXPROCESSING : combo->BehaviorFlags.front();
   if (match->eVertexProcessing != DXUTMT_IGNORE_INPUT) {
     for (DWORD flags : combo->BehaviorFlags)
-      if (flags == (in->BehaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                                         D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE)))
+      if (flags ==
+          (in->BehaviorFlags & (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING |
+                                D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE)))
         v.BehaviorFlags = flags;
   }
   v.BehaviorFlags |= in->BehaviorFlags & (D3DCREATE_FPU_PRESERVE | D3DCREATE_MULTITHREADED);
 
   // Resolution
   UINT width = defaultWidth, height = defaultHeight;
-  bool useInput = match->eResolution != DXUTMT_IGNORE_INPUT && in->pp.BackBufferWidth > 0 && in->pp.BackBufferHeight > 0;
+  bool useInput =
+      match->eResolution != DXUTMT_IGNORE_INPUT && in->pp.BackBufferWidth > 0 && in->pp.BackBufferHeight > 0;
   if (useInput) {
     width = in->pp.BackBufferWidth;
     height = in->pp.BackBufferHeight;
@@ -461,7 +500,8 @@ void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo
     for (const D3DDISPLAYMODE& mode : combo->DisplayModes) {
       long d = std::labs(static_cast<long>(mode.Width) - static_cast<long>(width)) +
                std::labs(static_cast<long>(mode.Height) - static_cast<long>(height));
-      if (bestDistance < 0 || d < bestDistance || (d == bestDistance && mode.RefreshRate > best->RefreshRate)) {
+      if (bestDistance < 0 || d < bestDistance ||
+          (d == bestDistance && mode.RefreshRate > best->RefreshRate)) {
         best = &mode;
         bestDistance = d;
       }
@@ -473,9 +513,10 @@ void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo
   v.pp.BackBufferWidth = width;
   v.pp.BackBufferHeight = height;
   if (!v.pp.Windowed)
-    v.pp.FullScreen_RefreshRateInHz = match->eRefreshRate == DXUTMT_PRESERVE_INPUT && in->pp.FullScreen_RefreshRateInHz
-                                          ? in->pp.FullScreen_RefreshRateInHz
-                                          : refresh;
+    v.pp.FullScreen_RefreshRateInHz =
+        match->eRefreshRate == DXUTMT_PRESERVE_INPUT && in->pp.FullScreen_RefreshRateInHz
+            ? in->pp.FullScreen_RefreshRateInHz
+            : refresh;
 
   v.pp.BackBufferCount = match->eBackBufferCount != DXUTMT_IGNORE_INPUT && in->pp.BackBufferCount >= 1 &&
                                  in->pp.BackBufferCount <= 3
@@ -488,12 +529,14 @@ void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo
 
   // Depth buffer: the input's format when supported, else the deepest one.
   v.pp.EnableAutoDepthStencil = TRUE;
-  v.pp.AutoDepthStencilFormat = combo->DepthStencilFormats.empty() ? D3DFMT_D16 : combo->DepthStencilFormats.front();
+  v.pp.AutoDepthStencilFormat =
+      combo->DepthStencilFormats.empty() ? D3DFMT_D16 : combo->DepthStencilFormats.front();
   if (match->eDepthFormat != DXUTMT_IGNORE_INPUT)
     for (D3DFORMAT f : combo->DepthStencilFormats)
       if (f == in->pp.AutoDepthStencilFormat) v.pp.AutoDepthStencilFormat = f;
 
-  v.pp.Flags = match->ePresentFlags != DXUTMT_IGNORE_INPUT ? in->pp.Flags : D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
+  v.pp.Flags =
+      match->ePresentFlags != DXUTMT_IGNORE_INPUT ? in->pp.Flags : D3DPRESENTFLAG_DISCARD_DEPTHSTENCIL;
   v.pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
   if (match->ePresentInterval != DXUTMT_IGNORE_INPUT)
     for (UINT i : combo->PresentIntervals)
@@ -515,11 +558,15 @@ HRESULT DXUTFindValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSet
   const DXUTDeviceCombo* best = nullptr;
   int bestScore = -1;
   for (const DXUTDeviceCombo& c : combos) {
-    if (match->eAdapterOrdinal == DXUTMT_PRESERVE_INPUT && c.AdapterOrdinal != optimal.AdapterOrdinal) continue;
+    if (match->eAdapterOrdinal == DXUTMT_PRESERVE_INPUT && c.AdapterOrdinal != optimal.AdapterOrdinal)
+      continue;
     if (match->eDeviceType == DXUTMT_PRESERVE_INPUT && c.DeviceType != optimal.DeviceType) continue;
-    if (match->eWindowed == DXUTMT_PRESERVE_INPUT && (c.Windowed != FALSE) != (optimal.pp.Windowed != FALSE)) continue;
+    if (match->eWindowed == DXUTMT_PRESERVE_INPUT && (c.Windowed != FALSE) != (optimal.pp.Windowed != FALSE))
+      continue;
     if (match->eAdapterFormat == DXUTMT_PRESERVE_INPUT && c.AdapterFormat != optimal.AdapterFormat) continue;
-    if (match->eBackBufferFormat == DXUTMT_PRESERVE_INPUT && c.BackBufferFormat != optimal.pp.BackBufferFormat) continue;
+    if (match->eBackBufferFormat == DXUTMT_PRESERVE_INPUT &&
+        c.BackBufferFormat != optimal.pp.BackBufferFormat)
+      continue;
     int score = 0;
     if (c.AdapterOrdinal == optimal.AdapterOrdinal) score += 1000;
     if (c.DeviceType == optimal.DeviceType) score += 500;
@@ -564,7 +611,8 @@ void DXUTApplyWindowMode(const DXUTDeviceSettings* settings) {
     GetClientRect(hwnd, &client);
     if (static_cast<UINT>(client.right) != settings->pp.BackBufferWidth ||
         static_cast<UINT>(client.bottom) != settings->pp.BackBufferHeight) {
-      RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth), static_cast<LONG>(settings->pp.BackBufferHeight)};
+      RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth),
+             static_cast<LONG>(settings->pp.BackBufferHeight)};
       AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, s.menu != nullptr);
       SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     }
@@ -694,8 +742,8 @@ void DXUTUpdateFrameTime() {
 
 bool DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   DXUTState& s = State();
-  if (s.keyboard && (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP ||
-                     message == WM_SYSKEYUP)) {
+  if (s.keyboard &&
+      (message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP)) {
     bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     bool alt = (lParam & KF_ALTDOWN_BIT) != 0 || GetKeyState(VK_MENU) < 0;
     s.keyboard(static_cast<UINT>(wParam), down, alt);
@@ -703,8 +751,9 @@ bool DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   if (s.mouse && IsMouseMessage(message) && (message != WM_MOUSEMOVE || s.mouseIncludesMoves)) {
     WORD keys = LOWORD(wParam);
     int wheel = message == WM_MOUSEWHEEL ? GET_WHEEL_DELTA_WPARAM(wParam) : 0;
-    s.mouse((keys & MK_LBUTTON) != 0, (keys & MK_RBUTTON) != 0, (keys & MK_MBUTTON) != 0, (keys & MK_XBUTTON1) != 0,
-            (keys & MK_XBUTTON2) != 0, wheel, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    s.mouse((keys & MK_LBUTTON) != 0, (keys & MK_RBUTTON) != 0, (keys & MK_MBUTTON) != 0,
+            (keys & MK_XBUTTON1) != 0, (keys & MK_XBUTTON2) != 0, wheel, GET_X_LPARAM(lParam),
+            GET_Y_LPARAM(lParam));
   }
   if (s.msgProc) {
     bool noFurther = false;
@@ -749,7 +798,8 @@ void DXUTHandleWindowStateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
         if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR) s.deviceLost = true;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -766,22 +816,54 @@ void DXUTPause(bool pauseTime, bool pauseRendering) {
   if (wasTimePaused && s.pauseTimeCount == 0) RestartTimer();
 }
 
-bool DXUTIsTimePaused() { return State().pauseTimeCount > 0; }
-bool DXUTIsRenderingPaused() { return State().pauseRenderingCount > 0; }
-bool DXUTIsActive() { return State().active; }
-bool DXUTIsWindowed() { return !State().haveSettings || State().settings.pp.Windowed != FALSE; }
-IDirect3DDevice9* DXUTGetD3D9Device() { return State().device; }
-IDirect3D9* DXUTGetD3D9Object() { return State().d3d; }
-HWND DXUTGetHWND() { return DXUTIsWindowed() ? State().hwndDeviceWindowed : State().hwndDeviceFullScreen; }
-HWND DXUTGetHWNDFocus() { return State().hwndFocus; }
-HWND DXUTGetHWNDDeviceWindowed() { return State().hwndDeviceWindowed; }
-HWND DXUTGetHWNDDeviceFullScreen() { return State().hwndDeviceFullScreen; }
-DXUTDeviceSettings DXUTGetDeviceSettings() { return State().settings; }
-const D3DSURFACE_DESC* DXUTGetD3D9BackBufferSurfaceDesc() { return &State().backBufferDesc; }
-const D3DCAPS9* DXUTGetD3D9DeviceCaps() { return &State().caps; }
-double DXUTGetTime() { return State().time; }
-float DXUTGetElapsedTime() { return State().elapsedTime; }
-int DXUTGetExitCode() { return State().exitCode; }
+bool DXUTIsTimePaused() {
+  return State().pauseTimeCount > 0;
+}
+bool DXUTIsRenderingPaused() {
+  return State().pauseRenderingCount > 0;
+}
+bool DXUTIsActive() {
+  return State().active;
+}
+bool DXUTIsWindowed() {
+  return !State().haveSettings || State().settings.pp.Windowed != FALSE;
+}
+IDirect3DDevice9* DXUTGetD3D9Device() {
+  return State().device;
+}
+IDirect3D9* DXUTGetD3D9Object() {
+  return State().d3d;
+}
+HWND DXUTGetHWND() {
+  return DXUTIsWindowed() ? State().hwndDeviceWindowed : State().hwndDeviceFullScreen;
+}
+HWND DXUTGetHWNDFocus() {
+  return State().hwndFocus;
+}
+HWND DXUTGetHWNDDeviceWindowed() {
+  return State().hwndDeviceWindowed;
+}
+HWND DXUTGetHWNDDeviceFullScreen() {
+  return State().hwndDeviceFullScreen;
+}
+DXUTDeviceSettings DXUTGetDeviceSettings() {
+  return State().settings;
+}
+const D3DSURFACE_DESC* DXUTGetD3D9BackBufferSurfaceDesc() {
+  return &State().backBufferDesc;
+}
+const D3DCAPS9* DXUTGetD3D9DeviceCaps() {
+  return &State().caps;
+}
+double DXUTGetTime() {
+  return State().time;
+}
+float DXUTGetElapsedTime() {
+  return State().elapsedTime;
+}
+int DXUTGetExitCode() {
+  return State().exitCode;
+}
 
 void DXUTShutdown(int exitCode) {
   if (g_shutdownDone) return;

@@ -45,7 +45,9 @@ class ScriptedDevice final : public platform::d3d9::DeviceBase {
     return D3D_OK;
   }
   HRESULT GetDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
-  HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
+  HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) override {
+    return D3DERR_INVALIDCALL;
+  }
   HRESULT GetRenderTarget(DWORD, IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
   HRESULT GetDepthStencilSurface(IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
   HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
@@ -62,17 +64,27 @@ class ScriptedDevice final : public platform::d3d9::DeviceBase {
   }
 };
 
-void RecordSleep(DWORD ms) { g_log.push_back("Sleep " + std::to_string(ms)); }
-void FrameMove(IDirect3DDevice9*, double, float) { g_log.push_back("FrameMove"); }
-void FrameRender(IDirect3DDevice9*, double, float) { g_log.push_back("FrameRender"); }
+void RecordSleep(DWORD ms) {
+  g_log.push_back("Sleep " + std::to_string(ms));
+}
+void FrameMove(IDirect3DDevice9*, double, float) {
+  g_log.push_back("FrameMove");
+}
+void FrameRender(IDirect3DDevice9*, double, float) {
+  g_log.push_back("FrameRender");
+}
 HRESULT DeviceReset(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
   g_log.push_back("OnReset");
   return S_OK;
 }
-void DeviceLost() { g_log.push_back("OnLost"); }
+void DeviceLost() {
+  g_log.push_back("OnLost");
+}
 
 double g_fakeNow = 100.0;
-double FakeClock() { return g_fakeNow; }
+double FakeClock() {
+  return g_fakeNow;
+}
 
 class FrameworkTest : public ::testing::Test {
  protected:
@@ -117,8 +129,8 @@ TEST(FrameworkPause, CountersMoveByOneAndNeverBelowZero) {
     bool time, rendering;
     int timeCount, renderingCount;
   } steps[] = {
-      {true, true, 1, 1},   {true, false, 2, 0},  {false, false, 1, 0},
-      {false, true, 0, 1},  {false, false, 0, 0}, {false, false, 0, 0},
+      {true, true, 1, 1},  {true, false, 2, 0},  {false, false, 1, 0},
+      {false, true, 0, 1}, {false, false, 0, 0}, {false, false, 0, 0},
   };
   for (const Step& st : steps) {
     DXUTPause(st.time, st.rendering);
@@ -133,7 +145,8 @@ TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
   DXUTResetStateForTests();
   DXUTParseCommandLine(
       u"-Adapter:1 /WINDOWED -fullscreen -forcehal -forceref -forcepurehwvp -forcehwvp -forceswvp -width:640 "
-      u"-height:480 -startx:10 -starty:20 -constantframetime:0.05 -QuitAfterFrame:120 -noerrormsgboxes other");
+      u"-height:480 -startx:10 -starty:20 -constantframetime:0.05 -QuitAfterFrame:120 -noerrormsgboxes "
+      u"other");
   const DXUTState& s = DXUTGetState();
   EXPECT_EQ(s.overrideAdapterOrdinal, 1);
   EXPECT_TRUE(s.overrideWindowed);
@@ -180,15 +193,16 @@ TEST_F(FrameworkTest, LostAgainWhileResettingSleepsAndSkips) {
   device_->cooperativeAnswers = {D3DERR_DEVICENOTRESET};
   device_->resetAnswers = {D3DERR_DEVICELOST};
   RenderStep();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "OnLost", "Reset", "Sleep 500"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "OnLost", "Reset", "Sleep 500"}));
   EXPECT_TRUE(DXUTGetState().deviceLost);
 
   // Next time the reset works: the frame runs again.
   g_log.clear();
   device_->cooperativeAnswers = {D3DERR_DEVICENOTRESET};
   RenderStep();
-  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "Reset", "OnReset", "FrameMove",
-                                             "FrameRender", "Present"}));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "Reset", "OnReset",
+                                             "FrameMove", "FrameRender", "Present"}));
   EXPECT_FALSE(DXUTGetState().deviceLost);
 }
 
@@ -276,9 +290,10 @@ TEST_F(FrameworkTest, SmallTexturesAskBeforeTheFirstFrame) {
     DXUTGetState().currentFrameNumber = 0;
     HRESULT hr = RunMainLoop(nullptr);
     EXPECT_EQ(caption, u"Minimum Requirements");
-    EXPECT_EQ(text,
-              u"- Your graphics card doesn't support large textures (1024x1024) or it doesn't have enough video "
-              u"memory\n\n The application may not work properly if run.  Do you wish to continue?");
+    EXPECT_EQ(
+        text,
+        u"- Your graphics card doesn't support large textures (1024x1024) or it doesn't have enough video "
+        u"memory\n\n The application may not work properly if run.  Do you wish to continue?");
     EXPECT_EQ(type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(g_deviceCaps, 0x0002 | 0x0008);
     int frames = 0;
@@ -349,8 +364,8 @@ TEST(FrameworkProfile, ValidSettingsComeClosestTo800x600WhenTheInputGivesNoSize)
   DXUTDeviceCombo combo{};
   combo.Windowed = FALSE;
   combo.BackBufferFormat = D3DFMT_X8R8G8B8;
-  combo.DisplayModes = {{640, 480, 60, D3DFMT_X8R8G8B8}, {832, 624, 60, D3DFMT_X8R8G8B8},
-                        {1024, 768, 60, D3DFMT_X8R8G8B8}};
+  combo.DisplayModes = {
+      {640, 480, 60, D3DFMT_X8R8G8B8}, {832, 624, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
   combo.BehaviorFlags = {D3DCREATE_HARDWARE_VERTEXPROCESSING};
   DXUTDeviceSettings in{};
   DXUTMatchOptions match{};

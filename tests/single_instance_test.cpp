@@ -1,5 +1,7 @@
 // The single-instance lock and the raise request of a second instance, and the whole programs run
 // headless: exit code, user-data folder, and a second start while the first runs.
+#include "platform/single_instance.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/single_instance.h"
 #include "platform/win32.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -137,7 +138,8 @@ TEST(SingleInstance, ASecondInstanceBringsTheFirstWindowForward) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = name.c_str();
   ASSERT_NE(RegisterClassExW(&wc), 0);
-  HWND hwnd = CreateWindowW(name.c_str(), u"first", WS_CAPTION, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+  HWND hwnd =
+      CreateWindowW(name.c_str(), u"first", WS_CAPTION, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr);
 
   int before = PlatformRemoteRaiseCount();
@@ -174,9 +176,8 @@ TEST_P(ProgramRun, RunsHeadlessForSomeFramesAndMakesItsDataFolder) {
   std::string data = TempFolder((std::string(c.program) + "-data").c_str());
   std::string runtime = TempFolder((std::string(c.program) + "-run").c_str());
   std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
-  pid_t pid = Spawn({binary, "-quitafterframe:30"},
-                    {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER=offscreen",
-                     "SDL_AUDIODRIVER=dummy"});
+  pid_t pid = Spawn({binary, "-quitafterframe:30"}, {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
+                                                     "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitFor(pid, 120), 0);
   EXPECT_TRUE(fs::is_directory(data + "/" + c.folder));
@@ -187,14 +188,14 @@ TEST_P(ProgramRun, ASecondStartEndsAtOnceWhileTheFirstRuns) {
   std::string data = TempFolder((std::string(c.program) + "-data2").c_str());
   std::string runtime = TempFolder((std::string(c.program) + "-run2").c_str());
   std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
-  std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime, "SDL_VIDEODRIVER=offscreen",
-                                  "SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
+                                  "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   pid_t first = Spawn({binary, "-quitafterframe:1000000"}, env);
   ASSERT_GT(first, 0);
 
   // Wait until the first one answers for its window, asking as a second instance would.
-  std::u16string className = std::string(c.program) == "oltava" ? u"OltavaQuessitWindowClass"
-                                                                 : u"BrakmereQuessitWindowClass";
+  std::u16string className =
+      std::string(c.program) == "oltava" ? u"OltavaQuessitWindowClass" : u"BrakmereQuessitWindowClass";
   const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
   std::string savedRuntime = oldRuntime ? oldRuntime : "";
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -1,11 +1,12 @@
 // Windows and messages: SDL input as window messages, the window-to-game mouse transform, key
 // translation and mouse tracking, through the same injection path the SDL events take.
+#include "platform/window.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/win32.h"
-#include "platform/window.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -31,8 +32,8 @@ class WindowTest : public ::testing::Test {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = u"WindowTestClass";
     ASSERT_NE(RegisterClassExW(&wc), 0);
-    hwnd_ = CreateWindowW(u"WindowTestClass", u"test", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 800,
-                          600, nullptr, nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindowW(u"WindowTestClass", u"test", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                          800, 600, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd_, nullptr);
     Drain();
   }
@@ -85,9 +86,9 @@ TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
   struct Case {
     int width, height, wx, wy, gx, gy;
   } cases[] = {
-      {800, 600, 0, 0, 0, 0},        {800, 600, 799, 599, 799, 599}, {1000, 600, 100, 0, 0, 0},
-      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, -50, 300}, {800, 900, 400, 150, 400, 0},
-      {800, 900, 400, 749, 400, 599}, {1600, 1200, 801, 601, 400, 300},
+      {800, 600, 0, 0, 0, 0},          {800, 600, 799, 599, 799, 599},   {1000, 600, 100, 0, 0, 0},
+      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, -50, 300},   {800, 900, 400, 150, 400, 0},
+      {800, 900, 400, 749, 400, 599},  {1600, 1200, 801, 601, 400, 300},
   };
   for (const Case& c : cases) {
     SetWindowPos(hwnd_, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
@@ -95,8 +96,10 @@ TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
     PlatformInjectMouseMove(hwnd_, c.wx, c.wy);
     std::vector<MSG> moves = Only(WM_MOUSEMOVE);
     ASSERT_EQ(moves.size(), 1u);
-    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx) << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
-    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy) << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx)
+        << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy)
+        << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
   }
 }
 
