@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -627,3 +629,80 @@ TEST(GlDirect3DTest, CapsAndFormats) {
 }
 
 }  // namespace
+
+// The device on a window of the window layer: it renders, survives a full-screen toggle with a
+// reset, and a window destroyed before the device is released leaves the device failing safely.
+LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PlainWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"GlDeviceTestWindow";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowW(u"GlDeviceTestWindow", u"test", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 600, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = hwnd;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                              &pp, &dev),
+            D3D_OK);
+  auto pixel = [&](int x, int y) {
+    IDirect3DSurface9* bb = nullptr;
+    D3DCOLOR c = 0;
+    if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return c;
+    D3DLOCKED_RECT lr{};
+    RECT r{x, y, x + 1, y + 1};
+    if (bb->LockRect(&lr, &r, D3DLOCK_READONLY) == D3D_OK) {
+      std::memcpy(&c, lr.pBits, 4);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return c;
+  };
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(799, 599), 0xFF336699u);
+
+  // Full screen and back: the window changes, the target stays 800x600 and keeps working.
+  EXPECT_TRUE(PlatformSetWindowFullscreen(hwnd, true));
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_TRUE(PlatformSetWindowFullscreen(hwnd, false));
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(0, 0), 0xFF0000FFu);
+  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  bb->GetDesc(&desc);
+  bb->Release();
+  EXPECT_EQ(desc.Width, 800u);
+  EXPECT_EQ(desc.Height, 600u);
+
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  dev->SetTexture(0, tex);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  tex->Release();
+  EXPECT_EQ(dev->Release(), 0u);
+  PlatformReleaseDestroyedWindows();
+  d3d->Release();
+  UnregisterClassW(u"GlDeviceTestWindow", wc.hInstance);
+}
