@@ -75,13 +75,15 @@ class ByteReader {
       case 1: {
         std::uint8_t b;
         if (!U8(b)) return false;
-        out = isSigned ? static_cast<std::int32_t>(static_cast<std::int8_t>(b)) : static_cast<std::int32_t>(b);
+        out =
+            isSigned ? static_cast<std::int32_t>(static_cast<std::int8_t>(b)) : static_cast<std::int32_t>(b);
         return true;
       }
       case 2: {
         std::uint16_t w;
         if (!U16(w)) return false;
-        out = isSigned ? static_cast<std::int32_t>(static_cast<std::int16_t>(w)) : static_cast<std::int32_t>(w);
+        out =
+            isSigned ? static_cast<std::int32_t>(static_cast<std::int16_t>(w)) : static_cast<std::int32_t>(w);
         return true;
       }
       case 4: {

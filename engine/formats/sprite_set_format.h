@@ -111,7 +111,9 @@ struct SpriteSetSource {
 inline bool WriteSpriteSet(const SpriteSetSource& s, std::vector<std::uint8_t>& out) {
   ByteWriter w;
   const std::uint16_t f = s.flags, wm = s.wordMask, bm = s.byteMask;
-  auto var = [&](std::uint16_t sel, bool isSigned, std::int64_t v) { return w.Variable(wm, bm, sel, isSigned, v); };
+  auto var = [&](std::uint16_t sel, bool isSigned, std::int64_t v) {
+    return w.Variable(wm, bm, sel, isSigned, v);
+  };
   auto count16 = [&](std::size_t n) {
     if (n > 0xFFFF) return false;
     w.U16(static_cast<std::uint16_t>(n));

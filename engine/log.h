@@ -1,0 +1,16 @@
+// The error log: "error.log" in the user-data folder (in the current directory until the folder is
+// chosen), 8-bit text appended in text mode, so "\n" becomes CR LF. Each call opens the file, writes
+// one record - the time of day "HH:MM:SS", a tab, the message - and closes it. No line break is
+// added: messages bring their own. When the file cannot be opened the message is dropped.
+#pragma once
+
+#include "platform/wintypes.h"
+
+// printf-style; the format is always the program's own text.
+void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Windows wide printf conventions (platform/winfile.h); the formatted text is written as 8-bit
+// characters (non-ASCII as '?').
+void LogMessageW(const WCHAR* format, ...);
+// Log a text as it is (file names, text read from files): never used as a format.
+void LogText(const char* text);
+void LogTextW(const WCHAR* text);

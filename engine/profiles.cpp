@@ -1,0 +1,137 @@
+#include "engine/profiles.h"
+
+#include <locale.h>
+
+#include <clocale>
+#include <cwctype>
+#include <string>
+
+#include "engine/edition.h"
+#include "engine/globals.h"
+#include "engine/log.h"
+#include "engine/string_table.h"
+#include "engine/user_files.h"
+#include "platform/winfile.h"
+
+std::vector<std::unique_ptr<ProfileRecord>> g_profiles;
+int g_currentProfile = -1;
+
+namespace {
+
+// Letters and digits by the Unicode classification of the C library's UTF-8 locale (the players'
+// alphabets hold accented and non-Latin letters); ASCII only when that locale is unavailable.
+bool IsLetterOrDigit(WCHAR c) {
+  if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) return true;
+  if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return utf8 && iswalnum_l(static_cast<wint_t>(c), utf8);
+}
+
+bool IsNameCharacter(WCHAR c) {
+  if (!g_pStringTable)
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+  return c >= u'0' && IsLetterOrDigit(c) && g_pStringTable->CharToGlyph(c) < 0xFFFE;
+}
+
+struct ProfileStringIds {
+  int list;      // every name followed by a line break
+  int greeting;  // the text put before the name
+  int greetingLine;
+};
+
+ProfileStringIds ProfileStrings() {
+  if (Edition().isGameB) return {23, 61, 62};
+  return {25, 72, 73};
+}
+
+// The list text of the profile list control holds at most this many characters.
+constexpr std::size_t kProfileListChars = MAX_PATH - 1;
+
+}  // namespace
+
+ProfileRecord* CurrentProfile() {
+  if (g_currentProfile < 0 || static_cast<std::size_t>(g_currentProfile) >= g_profiles.size()) return nullptr;
+  return g_profiles[static_cast<std::size_t>(g_currentProfile)].get();
+}
+
+bool IsValidProfileName(const WCHAR* name) {
+  if (!name || !name[0]) return false;
+  int length = 0;
+  for (const WCHAR* p = name; *p; ++p, ++length) {
+    if (length >= Edition().profileNameChars || !IsNameCharacter(*p)) return false;
+  }
+  return true;
+}
+
+void LoadUsers() {
+  g_profiles.clear();
+  WCHAR path[MAX_PATH];
+  if (!UserDataPath(path, u"users", u".dat")) return;
+  FILE* file = _wfopen(path, u"rt,ccs=UNICODE");
+  if (!file) return;
+
+  int count = 0;
+  if (fwscanf(file, u"%d", &count) == 1) {
+    // Index in the file -> index in g_profiles (-1 for a skipped name).
+    std::vector<int> loadedIndex;
+    const auto capacity = static_cast<std::size_t>(Edition().profileNameChars) + 1;
+    for (int i = 0; i < count; ++i) {
+      auto record = std::make_unique<ProfileRecord>();
+      if (!ReadWideWord(file, record->name, capacity)) break;
+      if (!IsValidProfileName(record->name)) {
+        LogText("users.dat: a profile name that is not a valid name was skipped\n");
+        loadedIndex.push_back(-1);
+        continue;
+      }
+      loadedIndex.push_back(static_cast<int>(g_profiles.size()));
+      g_profiles.push_back(std::move(record));
+    }
+    int current = -1;
+    if (fwscanf(file, u"%d", &current) == 1) {
+      g_currentProfile =
+          current >= 0 && static_cast<std::size_t>(current) < loadedIndex.size() ? loadedIndex[current] : -1;
+    }
+  }
+  std::fclose(file);
+  if (!CurrentProfile()) g_currentProfile = -1;
+  LoadProfileScores();
+}
+
+void SaveUsers() {
+  WCHAR path[MAX_PATH];
+  if (!UserDataPath(path, u"users", u".dat")) return;
+  ReplaceUserFile(path, u"wt,ccs=UNICODE", [](FILE* file) {
+    if (fwprintf(file, u"%d\n", static_cast<int>(g_profiles.size())) < 0) return false;
+    for (const auto& profile : g_profiles)
+      if (fwprintf(file, u"%s\n", profile->name) < 0) return false;
+    return fwprintf(file, u"%d\n", g_currentProfile) >= 0;
+  });
+}
+
+void LoadProfileScores() {
+  for (const auto& profile : g_profiles) {
+    WCHAR path[MAX_PATH];
+    if (!UserDataPath(path, profile->name, u".sav")) continue;
+    const auto bytes = ReadUserFile(path, 4);
+    if (!bytes) continue;
+    profile->score = bytes->size() == 4 ? ReadLe32(bytes->data()) : 0;
+  }
+}
+
+void BuildProfileStrings() {
+  const ProfileRecord* current = CurrentProfile();
+  if (!current) return;
+  const ProfileStringIds ids = ProfileStrings();
+  if (g_pStringTable) {
+    std::u16string list;
+    for (const auto& profile : g_profiles) {
+      list += profile->name;
+      list += u'\n';
+    }
+    if (list.size() > kProfileListChars) list.resize(kProfileListChars);
+    g_pStringTable->SetString(ids.list, list.c_str());
+    const std::u16string greeting = FormatWide(u"%s %s !", g_pStringTable->Text(ids.greeting), current->name);
+    g_pStringTable->SetString(ids.greetingLine, greeting.c_str());
+  }
+  LoadProfileScores();
+}

@@ -1,0 +1,73 @@
+#include "engine/save_block.h"
+
+#include <algorithm>
+
+#include "engine/edition.h"
+#include "engine/profiles.h"
+#include "engine/progress_reset.h"
+#include "engine/user_files.h"
+#include "platform/winfile.h"
+
+std::int32_t g_saveBlock[kSaveBlockCapacity] = {};
+
+int SaveBlockSize() {
+  return std::clamp(Edition().saveBlockSize, 0, kSaveBlockCapacity);
+}
+
+int DecodeSaveBlock(const std::uint8_t* bytes, std::size_t size) {
+  const int count =
+      static_cast<int>(std::min<std::size_t>(size / 4, static_cast<std::size_t>(SaveBlockSize())));
+  for (int slot = 0; slot < count; ++slot) g_saveBlock[slot] = ReadLe32(bytes + 4 * slot);
+  return count;
+}
+
+void EncodeSaveBlock(std::uint8_t* out) {
+  for (int slot = 0; slot < SaveBlockSize(); ++slot)
+    WriteLe32(out + 4 * slot, static_cast<std::uint32_t>(g_saveBlock[slot]));
+}
+
+namespace {
+void KeepInRange(int slot, int low, int high, int newGameValue) {
+  if (g_saveBlock[slot] < low || g_saveBlock[slot] > high) g_saveBlock[slot] = newGameValue;
+}
+
+bool CurrentSavePath(WCHAR (&path)[MAX_PATH]) {
+  const ProfileRecord* profile = CurrentProfile();
+  return profile && UserDataPath(path, profile->name, u".sav");
+}
+}  // namespace
+
+void CheckSaveBlockRanges() {
+  const bool gameB = Edition().isGameB;
+  KeepInRange(SaveSlot::Level, 0, 96, 0);
+  KeepInRange(SaveSlot::GameMode, 0, gameB ? 2 : 3, 1);
+  KeepInRange(SaveSlot::ShapeChoice, 0, 2, 1);
+  KeepInRange(SaveSlot::SceneMarker, -1, 2, -1);
+  if (!gameB) KeepInRange(SaveSlot::TimedPlay, -1, 1, -1);
+}
+
+void LoadProgress() {
+  WCHAR path[MAX_PATH];
+  if (!CurrentSavePath(path)) return;
+  const auto bytes = ReadUserFile(path, static_cast<std::size_t>(SaveBlockSize()) * 4);
+  if (!bytes) {
+    ResetProgress(true);
+    return;
+  }
+  DecodeSaveBlock(bytes->data(), bytes->size());
+  CheckSaveBlockRanges();
+}
+
+void SaveProgress() {
+  WCHAR path[MAX_PATH];
+  if (!CurrentSavePath(path)) return;
+  std::uint8_t bytes[kSaveBlockCapacity * 4];
+  EncodeSaveBlock(bytes);
+  WriteUserFile(path, bytes, static_cast<std::size_t>(SaveBlockSize()) * 4);
+}
+
+void DeleteProgress() {
+  WCHAR path[MAX_PATH];
+  if (!CurrentSavePath(path)) return;
+  DeleteFileW(path);
+}

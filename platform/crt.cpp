@@ -1,0 +1,51 @@
+#include "platform/crt.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+thread_local unsigned int t_randState = 1;
+
+std::mutex g_clockMutex;
+std::function<std::time_t()> g_clockHook;
+
+std::time_t Now() {
+  {
+    std::lock_guard<std::mutex> lock(g_clockMutex);
+    if (g_clockHook) return g_clockHook();
+  }
+  return std::time(nullptr);
+}
+
+}  // namespace
+
+// These two replace the C library's generator for the whole program (see crt.h).
+extern "C" __attribute__((visibility("hidden"))) int rand(void) noexcept {
+  t_randState = t_randState * 214013u + 2531011u;
+  return static_cast<int>((t_randState >> 16) & 0x7FFFu);
+}
+
+extern "C" __attribute__((visibility("hidden"))) void srand(unsigned int seed) noexcept {
+  t_randState = seed;
+}
+
+char* _strtime(char* buffer9) {
+  std::time_t now = Now();
+  std::tm local{};
+  if (!localtime_r(&now, &local)) local = std::tm{};
+  const int parts[3] = {local.tm_hour, local.tm_min, local.tm_sec};
+  for (int i = 0; i < 3; ++i) {
+    unsigned v = static_cast<unsigned>(parts[i]) % 100u;
+    buffer9[i * 3] = static_cast<char>('0' + v / 10);
+    buffer9[i * 3 + 1] = static_cast<char>('0' + v % 10);
+    buffer9[i * 3 + 2] = i < 2 ? ':' : '\0';
+  }
+  return buffer9;
+}
+
+void SetClockHookForTests(std::function<std::time_t()> hook) {
+  std::lock_guard<std::mutex> lock(g_clockMutex);
+  g_clockHook = std::move(hook);
+}

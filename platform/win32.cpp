@@ -1,0 +1,256 @@
+#include "platform/win32.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/winfile.h"
+
+// ===================================================================================== time
+
+DWORD GetTickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  std::uint64_t ms =
+      static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<DWORD>(ms);
+}
+
+void Sleep(DWORD milliseconds) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+// ===================================================================================== last error
+
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() {
+  return t_lastError;
+}
+void SetLastError(DWORD error) {
+  t_lastError = error;
+}
+
+DWORD ErrorFromErrno(int errnoValue) {
+  switch (errnoValue) {
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    default:
+      return ERROR_INVALID_PARAMETER;
+  }
+}
+
+// ===================================================================================== version
+
+BOOL GetVersionExW(OSVERSIONINFOW* info) {
+  if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  info->dwMajorVersion = 6;
+  info->dwMinorVersion = 1;
+  info->dwBuildNumber = 7601;
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  return TRUE;
+}
+
+// ===================================================================================== folders
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// mkdir -p
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return IsDirectory(path);
+}
+
+}  // namespace
+
+BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create) {
+  if (!path) return FALSE;
+  path[0] = 0;
+  if (csidl != CSIDL_APPDATA && csidl != CSIDL_LOCAL_APPDATA && csidl != CSIDL_PERSONAL &&
+      csidl != CSIDL_COMMON_APPDATA && csidl != CSIDL_COMMON_DOCUMENTS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string folder;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/') {
+    folder = xdg;
+  } else if (home && home[0] == '/') {
+    folder = home;
+    if (folder.back() != '/') folder += '/';
+    folder += ".local/share";
+  } else {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::u16string wide = FromUtf8(folder);
+  if (wide.size() >= static_cast<std::size_t>(MAX_PATH) || wide.find(u'\uFFFD') != wide.npos) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return FALSE;
+  }
+  if (create ? !MakeFolders(folder) : !IsDirectory(folder)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  for (char16_t& c : wide)
+    if (c == u'/') c = u'\\';
+  std::copy(wide.begin(), wide.end(), path);
+  path[wide.size()] = 0;
+  return TRUE;
+}
+
+// ===================================================================================== message boxes
+
+namespace {
+
+std::mutex g_boxMutex;
+std::function<int(std::u16string, std::u16string, UINT)> g_boxHandler;
+
+bool HasYes(UINT type) {
+  UINT buttons = type & MB_TYPEMASK;
+  return buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+}
+
+bool DisplayAvailable() {
+  const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetCurrentVideoDriver()) return true;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+int AnswerWithoutDisplay(const std::string& text, const std::string& caption, UINT type) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  return HasYes(type) ? IDYES : IDOK;
+}
+
+int ShowBox(const std::u16string& text, const std::u16string& caption, UINT type) {
+  std::function<int(std::u16string, std::u16string, UINT)> handler;
+  {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    handler = g_boxHandler;
+  }
+  if (handler) return handler(text, caption, type);
+  std::string text8 = ToUtf8(text), caption8 = ToUtf8(caption);
+  if (!DisplayAvailable()) return AnswerWithoutDisplay(text8, caption8, type);
+
+  SDL_MessageBoxButtonData buttons[3];
+  int count = 0;
+  auto add = [&](int id, Uint32 flags, const char* label) {
+    buttons[count++] = SDL_MessageBoxButtonData{flags, id, label};
+  };
+  const Uint32 kReturn = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+  const Uint32 kEscape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  int closed = IDOK;
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      add(IDOK, kReturn, "OK");
+      add(IDCANCEL, kEscape, "Cancel");
+      closed = IDCANCEL;
+      break;
+    case MB_YESNO:
+      add(IDYES, kReturn, "Yes");
+      add(IDNO, kEscape, "No");
+      closed = IDNO;
+      break;
+    case MB_YESNOCANCEL:
+      add(IDYES, kReturn, "Yes");
+      add(IDNO, 0, "No");
+      add(IDCANCEL, kEscape, "Cancel");
+      closed = IDCANCEL;
+      break;
+    default:
+      add(IDOK, kReturn | kEscape, "OK");
+      break;
+  }
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+      flags = SDL_MESSAGEBOX_ERROR;
+      break;
+    case MB_ICONWARNING:
+      flags = SDL_MESSAGEBOX_WARNING;
+      break;
+    default:
+      break;  // question and information: SDL has no question icon
+  }
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.window = nullptr;
+  data.title = caption8.c_str();
+  data.message = text8.c_str();
+  data.numbuttons = count;
+  data.buttons = buttons;
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&data, &chosen) != 0) return AnswerWithoutDisplay(text8, caption8, type);
+  return chosen < 0 ? closed : chosen;
+}
+
+}  // namespace
+
+int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowBox(text ? text : u"", caption ? caption : u"Error", type);
+}
+
+int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
+  return ShowBox(FromUtf8(text ? text : ""), FromUtf8(caption ? caption : "Error"), type);
+}
+
+void SetMessageBoxHandlerForTests(
+    std::function<int(std::u16string text, std::u16string caption, UINT type)> handler) {
+  std::lock_guard<std::mutex> lock(g_boxMutex);
+  g_boxHandler = std::move(handler);
+}
+
+// ===================================================================================== DirectX
+
+HRESULT GetDXVersion(DWORD* version, WCHAR* text, int textChars) {
+  if (version) *version = 0x00090003;
+  if (text && textChars > 0) wcsncpy_s(text, static_cast<std::size_t>(textChars), u"9.0c", _TRUNCATE);
+  return S_OK;
+}

@@ -1,0 +1,39 @@
+// Links the platform's windows to their SDL windows, for the graphics layer and the framework, and
+// the hooks tests use to feed input through the same translation as SDL's events.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct SDL_Window;
+SDL_Window* PlatformGetSdlWindow(HWND hwnd);
+
+// Desktop full screen (the window covers its display; the game image is letterboxed into it) or
+// back to a normal window at its earlier size.
+bool PlatformSetWindowFullscreen(HWND hwnd, bool fullScreen);
+bool PlatformIsWindowFullscreen(HWND hwnd);
+
+// Frees the SDL windows of destroyed windows. Call once nothing draws into them any more.
+void PlatformReleaseDestroyedWindows();
+
+// Moves SDL's pending events into the message queue (PeekMessageW does this itself).
+void PlatformPumpEvents();
+
+// How many raise requests from a second instance this process has carried out.
+int PlatformRemoteRaiseCount();
+
+// ---- Synthetic input for tests: each posts exactly the messages the SDL event would. ----
+// Window coordinates are window pixels; they are mapped to the game screen like real ones.
+
+// button: 1 left, 2 middle, 3 right (SDL's numbering). clicks: 2 for the second click of a
+// double click.
+void PlatformInjectMouseButton(HWND hwnd, int button, bool down, int windowX, int windowY, int clicks = 1);
+void PlatformInjectMouseMove(HWND hwnd, int windowX, int windowY);
+// Positive: away from the user. The position is the last known one.
+void PlatformInjectMouseWheel(HWND hwnd, int notches);
+void PlatformInjectMouseLeave(HWND hwnd);
+// A virtual key (VK_*) going down or up; alt says whether Alt is held. repeat: auto-repeat.
+void PlatformInjectKey(HWND hwnd, int virtualKey, bool down, bool alt, bool repeat = false);
+// Text as SDL reports it (UTF-8): one WM_CHAR per UTF-16 unit.
+void PlatformInjectChar(HWND hwnd, const char* utf8);
+void PlatformInjectFocus(HWND hwnd, bool gained);
+void PlatformInjectClose(HWND hwnd);

@@ -1,0 +1,590 @@
+// The OpenGL device, checked by pixels read back from the back buffer (headless: SDL's offscreen
+// video driver with Mesa's software rasteriser).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9.h"
+
+namespace {
+
+struct VertexRhw {  // FVF 0x144: XYZRHW | DIFFUSE | TEX1
+  float x, y, z, rhw;
+  D3DCOLOR color;
+  float u, v;
+};
+struct VertexSprite {  // FVF 0x142: XYZ | DIFFUSE | TEX1
+  float x, y, z;
+  D3DCOLOR color;
+  float u, v;
+};
+struct VertexMesh {  // FVF 0x112: XYZ | NORMAL | TEX1
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+constexpr DWORD kFvfRhw = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfSprite = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr DWORD kFvfMesh = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+static_assert(sizeof(VertexRhw) == 28 && sizeof(VertexSprite) == 24 && sizeof(VertexMesh) == 32);
+
+D3DMATRIX Identity() {
+  D3DMATRIX m{};
+  m._11 = m._22 = m._33 = m._44 = 1;
+  return m;
+}
+
+// The 2D projection the game uses: D3DXMatrixOrthoOffCenterLH(0.5, 800.5, 600.5, 0.5, 0, 1).
+D3DMATRIX PixelOrtho() {
+  const float l = 0.5f, r = 800.5f, b = 600.5f, t = 0.5f, zn = 0, zf = 1;
+  D3DMATRIX m{};
+  m._11 = 2 / (r - l);
+  m._22 = 2 / (t - b);
+  m._33 = 1 / (zf - zn);
+  m._41 = (l + r) / (l - r);
+  m._42 = (t + b) / (b - t);
+  m._43 = zn / (zn - zf);
+  m._44 = 1;
+  return m;
+}
+
+// D3DXMatrixPerspectiveFovLH.
+D3DMATRIX PerspectiveFovLH(float fov, float aspect, float zn, float zf) {
+  float ys = 1 / std::tan(fov / 2), xs = ys / aspect;
+  D3DMATRIX m{};
+  m._11 = xs;
+  m._22 = ys;
+  m._33 = zf / (zf - zn);
+  m._34 = 1;
+  m._43 = -zn * zf / (zf - zn);
+  return m;
+}
+
+bool Near(D3DCOLOR got, D3DCOLOR want, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+class GlDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
+              D3D_OK);
+    EXPECT_EQ(pp.BackBufferWidth, 800u);
+    EXPECT_EQ(pp.BackBufferFormat, D3DFMT_X8R8G8B8);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  }
+  void TearDown() override {
+    if (dev) {
+      EXPECT_EQ(dev->Release(), 0u);
+    }
+    if (d3d) d3d->Release();
+  }
+
+  // The whole back buffer, rows top-down, as 0xAARRGGBB.
+  std::vector<D3DCOLOR> Snapshot() {
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* bb = nullptr;
+    if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
+    D3DLOCKED_RECT lr{};
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(800 * 600);
+      for (int y = 0; y < 600; ++y)
+        std::memcpy(&out[y * 800], static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 800 * 4);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return out;
+  }
+  D3DCOLOR Pixel(int x, int y) {
+    std::vector<D3DCOLOR> s = Snapshot();
+    return s.empty() ? 0 : s[y * 800 + x];
+  }
+
+  // A screen-space quad from (x1, y1) to (x2, y2) with texture coordinates 0..1.
+  void DrawRhwQuad(float x1, float y1, float x2, float y2, D3DCOLOR color) {
+    VertexRhw q[4] = {{x1, y1, 0, 1, color, 0, 0},
+                      {x2, y1, 0, 1, color, 1, 0},
+                      {x1, y2, 0, 1, color, 0, 1},
+                      {x2, y2, 0, 1, color, 1, 1}};
+    dev->SetFVF(kFvfRhw);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+  }
+
+  IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, D3DCOLOR (*texel)(UINT, UINT)) {
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    if (!t) return nullptr;
+    D3DLOCKED_RECT lr{};
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < w; ++x) {
+        D3DCOLOR c = texel(x, y);
+        std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+      }
+    EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+    return t;
+  }
+
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* dev = nullptr;
+};
+
+TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyItsPixels) {
+  DrawRhwQuad(10, 10, 20, 20, 0xFFFFFFFF);
+  std::vector<D3DCOLOR> s = Snapshot();
+  ASSERT_FALSE(s.empty());
+  auto at = [&](int x, int y) { return s[y * 800 + x] & 0xFFFFFF; };
+  for (int i = 10; i < 20; ++i) {
+    EXPECT_EQ(at(i, 10), 0xFFFFFFu) << i;
+    EXPECT_EQ(at(i, 19), 0xFFFFFFu) << i;
+    EXPECT_EQ(at(10, i), 0xFFFFFFu) << i;
+    EXPECT_EQ(at(19, i), 0xFFFFFFu) << i;
+    EXPECT_EQ(at(i, 9), 0u) << i;
+    EXPECT_EQ(at(i, 20), 0u) << i;
+    EXPECT_EQ(at(9, i), 0u) << i;
+    EXPECT_EQ(at(20, i), 0u) << i;
+  }
+  EXPECT_EQ(s[0] >> 24, 0xFFu);  // X8R8G8B8 reads back opaque
+}
+
+TEST_F(GlDeviceTest, CheckerboardSpriteIsUnblurredUnderPixelCentredOrtho) {
+  IDirect3DTexture9* tex = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000;
+  });
+  D3DMATRIX id = Identity(), proj = PixelOrtho();
+  dev->SetTransform(D3DTS_WORLD, &id);
+  dev->SetTransform(D3DTS_VIEW, &id);
+  dev->SetTransform(D3DTS_PROJECTION, &proj);
+  dev->SetTexture(0, tex);
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetFVF(kFvfSprite);
+  const float x = 100, y = 200;
+  VertexSprite v[6] = {{x, y, 0, 0xFFFFFFFF, 0, 0},      {x + 16, y, 0, 0xFFFFFFFF, 1, 0},
+                       {x, y + 16, 0, 0xFFFFFFFF, 0, 1}, {x, y + 16, 0, 0xFFFFFFFF, 0, 1},
+                       {x + 16, y, 0, 0xFFFFFFFF, 1, 0}, {x + 16, y + 16, 0, 0xFFFFFFFF, 1, 1}};
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(VertexSprite)), D3D_OK);
+  std::vector<D3DCOLOR> s = Snapshot();
+  ASSERT_FALSE(s.empty());
+  int wrong = 0;
+  for (int j = 0; j < 16; ++j)
+    for (int i = 0; i < 16; ++i) {
+      D3DCOLOR want = (i + j) % 2 ? 0xFFFFFF : 0x000000;
+      if (!Near(s[(200 + j) * 800 + 100 + i], want, 1)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(s[199 * 800 + 100] & 0xFFFFFF, 0u);  // nothing above the sprite
+  EXPECT_EQ(s[200 * 800 + 116] & 0xFFFFFF, 0u);  // nothing right of it
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(GlDeviceTest, BlendingAndStageOperations) {
+  IDirect3DTexture9* grey =
+      MakeTexture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) -> D3DCOLOR { return 0xFF808080; });
+  IDirect3DTexture9* opaqueX8 =
+      MakeTexture(4, 4, D3DFMT_X8R8G8B8, [](UINT, UINT) -> D3DCOLOR { return 0x00FF0000; });
+  struct Case {
+    const char* name;
+    D3DCOLOR clear;
+    IDirect3DTexture9* texture;
+    D3DCOLOR vertex;
+    DWORD src, dest;  // 0: blending off
+    DWORD alphaOp;
+    D3DCOLOR want;
+  };
+  const Case cases[] = {
+      {"untextured veil", 0xFFFFFFFF, nullptr, 0x80000000, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTOP_MODULATE, 0x7F7F7F},
+      {"additive", 0xFF404040, nullptr, 0x80FF0000, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DTOP_MODULATE,
+       0xC04040},
+      {"texture times diffuse", 0xFF000000, grey, 0xFF00FF00, 0, 0, D3DTOP_MODULATE, 0x008000},
+      {"diffuse alpha hides", 0xFF0000FF, grey, 0x00FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTOP_MODULATE, 0x0000FF},
+      {"texture alpha alone", 0xFF0000FF, grey, 0x00FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTOP_SELECTARG1, 0x808080},
+      {"X8 samples opaque", 0xFF0000FF, opaqueX8, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTOP_MODULATE, 0xFF0000},
+  };
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, c.clear, 1.0f, 0);
+    dev->SetTexture(0, c.texture);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
+    if (c.src) {
+      dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+      dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    }
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    DrawRhwQuad(50, 50, 60, 60, c.vertex);
+    D3DCOLOR got = Pixel(55, 55);
+    EXPECT_TRUE(Near(got, c.want, 2)) << c.name << ": got " << std::hex << got;
+  }
+  dev->SetTexture(0, nullptr);
+  grey->Release();
+  opaqueX8->Release();
+}
+
+TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
+  // Screen y grows downward: (x, y) -> (x + 40, y) -> (x, y + 40) runs clockwise.
+  auto draw = [&](float x, bool clockwise) {
+    VertexRhw t[3] = {{x, 10, 0, 1, 0xFFFFFFFF, 0, 0},
+                      {x + 40, 10, 0, 1, 0xFFFFFFFF, 0, 0},
+                      {x, 50, 0, 1, 0xFFFFFFFF, 0, 0}};
+    if (!clockwise) std::swap(t[1], t[2]);
+    dev->SetFVF(kFvfRhw);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(VertexRhw));
+  };
+  struct Case {
+    DWORD cull;
+    bool clockwiseShown, counterShown;
+  };
+  const Case cases[] = {{D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}, {D3DCULL_NONE, true, true}};
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_CULLMODE, c.cull);
+    draw(100, true);
+    draw(200, false);
+    std::vector<D3DCOLOR> s = Snapshot();
+    EXPECT_EQ((s[20 * 800 + 110] & 0xFFFFFF) != 0, c.clockwiseShown) << "cull " << c.cull;
+    EXPECT_EQ((s[20 * 800 + 210] & 0xFFFFFF) != 0, c.counterShown) << "cull " << c.cull;
+  }
+}
+
+// A lit, textured, z-buffered scene under the page camera: a white square facing the camera, a red
+// one behind it and offset to the right, and a green one in front drawn with its back to the camera.
+class GlMeshTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {
+    GlDeviceTest::SetUp();
+    auto solid = [this](D3DCOLOR c) {
+      static D3DCOLOR colour;
+      colour = c;
+      return MakeTexture(4, 4, D3DFMT_A8R8G8B8, [](UINT, UINT) { return colour; });
+    };
+    white = solid(0xFFFFFFFF);
+    red = solid(0xFFFF0000);
+    green = solid(0xFF00FF00);
+    ASSERT_EQ(dev->CreateVertexBuffer(12 * sizeof(VertexMesh), D3DUSAGE_WRITEONLY, kFvfMesh, D3DPOOL_MANAGED,
+                                      &vb, nullptr),
+              D3D_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+    VertexMesh* v = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, reinterpret_cast<void**>(&v), 0), D3D_OK);
+    auto square = [](VertexMesh* out, float cx, float z, float nz) {
+      const float h = 500;
+      out[0] = {cx - h, h, z, 0, 0, nz, 0, 0};   // top left
+      out[1] = {cx + h, h, z, 0, 0, nz, 1, 0};   // top right
+      out[2] = {cx - h, -h, z, 0, 0, nz, 0, 1};  // bottom left
+      out[3] = {cx + h, -h, z, 0, 0, nz, 1, 1};  // bottom right
+    };
+    square(v, 0, 0, -1);
+    square(v + 4, 300, 500, -1);
+    square(v + 8, 0, -500, -1);
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    WORD* idx = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0), D3D_OK);
+    const WORD clockwise[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(idx, clockwise, sizeof clockwise);
+    ASSERT_EQ(ib->Unlock(), D3D_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ibBack, nullptr), D3D_OK);
+    ASSERT_EQ(ibBack->Lock(0, 0, reinterpret_cast<void**>(&idx), 0), D3D_OK);
+    const WORD counter[6] = {0, 2, 1, 2, 3, 1};
+    std::memcpy(idx, counter, sizeof counter);
+    ASSERT_EQ(ibBack->Unlock(), D3D_OK);
+  }
+  void TearDown() override {
+    dev->SetTexture(0, nullptr);
+    for (IUnknown* o :
+         {static_cast<IUnknown*>(white), static_cast<IUnknown*>(red), static_cast<IUnknown*>(green),
+          static_cast<IUnknown*>(vb), static_cast<IUnknown*>(ib), static_cast<IUnknown*>(ibBack)})
+      if (o) o->Release();
+    GlDeviceTest::TearDown();
+  }
+
+  void Render(D3DVECTOR lightDirection) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    D3DMATRIX proj = PerspectiveFovLH(0.785375f, 4.0f / 3.0f, 1, 10000);
+    D3DMATRIX view = Identity();  // D3DXMatrixLookAtLH from (0, 0, -2500) at the origin, y up
+    view._43 = 2500;
+    D3DMATRIX world = Identity();
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &view);
+    dev->SetTransform(D3DTS_WORLD, &world);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFF141414);
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    D3DMATERIAL9 m{};
+    m.Diffuse = m.Ambient = {1, 1, 1, 1};
+    dev->SetMaterial(&m);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = lightDirection;
+    light.Range = 100000;
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->SetFVF(kFvfMesh);
+    dev->SetStreamSource(0, vb, 0, sizeof(VertexMesh));
+    dev->SetIndices(ib);
+    dev->SetTexture(0, white);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    dev->SetTexture(0, red);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 0, 4, 0, 2), D3D_OK);
+    dev->SetIndices(ibBack);
+    dev->SetTexture(0, green);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 8, 0, 4, 0, 2), D3D_OK);
+  }
+
+  IDirect3DTexture9 *white = nullptr, *red = nullptr, *green = nullptr;
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9 *ib = nullptr, *ibBack = nullptr;
+};
+
+TEST_F(GlMeshTest, DepthCullingAndLighting) {
+  // The light travels into the screen (+z) and meets the squares' fronts (normal -z).
+  Render({0, 0, 1});
+  std::vector<D3DCOLOR> s = Snapshot();
+  ASSERT_FALSE(s.empty());
+  auto at = [&](int x, int y) { return s[y * 800 + x]; };
+  EXPECT_TRUE(Near(at(400, 300), 0xFFFFFF, 2)) << std::hex << at(400, 300);  // lit; green back face culled
+  EXPECT_TRUE(Near(at(450, 300), 0xFFFFFF, 2)) << std::hex << at(450, 300);  // red square hidden behind
+  EXPECT_TRUE(Near(at(575, 300), 0xFF0000, 2)) << std::hex << at(575, 300);  // red square beside it
+  EXPECT_TRUE(Near(at(400, 120), 0x000000, 0)) << std::hex << at(400, 120);  // above the white square
+  // The white square spans about 290 pixels centred on the screen, the right way up: its top
+  // edge is near row 155 and its left edge near column 255.
+  EXPECT_TRUE(Near(at(400, 160), 0xFFFFFF, 2));
+  EXPECT_TRUE(Near(at(400, 150), 0x000000, 0));
+  EXPECT_TRUE(Near(at(260, 300), 0xFFFFFF, 2));
+  EXPECT_TRUE(Near(at(250, 300), 0x000000, 0));
+}
+
+TEST_F(GlMeshTest, DirectionalLightTravelsAlongItsDirection) {
+  // Travelling towards the camera the light reaches only the squares' backs: ambient alone.
+  Render({0, 0, -1});
+  EXPECT_TRUE(Near(Pixel(400, 300), 0x141414, 1)) << std::hex << Pixel(400, 300);
+  // Sideways at 60 degrees: diffuse cos 60 = 0.5 plus the ambient 0x14.
+  Render({0.8660254f, 0, 0.5f});
+  EXPECT_TRUE(Near(Pixel(400, 300), 0x949494, 2)) << std::hex << Pixel(400, 300);
+}
+
+TEST_F(GlDeviceTest, TextureLockRoundTripAndSubRectangle) {
+  IDirect3DTexture9* tex = MakeTexture(4, 4, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return 0xFF000000 | (x * 60) << 16 | (y * 60) << 8 | 0x11;
+  });
+  D3DLOCKED_RECT lr{};
+  RECT sub{1, 1, 3, 3};
+  ASSERT_EQ(tex->LockRect(0, &lr, &sub, 0), D3D_OK);
+  EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
+  D3DCOLOR c;
+  std::memcpy(&c, lr.pBits, 4);
+  EXPECT_EQ(c, 0xFF3C3C11u);  // texel (1, 1) as written
+  const D3DCOLOR magenta = 0xFFFF00FF;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &magenta, 4);
+  ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+  RECT outside{2, 2, 5, 3};
+  EXPECT_EQ(tex->LockRect(0, &lr, &outside, 0), D3DERR_INVALIDCALL);
+
+  // Drawn texel for pixel with point sampling, each texel 4 pixels wide.
+  dev->SetTexture(0, tex);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  DrawRhwQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  std::vector<D3DCOLOR> s = Snapshot();
+  for (UINT y = 0; y < 4; ++y)
+    for (UINT x = 0; x < 4; ++x) {
+      bool inSub = x >= 1 && x < 3 && y >= 1 && y < 3;
+      D3DCOLOR want = inSub ? 0xFF00FF : ((x * 60) << 16 | (y * 60) << 8 | 0x11);
+      EXPECT_TRUE(Near(s[(y * 4 + 2) * 800 + x * 4 + 2], want, 0))
+          << x << "," << y << " " << std::hex << s[(y * 4 + 2) * 800 + x * 4 + 2];
+    }
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(GlDeviceTest, OutOfRangeIndexedDrawsFailAndDrawNothing) {
+  VertexRhw q[4] = {{10, 10, 0, 1, 0xFFFFFFFF, 0, 0},
+                    {50, 10, 0, 1, 0xFFFFFFFF, 0, 0},
+                    {10, 50, 0, 1, 0xFFFFFFFF, 0, 0},
+                    {50, 50, 0, 1, 0xFFFFFFFF, 0, 0}};
+  const WORD bad[6] = {0, 1, 2, 2, 1, 4};
+  dev->SetFVF(kFvfRhw);
+  EXPECT_EQ(
+      dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, bad, D3DFMT_INDEX16, q, sizeof(VertexRhw)),
+      D3DERR_INVALIDCALL);
+  IDirect3DVertexBuffer9* vb = nullptr;
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(sizeof q, 0, kFvfRhw, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+  ASSERT_EQ(dev->CreateIndexBuffer(sizeof bad, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  void* p = nullptr;
+  vb->Lock(0, 0, &p, 0);
+  std::memcpy(p, q, sizeof q);
+  vb->Unlock();
+  ib->Lock(0, 0, &p, 0);
+  std::memcpy(p, bad, sizeof bad);
+  ib->Unlock();
+  dev->SetStreamSource(0, vb, 0, sizeof(VertexRhw));
+  dev->SetIndices(ib);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 5, 0, 2),
+            D3DERR_INVALIDCALL);  // vertex 4 missing
+  EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2),
+            D3DERR_INVALIDCALL);                                                 // index 4 > range
+  EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);  // 5 vertices
+  EXPECT_EQ(Pixel(30, 20) & 0xFFFFFF, 0u);
+  EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 1), D3D_OK);  // the good triangle
+  EXPECT_EQ(Pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+  vb->Release();
+  ib->Release();
+}
+
+TEST_F(GlDeviceTest, LostResetCycleKeepsTexturesAndBackBufferSurvivesPresent) {
+  IDirect3DTexture9* tex =
+      MakeTexture(2, 2, D3DFMT_A8R8G8B8, [](UINT, UINT) -> D3DCOLOR { return 0xFF00FF00; });
+  dev->SetTexture(0, tex);
+  DrawRhwQuad(0, 0, 10, 10, 0xFFFFFFFF);  // uploads the texture
+  platform::SimulateDeviceLost(dev);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3D_OK);
+  IDirect3DBaseTexture9* bound = reinterpret_cast<IDirect3DBaseTexture9*>(1);
+  dev->GetTexture(0, &bound);
+  EXPECT_EQ(bound, nullptr);  // a reset unbinds everything
+  dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+  dev->SetTexture(0, tex);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawRhwQuad(100, 100, 110, 110, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(105, 105) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(Pixel(105, 105) & 0xFFFFFF, 0x00FF00u);  // still readable after presenting
+  RECT r{0, 0, 10, 10};
+  EXPECT_EQ(dev->Present(&r, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(GlDeviceTest, TweeningBlendsTwoKeyFrames) {
+  const D3DVERTEXELEMENT9 decl[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+      {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
+      {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
+      {2, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* d = nullptr;
+  ASSERT_EQ(dev->CreateVertexDeclaration(decl, &d), D3D_OK);
+  struct PosNormal {
+    float x, y, z, nx, ny, nz;
+  };
+  auto frame = [&](float x) {
+    IDirect3DVertexBuffer9* vb = nullptr;
+    EXPECT_EQ(dev->CreateVertexBuffer(4 * 24, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_NORMAL, D3DPOOL_MANAGED,
+                                      &vb, nullptr),
+              D3D_OK);
+    PosNormal v[4] = {{x, 100, 0.5f, 0, 0, -1},
+                      {x + 20, 100, 0.5f, 0, 0, -1},
+                      {x, 120, 0.5f, 0, 0, -1},
+                      {x + 20, 120, 0.5f, 0, 0, -1}};
+    void* p = nullptr;
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, v, sizeof v);
+    vb->Unlock();
+    return vb;
+  };
+  IDirect3DVertexBuffer9* a = frame(100);
+  IDirect3DVertexBuffer9* b = frame(200);
+  IDirect3DVertexBuffer9* uv = nullptr;
+  ASSERT_EQ(dev->CreateVertexBuffer(4 * 8, D3DUSAGE_WRITEONLY, D3DFVF_TEX1, D3DPOOL_MANAGED, &uv, nullptr),
+            D3D_OK);
+  IDirect3DIndexBuffer9* ib = nullptr;
+  ASSERT_EQ(dev->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr), D3D_OK);
+  void* p = nullptr;
+  ib->Lock(0, 0, &p, 0);
+  const WORD idx[6] = {0, 1, 2, 2, 1, 3};
+  std::memcpy(p, idx, sizeof idx);
+  ib->Unlock();
+  D3DMATRIX id = Identity(), proj = PixelOrtho();
+  dev->SetTransform(D3DTS_WORLD, &id);
+  dev->SetTransform(D3DTS_VIEW, &id);
+  dev->SetTransform(D3DTS_PROJECTION, &proj);
+  dev->SetVertexDeclaration(d);
+  dev->SetStreamSource(0, a, 0, 24);
+  dev->SetStreamSource(1, b, 0, 24);
+  dev->SetStreamSource(2, uv, 0, 8);
+  dev->SetIndices(ib);
+  dev->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
+  struct Case {
+    float factor;
+    int inside, outside;
+  };
+  const Case cases[] = {{0.0f, 110, 160}, {0.5f, 160, 110}, {1.0f, 210, 160}};
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_TWEENFACTOR, D3DFloatToDword(c.factor));
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    std::vector<D3DCOLOR> s = Snapshot();
+    EXPECT_EQ(s[110 * 800 + c.inside] & 0xFFFFFF, 0xFFFFFFu) << c.factor;
+    EXPECT_EQ(s[110 * 800 + c.outside] & 0xFFFFFF, 0u) << c.factor;
+  }
+  dev->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+  dev->SetVertexDeclaration(nullptr);
+  for (IUnknown* o : {static_cast<IUnknown*>(a), static_cast<IUnknown*>(b), static_cast<IUnknown*>(uv),
+                      static_cast<IUnknown*>(ib), static_cast<IUnknown*>(d)})
+    o->Release();
+}
+
+TEST(GlDirect3DTest, CapsAndFormats) {
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  EXPECT_EQ(Direct3DCreate9(31), nullptr);
+  D3DCAPS9 caps{};
+  ASSERT_EQ(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
+  EXPECT_GE(caps.MaxTextureWidth, 1024u);
+  EXPECT_TRUE(caps.AlphaCmpCaps & D3DCMPCAPS_GREATEREQUAL);
+  EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+  EXPECT_TRUE(caps.VertexProcessingCaps & D3DVTXPCAPS_TWEENING);
+  EXPECT_EQ(
+      d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
+                             D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8),
+      D3D_OK);
+  EXPECT_EQ(d3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
+                                   D3DFMT_DXT5),
+            D3DERR_NOTAVAILABLE);
+  D3DDISPLAYMODE mode{};
+  EXPECT_EQ(d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode), D3D_OK);
+  EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+  EXPECT_NE(d3d->GetAdapterMonitor(D3DADAPTER_DEFAULT), nullptr);
+  d3d->Release();
+}
+
+}  // namespace

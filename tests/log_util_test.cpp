@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/edition.h"
+#include "engine/globals.h"
+#include "engine/log.h"
+#include "engine/user_data_folder.h"
+#include "engine/util.h"
+#include "platform/crt.h"
+#include "platform/win32.h"
+#include "platform/winfile.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Points the user-data folder (and so the log) at a fresh temporary folder with a fixed clock of
+// 07:05:09; restores everything afterwards.
+class ShellFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir(VQ_TEST_TMP, 0755);
+    std::string pattern = std::string(VQ_TEST_TMP) + "/shell-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    dir_ = buf.data();
+    wcscpy_s(savedFolder_, MAX_PATH, g_userDataFolder);
+    wcscpy_s(savedTemp_, MAX_PATH, g_tempFilePath);
+    savedFallback_ = g_userDataFallback;
+    std::u16string win = Win(dir_) + u"\\";
+    ASSERT_EQ(wcscpy_s(g_userDataFolder, MAX_PATH, win.c_str()), 0);
+    std::tm when{};
+    when.tm_year = 121;
+    when.tm_mday = 3;
+    when.tm_hour = 7;
+    when.tm_min = 5;
+    when.tm_sec = 9;
+    when.tm_isdst = -1;
+    std::time_t t = std::mktime(&when);
+    SetClockHookForTests([t] { return t; });
+  }
+  void TearDown() override {
+    SetClockHookForTests(nullptr);
+    wcscpy_s(g_userDataFolder, MAX_PATH, savedFolder_);
+    wcscpy_s(g_tempFilePath, MAX_PATH, savedTemp_);
+    g_userDataFallback = savedFallback_;
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  static std::u16string Win(const std::string& host) {
+    std::u16string w = FromUtf8(host);
+    for (auto& c : w)
+      if (c == u'/') c = u'\\';
+    return w;
+  }
+  std::string Log() const { return ReadAll(dir_ + "/error.log"); }
+
+  std::string dir_;
+  WCHAR savedFolder_[MAX_PATH] = {};
+  WCHAR savedTemp_[MAX_PATH] = {};
+  bool savedFallback_ = false;
+};
+
+FILE* BytesFile(const std::vector<unsigned char>& bytes) {
+  FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------ log
+
+TEST_F(ShellFolderTest, LogRecordsAreTimeTabMessageWithoutAddedNewline) {
+  LogMessage("first %d", 1);
+  LogMessage(" second %s\n", "x");
+  LogMessageW(u"wide %s %d\n", u"caf\u00e9", 7);
+  LogText("100%d sure\n");
+  LogTextW(u"%s as text\n");
+  EXPECT_EQ(Log(),
+            "07:05:09\tfirst 107:05:09\t second x\r\n"
+            "07:05:09\twide caf? 7\r\n"
+            "07:05:09\t100%d sure\r\n"
+            "07:05:09\t%s as text\r\n");
+}
+
+TEST_F(ShellFolderTest, LogIsDroppedWhenTheFileCannotBeOpened) {
+  std::u16string missing = Win(dir_) + u"\\no\\such\\";
+  wcscpy_s(g_userDataFolder, MAX_PATH, missing.c_str());
+  LogMessage("lost\n");  // must not crash or create anything
+  struct stat st {};
+  EXPECT_NE(::stat((dir_ + "/no").c_str(), &st), 0);
+}
+
+// ------------------------------------------------------------------------------------------ readers
+
+TEST_F(ShellFolderTest, ReadVariableFormatTable) {
+  struct Case {
+    std::uint16_t wordMask, byteMask;
+    bool isSigned;
+    std::vector<unsigned char> bytes;
+    std::int32_t expected;
+    long position;
+  };
+  const Case cases[] = {
+      {0x0000, 0x0004, true, {0xFF}, -1, 1},
+      {0x0000, 0x0004, false, {0xFF}, 255, 1},
+      {0x0004, 0x0000, true, {0xFE, 0xFF}, -2, 2},
+      {0x0004, 0x0000, false, {0xFE, 0xFF}, 65534, 2},
+      {0x0004, 0x0000, false, {0x34, 0x12}, 0x1234, 2},
+      {0x0004, 0x0004, false, {0xFF, 0xFF, 0xFF, 0xFF}, -1, 4},
+      {0x0004, 0x0004, true, {0x78, 0x56, 0x34, 0x12}, 0x12345678, 4},
+  };
+  for (const auto& c : cases) {
+    FILE* f = BytesFile({c.bytes.begin(), c.bytes.end()});
+    ASSERT_NE(f, nullptr);
+    bool ok = false;
+    EXPECT_EQ(ReadVariableFormat(f, c.wordMask, c.byteMask, 0x0004, c.isSigned, &ok), c.expected);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(std::ftell(f), c.position);
+    std::fclose(f);
+  }
+  EXPECT_EQ(Log(), "");
+
+  // Selector in neither mask: nothing read, 666, a log line without a line break.
+  FILE* f = BytesFile({1, 2, 3, 4});
+  bool ok = true;
+  EXPECT_EQ(ReadVariableFormat(f, 0x0003, 0x0010, 0x0004, true, &ok), 666);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(std::ftell(f), 0);
+  EXPECT_EQ(Log(), "07:05:09\tReadVariableFormat -> invalid params");
+  std::fclose(f);
+}
+
+TEST(BinaryReaders, ShortReadsYieldZeroAndReportIt) {
+  FILE* f = BytesFile({0x34, 0x12, 0xAB});
+  bool ok = false;
+  EXPECT_EQ(ReadWordFromFile(f, &ok), 0x1234);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ReadWordFromFile(f, &ok), 0);  // one byte left
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(std::feof(f));
+  std::rewind(f);
+  EXPECT_EQ(ReadByteFromFile(f), 0x34);
+  EXPECT_EQ(ReadWordFromFile(f), 0xAB12);
+  EXPECT_EQ(ReadByteFromFile(f, &ok), 0);
+  EXPECT_FALSE(ok);
+  std::rewind(f);
+  std::fgetc(f);
+  EXPECT_EQ(ReadVariableFormat(f, 1, 1, 1, false, &ok), 0);  // 4 wanted, 2 there
+  EXPECT_FALSE(ok);
+  std::fclose(f);
+}
+
+// ------------------------------------------------------------------------------------------ small helpers
+
+TEST(ShellHelpers, ExeFolderCut) {
+  struct Case {
+    std::u16string path, folder;
+  };
+  const Case cases[] = {
+      {u"C:\\Games\\prog.exe", u"C:\\Games\\"},
+      {u"\\a\\b\\prog", u"\\a\\b\\"},
+      {u"\\prog", u"\\"},  // only a backslash at position 0: the first character stays
+      {u"prog", u"p"},
+      {u"", u""},
+      {u"a\\", u"a\\"},
+  };
+  for (const auto& c : cases) {
+    WCHAR buf[MAX_PATH];
+    wcscpy_s(buf, MAX_PATH, c.path.c_str());
+    CutAfterLastBackslash(buf);
+    EXPECT_EQ(std::u16string(buf), c.folder) << ToUtf8(c.path);
+  }
+  WCHAR exe[MAX_PATH];
+  GetExeFolder(exe, MAX_PATH);
+  char target[4096];
+  ssize_t n = ::readlink("/proc/self/exe", target, sizeof target);
+  ASSERT_GT(n, 0);
+  std::string host(target, static_cast<std::size_t>(n));
+  EXPECT_EQ(HostPath(exe), host.substr(0, host.rfind('/') + 1));
+}
+
+TEST(ShellHelpers, RectanglesBoxesCurves) {
+  EXPECT_TRUE(IsPointInRect(10, 10, 0, 0, 10, 10));
+  EXPECT_TRUE(IsPointInRect(0, 0, 0, 0, 10, 10));
+  EXPECT_FALSE(IsPointInRect(11, 5, 0, 0, 10, 10));
+  EXPECT_FALSE(IsPointInRect(5, -1, 0, 0, 10, 10));
+  EXPECT_FALSE(IsPointInRect(5, 5, 6, 0, -2, 10));  // a negative width holds nothing
+  int oldX = g_mouseX, oldY = g_mouseY;
+  g_mouseX = 110;
+  g_mouseY = 60;
+  EXPECT_TRUE(IsMouseInRect(100, 50, 10, 10));
+  EXPECT_FALSE(IsMouseInRect(100, 61, 10, 10));
+  g_mouseX = oldX;
+  g_mouseY = oldY;
+
+  SpriteBox box{};
+  EXPECT_EQ(InitBox(&box, 1, -2, 3, 4), &box);
+  EXPECT_EQ(box.x, 1);
+  EXPECT_EQ(box.y, -2);
+  EXPECT_EQ(box.width, 3);
+  EXPECT_EQ(box.height, 4);
+
+  EXPECT_FLOAT_EQ(EaseInOut(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(EaseInOut(0.5f), 0.5f);
+  EXPECT_FLOAT_EQ(EaseInOut(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(EaseInOut(0.25f), 0.15625f);
+  EXPECT_FLOAT_EQ(EaseInOut(2.0f), -4.0f);  // not clamped
+
+  EXPECT_EQ(CeilFloat(1.2f), 2.0f);
+  EXPECT_EQ(CeilFloat(-1.5f), -1.0f);
+  EXPECT_EQ(CeilFloat(3.0f), 3.0f);
+}
+
+// ------------------------------------------------------------------------------------------ user-data folder
+
+namespace {
+
+// A scripted system: which folder lookups succeed, and a record of the calls made.
+struct FakeSystem {
+  DWORD major = 6;
+  std::vector<int> working;  // csidls that succeed
+  std::u16string found = u"\\home\\u\\.local\\share";
+  std::vector<std::pair<int, BOOL>> calls;
+
+  UserDataFolderSystem Make() {
+    UserDataFolderSystem s;
+    s.majorVersion = [this] { return major; };
+    s.specialFolder = [this](WCHAR* path, int csidl, BOOL create) {
+      calls.emplace_back(csidl, create);
+      for (int w : working) {
+        if (w == csidl) return wcscpy_s(path, MAX_PATH, found.c_str()) == 0 ? TRUE : FALSE;
+      }
+      return FALSE;
+    };
+    return s;
+  }
+};
+
+}  // namespace
+
+TEST_F(ShellFolderTest, UserDataFolderChoiceTable) {
+  using Calls = std::vector<std::pair<int, BOOL>>;
+  struct Case {
+    DWORD major;
+    std::vector<int> working;
+    std::u16string expected;
+    bool fallback;
+    Calls calls;
+    bool logsC;
+  };
+  const std::u16string name = u"\\TheVorlBrakmereQuessit\\";
+  const std::u16string found = u"\\home\\u\\.local\\share";
+  const Case cases[] = {
+      {6, {CSIDL_COMMON_DOCUMENTS}, found + name, false, {{CSIDL_COMMON_DOCUMENTS, TRUE}}, false},
+      {10,
+       {CSIDL_LOCAL_APPDATA},
+       found + name,
+       false,
+       {{CSIDL_COMMON_DOCUMENTS, TRUE}, {CSIDL_LOCAL_APPDATA, FALSE}},
+       false},
+      {6, {}, u"C:" + name, false, {{CSIDL_COMMON_DOCUMENTS, TRUE}, {CSIDL_LOCAL_APPDATA, FALSE}}, true},
+      {5, {CSIDL_LOCAL_APPDATA}, found + name, false, {{CSIDL_LOCAL_APPDATA, FALSE}}, false},
+      {5,
+       {CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_APPDATA},
+       u"\\opt\\game\\UserData\\",
+       true,
+       {{CSIDL_LOCAL_APPDATA, FALSE}},
+       false},
+      {4, {CSIDL_COMMON_APPDATA}, found + name, false, {{CSIDL_COMMON_APPDATA, FALSE}}, false},
+      {0, {CSIDL_LOCAL_APPDATA}, u"\\opt\\game\\UserData\\", true, {{CSIDL_COMMON_APPDATA, FALSE}}, false},
+  };
+  for (const auto& c : cases) {
+    std::remove((dir_ + "/error.log").c_str());
+    FakeSystem fake;
+    fake.major = c.major;
+    fake.working = c.working;
+    WCHAR out[MAX_PATH] = {};
+    bool fallback = !c.fallback;
+    ASSERT_TRUE(
+        ComputeUserDataFolder(fake.Make(), u"\\opt\\game\\", u"TheVorlBrakmereQuessit", out, &fallback));
+    SCOPED_TRACE(ToUtf8(c.expected));
+    EXPECT_EQ(std::u16string(out), c.expected);
+    EXPECT_EQ(fallback, c.fallback);
+    EXPECT_EQ(fake.calls, c.calls);
+    EXPECT_EQ(Log(), c.logsC ? "07:05:09\tFailed on SHGetSpecialFolderPath CSIDL_LOCAL_APPDATA. "
+                               "Using C:\r\n"
+                             : "");
+  }
+
+  // A path that does not fit is refused rather than cut.
+  FakeSystem fake;
+  fake.working = {CSIDL_COMMON_DOCUMENTS};
+  fake.found = u"\\" + std::u16string(240, u'x');
+  WCHAR out[MAX_PATH];
+  bool fallback = false;
+  EXPECT_FALSE(ComputeUserDataFolder(fake.Make(), u"\\opt\\", u"TheVorlBrakmereQuessit", out, &fallback));
+}
+
+TEST_F(ShellFolderTest, ChooseUserDataFolderSetsGlobalsAndCreatesTheFolder) {
+  WCHAR savedExe[MAX_PATH];
+  wcscpy_s(savedExe, MAX_PATH, g_exeFolder);
+  FakeSystem fake;
+  fake.working = {CSIDL_COMMON_DOCUMENTS};
+  fake.found = Win(dir_);
+
+  ChooseUserDataFolder(fake.Make());
+  EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlBrakmereQuessit\\");
+  EXPECT_EQ(std::u16string(g_tempFilePath), Win(dir_) + u"\\TheVorlBrakmereQuessit\\data.tmp");
+  EXPECT_FALSE(g_userDataFallback);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ + "/TheVorlBrakmereQuessit").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ChooseUserDataFolder(fake.Make());  // an existing folder is fine
+  EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlBrakmereQuessit\\");
+
+  // Game B's folder name; and the fallback beside the program.
+  SetEdition(kOltavaEdition);
+  ChooseUserDataFolder(fake.Make());
+  EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlOltavaQuessit\\");
+  SetEdition(kBrakmereEdition);
+  wcscpy_s(g_exeFolder, MAX_PATH, (Win(dir_) + u"\\").c_str());
+  fake.major = 5;
+  fake.working = {};
+  ChooseUserDataFolder(fake.Make());
+  EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\UserData\\");
+  EXPECT_TRUE(g_userDataFallback);
+  EXPECT_EQ(::stat((dir_ + "/UserData").c_str(), &st), 0);
+  wcscpy_s(g_exeFolder, MAX_PATH, savedExe);
+}

@@ -1,0 +1,240 @@
+// The mesh manager and its text-mesh parser: registering, building buffers from a pack, refusing
+// malformed meshes and rebuilding after a lost device.
+#include "engine/mesh_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/recording_device.h"
+#include "platform/win32.h"
+#include "tests/resource_test_fixture.h"
+
+namespace {
+
+const char kSquare[] =
+    "Faces:2\n"
+    "Indexes:6\n"
+    "0 1 2\n"
+    "0 2 3\n"
+    "Verts:4\n"
+    "p[-1.000000 -1.000000 0.000000] n[0.000000 0.000000 2.000000] t[0.000000 1.000000]\n"
+    "p[-1.000000 1.000000 0.000000] n[0.000000 0.000000 -1.000000] t[0.000000 0.000000]\n"
+    "p[1.000000 1.000000 0.000000] n[0.000000 3.000000 0.000000] t[1.000000 0.000000]\n"
+    "p[1.000000 -1.000000 0.500000] n[0.000000 0.000000 -1.000000] t[1.000000 1.000000]\n";
+
+std::vector<std::uint8_t> Bytes(const std::string& s) {
+  return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+bool Parse(const std::string& text, TextMesh& out) {
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (!f) return false;
+  const bool ok = ParseTextMesh(f, out);
+  std::fclose(f);
+  return ok;
+}
+
+TEST(TextMeshParser, ReadsIndicesAndVerticesWithNormalisedNormals) {
+  TextMesh mesh;
+  ASSERT_TRUE(Parse(kSquare, mesh));
+  EXPECT_EQ(mesh.faces, 2);
+  EXPECT_EQ(mesh.indices, (std::vector<WORD>{0, 1, 2, 0, 2, 3}));
+  ASSERT_EQ(mesh.vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(mesh.vertices[0].normal.z, 1.0f);
+  EXPECT_FLOAT_EQ(mesh.vertices[2].normal.y, 1.0f);
+  EXPECT_FLOAT_EQ(mesh.vertices[3].position.z, 0.5f);
+  EXPECT_FLOAT_EQ(mesh.vertices[0].v, 1.0f);
+  EXPECT_FLOAT_EQ(mesh.vertices[2].u, 1.0f);
+
+  // Windows line ends read the same.
+  std::string crlf;
+  for (char c : std::string(kSquare)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_TRUE(Parse(crlf, mesh));
+  EXPECT_EQ(mesh.vertices.size(), 4u);
+}
+
+TEST(TextMeshParser, RefusesMalformedMeshes) {
+  const std::string v = "p[0 0 0] n[0 0 1] t[0 0]\n";
+  const std::string threeVerts = "Verts:3\n" + v + v + v;
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"no face count", "Indexes:3\n0 1 2\n" + threeVerts},
+      {"index count is not three per face", "Faces:1\nIndexes:4\n0 1 2\n" + threeVerts},
+      {"no faces", "Faces:0\nIndexes:0\n" + threeVerts},
+      {"negative faces", "Faces:-1\nIndexes:-3\n" + threeVerts},
+      {"huge face count", "Faces:300000000\nIndexes:900000000\n0 1 2\n" + threeVerts},
+      {"a short triangle line", "Faces:1\nIndexes:3\n0 1\n" + threeVerts},
+      {"missing triangle lines", "Faces:2\nIndexes:6\n0 1 2\n" + threeVerts},
+      {"an index past the vertices", "Faces:1\nIndexes:3\n0 1 3\n" + threeVerts},
+      {"a negative index", "Faces:1\nIndexes:3\n0 -1 2\n" + threeVerts},
+      {"an index past 16 bits", "Faces:1\nIndexes:3\n0 1 65536\n" + threeVerts},
+      {"no vertex count", "Faces:1\nIndexes:3\n0 1 2\n" + v + v + v},
+      {"too many vertices", "Faces:1\nIndexes:3\n0 1 2\nVerts:65537\n" + v + v + v},
+      {"missing vertex lines", "Faces:1\nIndexes:3\n0 1 2\nVerts:3\n" + v + v},
+      {"a bad vertex line", "Faces:1\nIndexes:3\n0 1 2\nVerts:3\n" + v + v + "p[0 0 0] n[0 0 1]\n"},
+      {"an over-long line", "Faces:1\nIndexes:3\n0 1 2\nVerts:3\n" + v + v + "p[0 0 0] n[0 0 1] t[0 " +
+                                std::string(300, '0') + "]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextMesh mesh;
+    mesh.faces = 9;
+    EXPECT_FALSE(Parse(c.text, mesh));
+    EXPECT_EQ(mesh.faces, 0);
+    EXPECT_TRUE(mesh.indices.empty());
+    EXPECT_TRUE(mesh.vertices.empty());
+  }
+}
+
+class MeshManagerTest : public ResourceFolderTest {
+ protected:
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    dev = platform::RecordingDevice::Create();
+    SetMessageBoxHandlerForTests([this](std::u16string text, std::u16string caption, UINT type) {
+      boxes.push_back({ToUtf8(text), ToUtf8(caption), type});
+      return IDOK;
+    });
+    manager.OnCreateDevice(dev);
+  }
+  void TearDown() override {
+    SetMessageBoxHandlerForTests(nullptr);
+    manager.OnDestroyDevice();
+    EXPECT_EQ(dev->Release(), 0u);
+    ResourceFolderTest::TearDown();
+  }
+  void WriteMedia(const std::string& mesh0, const std::string& mesh1) {
+    WritePack("media.sfp", {{"square", Bytes(mesh0)}, {"other", Bytes(mesh1)}});
+  }
+
+  struct Box {
+    std::string text, caption;
+    UINT type;
+  };
+  std::vector<Box> boxes;
+  platform::RecordingDevice* dev = nullptr;
+  CMeshManager manager;
+};
+
+TEST_F(MeshManagerTest, BuildsBuffersOnceForEachNameAndEntry) {
+  WriteMedia(kSquare, kSquare);
+  int a = -1, b = -1, c = -1, d = -1;
+  EXPECT_EQ(manager.FindOrAdd(u"media.sfp", 0, a), 0);
+  EXPECT_EQ(manager.FindOrAdd(u"media.sfp", 0, b), 0);
+  manager.FindOrAdd(u"media.sfp", 1, c);
+  manager.FindOrAdd(u"MEDIA.sfp", 0, d);  // names compare exactly
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(d, 2);
+  EXPECT_EQ(manager.Count(), 3);
+  EXPECT_EQ(manager.GetRecord(3), nullptr);
+  EXPECT_EQ(manager.GetRecord(-1), nullptr);
+
+  EXPECT_EQ(manager.CreateAllBuffers(), 0);
+  MeshRecord* r = manager.GetRecord(0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(r->built);
+  EXPECT_EQ(r->indexCount, 6);
+  EXPECT_EQ(r->faceCount, 2);
+  EXPECT_EQ(r->vertexCount, 4);
+  D3DINDEXBUFFER_DESC ib{};
+  ASSERT_EQ(r->indexBuffer->GetDesc(&ib), D3D_OK);
+  EXPECT_EQ(ib.Size, 12u);
+  EXPECT_EQ(ib.Format, D3DFMT_INDEX16);
+  EXPECT_EQ(ib.Pool, D3DPOOL_MANAGED);
+  D3DVERTEXBUFFER_DESC vb{};
+  ASSERT_EQ(r->vertexBuffer->GetDesc(&vb), D3D_OK);
+  EXPECT_EQ(vb.Size, 128u);
+  EXPECT_EQ(vb.FVF, 0x112u);
+  EXPECT_EQ(vb.Usage, static_cast<DWORD>(D3DUSAGE_WRITEONLY));
+
+  void* data = nullptr;
+  ASSERT_EQ(r->indexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+  const WORD* idx = static_cast<const WORD*>(data);
+  EXPECT_EQ(idx[4], 2);
+  EXPECT_EQ(idx[5], 3);
+  r->indexBuffer->Unlock();
+  ASSERT_EQ(r->vertexBuffer->Lock(0, 0, &data, 0), D3D_OK);
+  const MeshVertex* verts = static_cast<const MeshVertex*>(data);
+  EXPECT_FLOAT_EQ(verts[0].normal.z, 1.0f);
+  EXPECT_FLOAT_EQ(verts[3].position.z, 0.5f);
+  r->vertexBuffer->Unlock();
+}
+
+TEST_F(MeshManagerTest, FailedMeshesStayUnbuiltWithoutBuffers) {
+  WriteMedia(kSquare, "Faces:1\nIndexes:3\n0 1 5\nVerts:1\np[0 0 0] n[0 0 1] t[0 0]\n");
+  int bad = -1, missing = -1;
+  manager.FindOrAdd(u"media.sfp", 1, bad);
+  manager.FindOrAdd(u"media.sfp", 9, missing);
+  manager.CreateAllBuffers();
+  manager.CreateAllBuffers();
+  for (int i : {bad, missing}) {
+    const MeshRecord* r = manager.GetRecord(i);
+    EXPECT_FALSE(r->built);
+    EXPECT_EQ(r->vertexBuffer, nullptr);
+    EXPECT_EQ(r->indexBuffer, nullptr);
+    EXPECT_EQ(r->faceCount, 0);
+  }
+  // The missing mesh's box is shown once, however often it is tried.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("Failed to open mesh:\n", 0), 0u);
+  EXPECT_NE(boxes[0].text.find("data.tmp"), std::string::npos);
+  EXPECT_EQ(boxes[0].caption, "FATAL ERROR");
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONERROR);
+  const std::string log = LogText();
+  std::size_t lines = 0;
+  for (std::size_t p = log.find("Failed to createBuffers in CMeshManager"); p != std::string::npos;
+       p = log.find("Failed to createBuffers in CMeshManager", p + 1))
+    ++lines;
+  EXPECT_EQ(lines, 4u);
+}
+
+TEST_F(MeshManagerTest, LostAndResetCycleRebuildsFromThePack) {
+  WriteMedia(kSquare, "Faces:oops\n");
+  int good = -1, broken = -1;
+  manager.FindOrAdd(u"media.sfp", 0, good);
+  manager.FindOrAdd(u"media.sfp", 1, broken);
+  manager.CreateAllBuffers();
+  ASSERT_TRUE(manager.GetRecord(good)->built);
+  ASSERT_FALSE(manager.GetRecord(broken)->built);
+
+  manager.OnLostDevice();
+  for (int i : {good, broken}) {
+    EXPECT_FALSE(manager.GetRecord(i)->built);
+    EXPECT_EQ(manager.GetRecord(i)->vertexBuffer, nullptr);
+    EXPECT_EQ(manager.GetRecord(i)->indexBuffer, nullptr);
+  }
+  platform::SimulateDeviceLost(dev);
+  dev->TestCooperativeLevel();
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+
+  // The pack changed meanwhile: the reset reads it again, and the mesh that failed is retried.
+  const std::string triangle =
+      "Faces:1\nIndexes:3\n0 1 2\nVerts:3\np[0 0 0] n[0 0 1] t[0 0]\np[1 0 0] n[0 0 1] t[1 0]\n"
+      "p[0 1 0] n[0 0 1] t[0 1]\n";
+  WriteMedia(kSquare, triangle);
+  manager.OnResetDevice(dev);
+  ASSERT_TRUE(manager.GetRecord(good)->built);
+  ASSERT_TRUE(manager.GetRecord(broken)->built);
+  EXPECT_EQ(manager.GetRecord(broken)->faceCount, 1);
+  EXPECT_EQ(manager.GetRecord(broken)->indexCount, 3);
+  EXPECT_EQ(manager.GetRecord(good)->vertexCount, 4);
+
+  manager.OnDestroyDevice();
+  EXPECT_EQ(manager.Count(), 0);
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
