@@ -22,8 +22,8 @@ const std::uint32_t kPieceColours[10] = {
     0xFF9A6A3A,  // brown octagon
 };
 
-const char* const kShapeNames[10] = {"circle", "square", "triangle", "diamond", "hexagon",
-                                     "star",   "pentagon", "heart", "cross", "octagon"};
+const char* const kShapeNames[10] = {"circle", "square",   "triangle", "diamond", "hexagon",
+                                     "star",   "pentagon", "heart",    "cross",   "octagon"};
 
 std::vector<Point> HeartPoints(float cx, float cy, float r) {
   std::vector<Point> pts;
@@ -38,14 +38,19 @@ std::vector<Point> HeartPoints(float cx, float cy, float r) {
 
 std::vector<Point> CrossPoints(float cx, float cy, float r) {
   float a = r, b = r * 0.38f;
-  return {{cx - b, cy - a}, {cx + b, cy - a}, {cx + b, cy - b}, {cx + a, cy - b}, {cx + a, cy + b}, {cx + b, cy + b},
-          {cx + b, cy + a}, {cx - b, cy + a}, {cx - b, cy + b}, {cx - a, cy + b}, {cx - a, cy - b}, {cx - b, cy - b}};
+  return {{cx - b, cy - a}, {cx + b, cy - a}, {cx + b, cy - b}, {cx + a, cy - b},
+          {cx + a, cy + b}, {cx + b, cy + b}, {cx + b, cy + a}, {cx - b, cy + a},
+          {cx - b, cy + b}, {cx - a, cy + b}, {cx - a, cy - b}, {cx - b, cy - b}};
 }
 
 }  // namespace
 
-std::uint32_t PieceColour(int type) { return kPieceColours[((type % 10) + 10) % 10]; }
-const char* PieceShapeName(int type) { return kShapeNames[((type % 10) + 10) % 10]; }
+std::uint32_t PieceColour(int type) {
+  return kPieceColours[((type % 10) + 10) % 10];
+}
+const char* PieceShapeName(int type) {
+  return kShapeNames[((type % 10) + 10) % 10];
+}
 
 void DrawPieceShape(Canvas& c, int type, float cx, float cy, float r, const Canvas::Paint& paint) {
   switch (((type % 10) + 10) % 10) {
@@ -93,7 +98,7 @@ Canvas PieceImage(int type, int size, bool highlight) {
     return c;
   }
   DrawPieceShape(c, type, cx + 1.5f, cy + 2.0f, r, Canvas::Solid(0x70000000));  // shadow
-  DrawPieceShape(c, type, cx, cy, r, Canvas::Solid(Shade(col, 0.45f)));           // rim
+  DrawPieceShape(c, type, cx, cy, r, Canvas::Solid(Shade(col, 0.45f)));         // rim
   DrawPieceShape(c, type, cx, cy, r * 0.86f,
                  Canvas::Radial(cx - r * 0.35f, cy - r * 0.4f, r * 1.6f, Mix(col, 0xFFFFFFFF, 0.55f),
                                 Shade(col, 0.75f)));
@@ -108,7 +113,8 @@ void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std:
                   Canvas::Vertical(y, y + h, Mix(face, 0xFFFFFFFF, 0.25f), Shade(face, 0.88f)));
 }
 
-void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, std::uint32_t colour, bool outline) {
+void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, std::uint32_t colour,
+             bool outline) {
   TextStyle s;
   s.size = size;
   s.colour = colour;
@@ -121,17 +127,19 @@ void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, s
 Canvas LabelledPicture(int w, int h, std::uint32_t top, std::uint32_t bottom, const std::string& title,
                        const std::string& subtitle) {
   Canvas c(w, h);
-  c.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), Canvas::Vertical(0, static_cast<float>(h), top, bottom));
+  c.FillRect(0, 0, static_cast<float>(w), static_cast<float>(h),
+             Canvas::Vertical(0, static_cast<float>(h), top, bottom));
   c.Vignette(0.5f);
   c.StrokeRoundRect(6, 6, w - 12.0f, h - 12.0f, 10, 3, WithAlpha(kGold, 200));
   int size = std::clamp(h / 10, 10, 40);
   Caption(c, title, w / 2.0f, h / 2.0f - (subtitle.empty() ? 0 : size * 0.6f), size);
-  if (!subtitle.empty()) Caption(c, subtitle, w / 2.0f, h / 2.0f + size * 0.8f, std::max(9, size / 2), 0xFFF0E0C0);
+  if (!subtitle.empty())
+    Caption(c, subtitle, w / 2.0f, h / 2.0f + size * 0.8f, std::max(9, size / 2), 0xFFF0E0C0);
   return c;
 }
 
-Canvas Landscape(int w, int h, std::uint32_t sky0, std::uint32_t sky1, std::uint32_t land, unsigned seed, bool houses,
-                 bool trees, bool water) {
+Canvas Landscape(int w, int h, std::uint32_t sky0, std::uint32_t sky1, std::uint32_t land, unsigned seed,
+                 bool houses, bool trees, bool water) {
   Canvas c(w, h);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   c.FillRect(0, 0, fw, fh, Canvas::Vertical(0, fh * 0.7f, sky0, sky1));
@@ -154,7 +162,8 @@ Canvas Landscape(int w, int h, std::uint32_t sky0, std::uint32_t sky1, std::uint
     c.FillPolygon(pts, Canvas::Solid(col));
   }
   if (water) {
-    c.FillRect(0, fh * 0.78f, fw, fh * 0.22f, Canvas::Vertical(fh * 0.78f, fh, Mix(sky1, 0xFF2060A0, 0.5f), 0xFF10284A));
+    c.FillRect(0, fh * 0.78f, fw, fh * 0.22f,
+               Canvas::Vertical(fh * 0.78f, fh, Mix(sky1, 0xFF2060A0, 0.5f), 0xFF10284A));
     for (int i = 0; i < 30; ++i) {
       float y = fh * n.Range(0.8f, 0.98f), x = fw * n.Range(0, 1);
       c.Line(x, y, x + fw * n.Range(0.02f, 0.06f), y, 2, 0x50FFFFFF);
@@ -164,7 +173,8 @@ Canvas Landscape(int w, int h, std::uint32_t sky0, std::uint32_t sky1, std::uint
     for (int i = 0; i < 9; ++i) {
       float x = fw * n.Range(0.02f, 0.98f), y = fh * n.Range(0.62f, 0.76f), s = fh * n.Range(0.05f, 0.09f);
       c.FillRect(x - s * 0.08f, y, s * 0.16f, s * 0.7f, 0xFF4A3020);
-      c.FillCircle(x, y - s * 0.2f, s * 0.5f, Canvas::Radial(x - s * 0.2f, y - s * 0.4f, s, 0xFF5FA85A, 0xFF24502A));
+      c.FillCircle(x, y - s * 0.2f, s * 0.5f,
+                   Canvas::Radial(x - s * 0.2f, y - s * 0.4f, s, 0xFF5FA85A, 0xFF24502A));
     }
   }
   if (houses) {

@@ -9,12 +9,12 @@
 namespace content {
 
 // House palette.
-inline constexpr std::uint32_t kInk = 0xFF1A1008;       // outlines and dark text
-inline constexpr std::uint32_t kGold = 0xFFE0B050;      // trims
+inline constexpr std::uint32_t kInk = 0xFF1A1008;   // outlines and dark text
+inline constexpr std::uint32_t kGold = 0xFFE0B050;  // trims
 inline constexpr std::uint32_t kGoldDark = 0xFF8A6420;
 inline constexpr std::uint32_t kParchment = 0xFFF2E2B8;  // panel faces
 inline constexpr std::uint32_t kParchmentDark = 0xFFD2B57E;
-inline constexpr std::uint32_t kNight = 0xFF142238;      // deep backgrounds
+inline constexpr std::uint32_t kNight = 0xFF142238;  // deep backgrounds
 inline constexpr std::uint32_t kTeal = 0xFF1F5F6B;
 
 // The ten piece colours and their shapes: circle, square, triangle, diamond, hexagon, star,
@@ -29,8 +29,8 @@ void DrawPieceShape(Canvas& c, int type, float cx, float cy, float r, const Canv
 // A rounded panel with a gold rim and a parchment face.
 void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std::uint32_t face = kParchment);
 // A small caption drawn centred at (cx, cy).
-void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, std::uint32_t colour = 0xFFFFFFFF,
-             bool outline = true);
+void Caption(Canvas& c, const std::string& text, float cx, float cy, int size,
+             std::uint32_t colour = 0xFFFFFFFF, bool outline = true);
 // A picture of a labelled placeholder: a framed, tinted area with a title (for art that only
 // needs to be recognisable).
 Canvas LabelledPicture(int w, int h, std::uint32_t top, std::uint32_t bottom, const std::string& title,

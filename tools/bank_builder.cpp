@@ -25,10 +25,11 @@ Canvas SpareImage(int index) {
 
 }  // namespace
 
-BankBuilder::BankBuilder(std::string prefix, int atlasSize) : prefix_(std::move(prefix)), atlasSize_(atlasSize) {
-  src_.flags = formats::kSsTextureNames | formats::kSsImageRects | formats::kSsRectTextureIndex | formats::kSsPieces |
-               formats::kSsComposites | formats::kSsCompositeBox | formats::kSsFrames | formats::kSsFrameDuration |
-               formats::kSsAnimations;
+BankBuilder::BankBuilder(std::string prefix, int atlasSize)
+    : prefix_(std::move(prefix)), atlasSize_(atlasSize) {
+  src_.flags = formats::kSsTextureNames | formats::kSsImageRects | formats::kSsRectTextureIndex |
+               formats::kSsPieces | formats::kSsComposites | formats::kSsCompositeBox | formats::kSsFrames |
+               formats::kSsFrameDuration | formats::kSsAnimations;
   // Most fields take two bytes; animation flags and piece extras one byte (they are small).
   src_.wordMask = 0x1FFF & ~formats::kSfPieceExtra;
   src_.byteMask = formats::kSfAnimationFlags | formats::kSfPieceExtra;
@@ -182,7 +183,8 @@ bool BankBuilder::Finish(std::vector<std::uint8_t>& record, std::vector<NamedPic
     byTexture.emplace_back(a.texture, a.canvas.Crop(0, 0, w, h));
   }
   for (auto& [name, canvas] : pictures_) byTexture.emplace_back(TextureIndex(name), canvas);
-  std::sort(byTexture.begin(), byTexture.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::sort(byTexture.begin(), byTexture.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
   pictures.clear();
   for (auto& [tex, canvas] : byTexture) {
     std::vector<std::uint8_t> png = canvas.EncodePng();

@@ -15,7 +15,7 @@ constexpr int kPieceSize = 38;
 
 std::vector<Point> HexOutline(float w, float h, float inset) {
   const float q = w / 4;
-  return {{q + inset * 0.5f, inset},       {w - q - inset * 0.5f, inset}, {w - inset, h / 2},
+  return {{q + inset * 0.5f, inset},         {w - q - inset * 0.5f, inset}, {w - inset, h / 2},
           {w - q - inset * 0.5f, h - inset}, {q + inset * 0.5f, h - inset}, {inset, h / 2}};
 }
 
@@ -28,12 +28,14 @@ std::vector<Point> CellOutline(bool hex, int w, int h, float inset) {
 Canvas Cell(bool hex, int w, int h, int layers) {
   Canvas c(w, h);
   c.FillPolygon(CellOutline(hex, w, h, 0.5f), Canvas::Solid(0xC0101828));
-  c.FillPolygon(CellOutline(hex, w, h, 2.0f), Canvas::Vertical(0, static_cast<float>(h), 0xB0283C5C, 0xB0182438));
+  c.FillPolygon(CellOutline(hex, w, h, 2.0f),
+                Canvas::Vertical(0, static_cast<float>(h), 0xB0283C5C, 0xB0182438));
   if (layers > 0) {
     // Each layer is an amber tile; more layers are deeper in colour and carry more studs.
     const std::uint32_t tones[3] = {0xFFD8A860, 0xFFC07830, 0xFF9A4A20};
     const std::uint32_t tone = tones[std::min(layers, 3) - 1];
-    c.FillPolygon(CellOutline(hex, w, h, 3.0f), Canvas::Vertical(0, static_cast<float>(h), Mix(tone, 0xFFFFFFFF, 0.3f), tone));
+    c.FillPolygon(CellOutline(hex, w, h, 3.0f),
+                  Canvas::Vertical(0, static_cast<float>(h), Mix(tone, 0xFFFFFFFF, 0.3f), tone));
     for (int i = 0; i < layers; ++i) {
       float x = w / 2.0f + (i - (layers - 1) / 2.0f) * 9.0f;
       c.FillCircle(x, h - 8.0f, 3, 0xFF3A1A08);
@@ -44,7 +46,8 @@ Canvas Cell(bool hex, int w, int h, int layers) {
 
 Canvas Shine(bool hex, int w, int h) {
   Canvas c(w, h);
-  c.FillPolygon(CellOutline(hex, w, h, 2.0f), Canvas::Radial(w * 0.3f, h * 0.3f, static_cast<float>(w), 0xB0FFFFFF, 0x20FFFFFF));
+  c.FillPolygon(CellOutline(hex, w, h, 2.0f),
+                Canvas::Radial(w * 0.3f, h * 0.3f, static_cast<float>(w), 0xB0FFFFFF, 0x20FFFFFF));
   return c;
 }
 
@@ -72,7 +75,8 @@ Canvas Stone(int w, int h, bool fixed) {
 
 Canvas Frozen(bool hex, int w, int h) {
   Canvas c(w, h);
-  c.FillPolygon(CellOutline(hex, w, h, 3.0f), Canvas::Radial(w * 0.3f, h * 0.2f, static_cast<float>(w), 0x90E8FAFF, 0x7060B0E0));
+  c.FillPolygon(CellOutline(hex, w, h, 3.0f),
+                Canvas::Radial(w * 0.3f, h * 0.2f, static_cast<float>(w), 0x90E8FAFF, 0x7060B0E0));
   c.Line(w * 0.25f, h * 0.3f, w * 0.45f, h * 0.5f, 2, 0xC0FFFFFF);
   c.Line(w * 0.6f, h * 0.25f, w * 0.7f, h * 0.45f, 2, 0xC0FFFFFF);
   return c;
@@ -80,7 +84,8 @@ Canvas Frozen(bool hex, int w, int h) {
 
 Canvas Block(bool hex, int w, int h) {
   Canvas c(w, h);
-  c.FillPolygon(CellOutline(hex, w, h, 1.0f), Canvas::Vertical(0, static_cast<float>(h), 0xFFB07A40, 0xFF6A4420));
+  c.FillPolygon(CellOutline(hex, w, h, 1.0f),
+                Canvas::Vertical(0, static_cast<float>(h), 0xFFB07A40, 0xFF6A4420));
   c.Line(w * 0.2f, h * 0.2f, w * 0.8f, h * 0.8f, 3, 0xFF4A2A10);
   c.Line(w * 0.8f, h * 0.2f, w * 0.2f, h * 0.8f, 3, 0xFF4A2A10);
   return c;
@@ -106,7 +111,8 @@ std::vector<int> Borders(BankBuilder& bank, bool hex, int w, int h) {
 
 void CellSet(BankBuilder& bank, int base, bool hex) {
   const int w = hex ? 52 : 40, h = hex ? 44 : 40;
-  bank.TopLeftAnimation(base, {Cell(hex, w, h, 0), Cell(hex, w, h, 1), Cell(hex, w, h, 2), Cell(hex, w, h, 3), Shine(hex, w, h)});
+  bank.TopLeftAnimation(base, {Cell(hex, w, h, 0), Cell(hex, w, h, 1), Cell(hex, w, h, 2), Cell(hex, w, h, 3),
+                               Shine(hex, w, h)});
   bank.TopLeftAnimation(base + 1, {Stone(w, h, false), Stone(w, h, true)});
   bank.TopLeftAnimation(base + 2, {Frozen(hex, w, h)});
   bank.SetAnimation(base + 3, Borders(bank, hex, w, h));
@@ -118,7 +124,8 @@ Canvas Special(int kind, bool glow) {
   const float m = c.Width() / 2.0f;
   if (glow) {
     const std::uint32_t colours[3] = {0xFFFF8030, 0xFF80C0FF, 0xFF40FF90};
-    c.FillPolygon(Canvas::StarPoints(m, m, m, m * 0.5f, 8), Canvas::Radial(m, m, m, WithAlpha(colours[kind], 200), WithAlpha(colours[kind], 0)));
+    c.FillPolygon(Canvas::StarPoints(m, m, m, m * 0.5f, 8),
+                  Canvas::Radial(m, m, m, WithAlpha(colours[kind], 200), WithAlpha(colours[kind], 0)));
     return c;
   }
   if (kind == 0) {  // bomb
@@ -127,8 +134,9 @@ Canvas Special(int kind, bool glow) {
     c.Glow(m + 15, m - 18, 6, 0xFFFFD040, 1.0f);
   } else if (kind == 1) {  // multi-strike
     c.FillCircle(m, m, 16, Canvas::Radial(m - 4, m - 4, 22, 0xFFB0D8FF, 0xFF2050A0));
-    c.FillPolygon({{m + 2, m - 13}, {m - 7, m + 2}, {m - 1, m + 2}, {m - 4, m + 13}, {m + 7, m - 3}, {m + 1, m - 3}},
-                  Canvas::Solid(0xFFFFF060));
+    c.FillPolygon(
+        {{m + 2, m - 13}, {m - 7, m + 2}, {m - 1, m + 2}, {m - 4, m + 13}, {m + 7, m - 3}, {m + 1, m - 3}},
+        Canvas::Solid(0xFFFFF060));
   } else {  // time bonus
     c.FillCircle(m, m, 16, Canvas::Radial(m - 4, m - 4, 22, 0xFFC0FFD0, 0xFF208040));
     c.Ring(m, m, 12, 2, 0xFFFFFFFF);
@@ -173,7 +181,8 @@ void BuildBoardBank(BankBuilder& bank) {
     bank.CentredAnimation(11, f);
   }
   // 12-21: the ten colour pieces (frame 0 the piece, frame 1 its highlight).
-  for (int t = 0; t < 10; ++t) bank.CentredAnimation(12 + t, {PieceImage(t, kPieceSize), PieceImage(t, kPieceSize, true)});
+  for (int t = 0; t < 10; ++t)
+    bank.CentredAnimation(12 + t, {PieceImage(t, kPieceSize), PieceImage(t, kPieceSize, true)});
   // 22: the wildcard: its overlay (0) and its turning ring (1).
   {
     Canvas overlay(kPieceSize, kPieceSize);

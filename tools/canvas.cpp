@@ -20,11 +20,21 @@ namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-int ChannelA(std::uint32_t c) { return static_cast<int>(c >> 24); }
-int ChannelR(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
-int ChannelG(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
-int ChannelB(std::uint32_t c) { return static_cast<int>(c & 0xFF); }
+float Clamp01(float v) {
+  return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+int ChannelA(std::uint32_t c) {
+  return static_cast<int>(c >> 24);
+}
+int ChannelR(std::uint32_t c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
+int ChannelG(std::uint32_t c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+int ChannelB(std::uint32_t c) {
+  return static_cast<int>(c & 0xFF);
+}
 
 // Fonts opened so far, by (file, size, outline).
 std::map<std::tuple<std::string, int, int>, TTF_Font*>& FontCache() {
@@ -102,7 +112,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t) {
     const float fx = static_cast<float>(x & 0xFF), fy = static_cast<float>(y & 0xFF);
     return static_cast<std::uint32_t>(fx + (fy - fx) * t + 0.5f);
   };
-  return (lerp(a >> 24, b >> 24) << 24) | (lerp(a >> 16, b >> 16) << 16) | (lerp(a >> 8, b >> 8) << 8) | lerp(a, b);
+  return (lerp(a >> 24, b >> 24) << 24) | (lerp(a >> 16, b >> 16) << 16) | (lerp(a >> 8, b >> 8) << 8) |
+         lerp(a, b);
 }
 
 std::uint32_t Shade(std::uint32_t c, float f) {
@@ -113,7 +124,9 @@ std::uint32_t Shade(std::uint32_t c, float f) {
 Canvas::Canvas(int width, int height, std::uint32_t fill)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, fill) {}
 
-void Canvas::Clear(std::uint32_t c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void Canvas::Clear(std::uint32_t c) {
+  std::fill(pixels_.begin(), pixels_.end(), c);
+}
 
 void Canvas::Blend(int x, int y, std::uint32_t c, float coverage) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
@@ -127,8 +140,8 @@ void Canvas::Blend(int x, int y, std::uint32_t c, float coverage) {
     return;
   }
   // Straight-alpha "over": out = (src * sa + dst * da * (1 - sa)) / outAlpha, in 8-bit steps.
-  const int dw = da * (255 - sa);                 // destination weight, scaled by 255
-  const int ow = sa * 255 + dw;                   // output alpha, scaled by 255
+  const int dw = da * (255 - sa);  // destination weight, scaled by 255
+  const int ow = sa * 255 + dw;    // output alpha, scaled by 255
   auto ch = [&](int shift) {
     const int sc = static_cast<int>((c >> shift) & 0xFF), dc = static_cast<int>((d >> shift) & 0xFF);
     return static_cast<std::uint32_t>((sc * sa * 255 + dc * dw + ow / 2) / ow);
@@ -180,7 +193,8 @@ void Canvas::FillRoundRect(float x, float y, float w, float h, float radius, con
   float cx = x + w / 2, cy = y + h / 2;
   float hx = w / 2 - radius, hy = h / 2 - radius;
   FillCoverage(
-      static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x + w) + 1, static_cast<int>(y + h) + 1,
+      static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x + w) + 1,
+      static_cast<int>(y + h) + 1,
       [=](float px, float py) {
         float qx = std::max(std::fabs(px - cx) - hx, 0.0f);
         float qy = std::max(std::fabs(py - cy) - hy, 0.0f);
@@ -190,11 +204,13 @@ void Canvas::FillRoundRect(float x, float y, float w, float h, float radius, con
       paint);
 }
 
-void Canvas::StrokeRoundRect(float x, float y, float w, float h, float radius, float thickness, std::uint32_t c) {
+void Canvas::StrokeRoundRect(float x, float y, float w, float h, float radius, float thickness,
+                             std::uint32_t c) {
   float cx = x + w / 2, cy = y + h / 2;
   float hx = w / 2 - radius, hy = h / 2 - radius;
   FillCoverage(
-      static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x + w) + 1, static_cast<int>(y + h) + 1,
+      static_cast<int>(x) - 1, static_cast<int>(y) - 1, static_cast<int>(x + w) + 1,
+      static_cast<int>(y + h) + 1,
       [=](float px, float py) {
         float qx = std::max(std::fabs(px - cx) - hx, 0.0f);
         float qy = std::max(std::fabs(py - cy) - hy, 0.0f);
@@ -207,8 +223,8 @@ void Canvas::StrokeRoundRect(float x, float y, float w, float h, float radius, f
 void Canvas::FillCircle(float cx, float cy, float r, const Paint& paint) {
   FillCoverage(
       static_cast<int>(cx - r) - 1, static_cast<int>(cy - r) - 1, static_cast<int>(cx + r) + 1,
-      static_cast<int>(cy + r) + 1, [=](float px, float py) { return Clamp01(r - std::hypot(px - cx, py - cy) + 0.5f); },
-      paint);
+      static_cast<int>(cy + r) + 1,
+      [=](float px, float py) { return Clamp01(r - std::hypot(px - cx, py - cy) + 0.5f); }, paint);
 }
 
 void Canvas::FillEllipse(float cx, float cy, float rx, float ry, const Paint& paint) {
@@ -278,7 +294,8 @@ void Canvas::FillPolygon(const std::vector<Point>& pts, const Paint& paint) {
       }
       std::sort(xs.begin(), xs.end());
       for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-        const float a = std::max(xs[k], static_cast<float>(x0)), b = std::min(xs[k + 1], static_cast<float>(x1 + 1));
+        const float a = std::max(xs[k], static_cast<float>(x0)),
+                    b = std::min(xs[k + 1], static_cast<float>(x1 + 1));
         if (b <= a) continue;
         for (int x = static_cast<int>(std::floor(a)); x < b && x <= x1; ++x) {
           const float l = std::max(a, static_cast<float>(x)), r = std::min(b, static_cast<float>(x + 1));
@@ -354,7 +371,8 @@ void Canvas::DrawScaled(const Canvas& src, int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
-      std::uint32_t c = src.At(std::min(src.width_ - 1, i * src.width_ / w), std::min(src.height_ - 1, j * src.height_ / h));
+      std::uint32_t c = src.At(std::min(src.width_ - 1, i * src.width_ / w),
+                               std::min(src.height_ - 1, j * src.height_ / h));
       if (c >> 24) Blend(x + i, y + j, c);
     }
 }
@@ -408,7 +426,8 @@ int Canvas::Text(const std::string& utf8, float x, float y, const TextStyle& sty
   return w;
 }
 
-int Canvas::TextWrapped(const std::string& utf8, float x, float y, int width, const TextStyle& style, Align align) {
+int Canvas::TextWrapped(const std::string& utf8, float x, float y, int width, const TextStyle& style,
+                        Align align) {
   std::vector<std::string> lines;
   std::string line, word;
   auto flushWord = [&]() {
@@ -444,11 +463,11 @@ int Canvas::TextWrapped(const std::string& utf8, float x, float y, int width, co
 std::vector<std::uint8_t> Canvas::EncodePng() const {
   std::vector<std::uint8_t> out;
   if (width_ <= 0 || height_ <= 0) return out;
-  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels_.data()), width_, height_,
-                                                         32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels_.data()), width_,
+                                                         height_, 32, width_ * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surf) return out;
-  std::vector<std::uint8_t> buffer(static_cast<size_t>(width_) * height_ * 4 + static_cast<size_t>(height_) * 8 +
-                                   65536);
+  std::vector<std::uint8_t> buffer(static_cast<size_t>(width_) * height_ * 4 +
+                                   static_cast<size_t>(height_) * 8 + 65536);
   SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
   if (rw && IMG_SavePNG_RW(surf, rw, 0) == 0) {
     Sint64 size = SDL_RWtell(rw);

@@ -15,10 +15,12 @@ constexpr std::uint32_t Argb(int a, int r, int g, int b) {
   return (static_cast<std::uint32_t>(a & 0xFF) << 24) | (static_cast<std::uint32_t>(r & 0xFF) << 16) |
          (static_cast<std::uint32_t>(g & 0xFF) << 8) | static_cast<std::uint32_t>(b & 0xFF);
 }
-constexpr std::uint32_t Rgb(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+constexpr std::uint32_t Rgb(std::uint32_t rgb) {
+  return 0xFF000000u | rgb;
+}
 std::uint32_t WithAlpha(std::uint32_t c, int alpha);
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, float t);  // t = 0 gives a, 1 gives b
-std::uint32_t Shade(std::uint32_t c, float f);                  // multiplies RGB by f (clamped)
+std::uint32_t Shade(std::uint32_t c, float f);                 // multiplies RGB by f (clamped)
 
 struct Point {
   float x, y;
@@ -90,7 +92,8 @@ class Canvas {
   void Glow(float cx, float cy, float r, std::uint32_t c, float power = 2.0f);
 
   // Shapes as point lists.
-  static std::vector<Point> StarPoints(float cx, float cy, float outer, float inner, int spikes, float turn = 0);
+  static std::vector<Point> StarPoints(float cx, float cy, float outer, float inner, int spikes,
+                                       float turn = 0);
   static std::vector<Point> RegularPolygon(float cx, float cy, float r, int sides, float turn = 0);
 
   // Multiplies every pixel by a per-pixel noise to give surfaces some grain.

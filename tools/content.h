@@ -23,7 +23,8 @@ std::vector<std::string> BrakmereStrings();
 
 // Encodes texts (ASCII, "\n" for line breaks) as a string file. Fails, naming the text, when a
 // character is missing from the alphabet.
-bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out, std::string& error);
+bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,
+                     std::string& error);
 
 // A bitmap font: its glyph record and its picture.
 struct FontStyle {
@@ -41,10 +42,10 @@ bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& 
 bool BuildBrakmereMedia(PackWriter& pack);
 
 // Pictures read whole by index.
-Canvas LoadingPicture();   // 1024 x 1024: the 800 x 600 screen and the loading bar's art below it
-Canvas SepiaPicture();     // the sepia intro (its 495 x 276 area at (5, 84) is shown)
-Canvas ComicMask();        // 512 x 512: the frame bands and ornaments laid over the comics
-Canvas PageTexture();      // 512 x 512: the book cover and page board of the page turn
+Canvas LoadingPicture();  // 1024 x 1024: the 800 x 600 screen and the loading bar's art below it
+Canvas SepiaPicture();    // the sepia intro (its 495 x 276 area at (5, 84) is shown)
+Canvas ComicMask();       // 512 x 512: the frame bands and ornaments laid over the comics
+Canvas PageTexture();     // 512 x 512: the book cover and page board of the page turn
 
 // Sprite sets of game A (each fills the builder it is given).
 void BuildInterfaceBank(BankBuilder& bank);  // media.sfp 54: every interface control

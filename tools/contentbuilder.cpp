@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/content.h"
+#include "tools/sound_synth.h"
 
 namespace {
 
@@ -45,8 +46,24 @@ int Build(bool gameB, const fs::path& out) {
     return 1;
   }
 
+  // sounds.sfp: sound i is entry i.
+  {
+    content::PackWriter sounds;
+    std::vector<std::vector<std::uint8_t>> oggs = BuildGameSounds(gameB);
+    for (size_t i = 0; i < oggs.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "sound%02d.ogg", static_cast<int>(i));
+      sounds.Place(static_cast<int>(i), name, std::move(oggs[i]));
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!sounds.Build(bytes) || !WriteFile(resources / "sounds.sfp", bytes)) {
+      std::fprintf(stderr, "contentbuilder: sounds.sfp: %s\n", sounds.Error().c_str());
+      return 1;
+    }
+  }
+
   if (gameB) {
-    std::fprintf(stderr, "contentbuilder: the content of game B is not built yet\n");
+    std::fprintf(stderr, "contentbuilder: the pictures and texts of game B are not built yet\n");
     return content::WritePublishers(out / "Publishers") ? 0 : 1;
   }
 

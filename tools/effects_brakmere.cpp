@@ -22,7 +22,8 @@ Canvas Sparkle(int size, std::uint32_t colour) {
   Canvas c(size, size);
   const float h = size / 2.0f;
   c.Glow(h, h, h * 0.7f, WithAlpha(colour, 120), 1.5f);
-  c.FillPolygon(Canvas::StarPoints(h, h, h, h * 0.18f, 4), Canvas::Radial(h, h, h, 0xFFFFFFFF, WithAlpha(colour, 0)));
+  c.FillPolygon(Canvas::StarPoints(h, h, h, h * 0.18f, 4),
+                Canvas::Radial(h, h, h, 0xFFFFFFFF, WithAlpha(colour, 0)));
   return c;
 }
 
@@ -36,7 +37,8 @@ Canvas Shard(int size, std::uint32_t colour, unsigned seed) {
     float r = h * n.Range(0.5f, 0.95f);
     pts.push_back({h + r * std::cos(a), h + r * std::sin(a)});
   }
-  c.FillPolygon(pts, Canvas::Radial(h * 0.7f, h * 0.7f, h * 1.4f, Mix(colour, 0xFFFFFFFF, 0.4f), Shade(colour, 0.6f)));
+  c.FillPolygon(
+      pts, Canvas::Radial(h * 0.7f, h * 0.7f, h * 1.4f, Mix(colour, 0xFFFFFFFF, 0.4f), Shade(colour, 0.6f)));
   return c;
 }
 
@@ -93,7 +95,8 @@ void BuildEffectsBank(BankBuilder& bank) {
   {
     Canvas star(64, 64);
     star.Glow(32, 32, 30, 0x80FFFFFF, 1.5f);
-    star.FillPolygon(Canvas::StarPoints(32, 32, 31, 7, 8), Canvas::Radial(32, 32, 32, 0xFFFFFFFF, 0x40FFFFFF));
+    star.FillPolygon(Canvas::StarPoints(32, 32, 31, 7, 8),
+                     Canvas::Radial(32, 32, 32, 0xFFFFFFFF, 0x40FFFFFF));
     bank.CentredAnimation(10, {star});
   }
   // 11: the flare ring (radius 25).
@@ -130,7 +133,8 @@ void BuildEffectsBank(BankBuilder& bank) {
     std::vector<Canvas> pieces;
     for (int t = 0; t < 10; ++t) pieces.push_back(PieceImage(t, 30));
     Canvas wild(30, 30);
-    wild.FillPolygon(Canvas::StarPoints(15, 15, 14, 6, 5), Canvas::Radial(15, 15, 15, 0xFFFFFFFF, 0xFFB080FF));
+    wild.FillPolygon(Canvas::StarPoints(15, 15, 14, 6, 5),
+                     Canvas::Radial(15, 15, 15, 0xFFFFFFFF, 0xFFB080FF));
     pieces.push_back(wild);
     bank.CentredAnimation(19, pieces);
     std::vector<Canvas> stone;
@@ -174,9 +178,11 @@ void BuildEffectsBank(BankBuilder& bank) {
   // 26: layer sparkles for square (0) and hexagonal (1) cells.
   {
     Canvas sq(24, 24);
-    sq.FillPolygon({{12, 0}, {24, 12}, {12, 24}, {0, 12}}, Canvas::Radial(12, 12, 12, 0xFFFFFFFF, 0x00FFFFFF));
+    sq.FillPolygon({{12, 0}, {24, 12}, {12, 24}, {0, 12}},
+                   Canvas::Radial(12, 12, 12, 0xFFFFFFFF, 0x00FFFFFF));
     Canvas hex(24, 24);
-    hex.FillPolygon(Canvas::RegularPolygon(12, 12, 12, 6, 0), Canvas::Radial(12, 12, 12, 0xFFFFFFFF, 0x00FFFFFF));
+    hex.FillPolygon(Canvas::RegularPolygon(12, 12, 12, 6, 0),
+                    Canvas::Radial(12, 12, 12, 0xFFFFFFFF, 0x00FFFFFF));
     bank.CentredAnimation(26, {sq, hex});
   }
   // 27: the glow behind floating texts.

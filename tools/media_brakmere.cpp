@@ -21,7 +21,9 @@ bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& 
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 bool AddFont(PackWriter& pack, int recordIndex, int pictureIndex, int n, const FontStyle& style) {
   std::vector<std::uint8_t> record;
@@ -51,15 +53,19 @@ bool BuildBrakmereMedia(PackWriter& pack) {
 
   // Comics: intro slides 0-10 in banks 3, 5, 7, 9; ending slides 0-11 in 11, 13, 15, 17.
   for (int part = 0; part < 4 && ok; ++part) {
-    ok = Bank(pack, 3 + 2 * part, "comic" + std::to_string(part), [&](BankBuilder& b) { BuildComicBank(b, false, part); });
+    ok = Bank(pack, 3 + 2 * part, "comic" + std::to_string(part),
+              [&](BankBuilder& b) { BuildComicBank(b, false, part); });
     ok = ok && Bank(pack, 11 + 2 * part, "ending" + std::to_string(part),
                     [&](BankBuilder& b) { BuildComicBank(b, true, part); });
   }
   // Chapters 1-4: opening scene 4c + 16, background and later scenes 4c + 17, map picture 42 + c.
   for (int c = 1; c <= 4 && ok; ++c) {
-    ok = Bank(pack, 4 * c + 16, "opening" + std::to_string(c), [&](BankBuilder& b) { BuildOpeningSceneBank(b, c); });
-    ok = ok && Bank(pack, 4 * c + 17, "chapter" + std::to_string(c), [&](BankBuilder& b) { BuildChapterBank(b, c); });
-    ok = ok && Bank(pack, 42 + c, "mappic" + std::to_string(c), [&](BankBuilder& b) { BuildMapPictureBank(b, c); });
+    ok = Bank(pack, 4 * c + 16, "opening" + std::to_string(c),
+              [&](BankBuilder& b) { BuildOpeningSceneBank(b, c); });
+    ok = ok && Bank(pack, 4 * c + 17, "chapter" + std::to_string(c),
+                    [&](BankBuilder& b) { BuildChapterBank(b, c); });
+    ok = ok &&
+         Bank(pack, 42 + c, "mappic" + std::to_string(c), [&](BankBuilder& b) { BuildMapPictureBank(b, c); });
   }
   // Entry 42 is the picture a chapter change would show before chapter 1: the first chapter's.
   ok = ok && Bank(pack, 42, "mappic0", [&](BankBuilder& b) { BuildMapPictureBank(b, 1); });
@@ -72,7 +78,7 @@ bool BuildBrakmereMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 67, "board", BuildBoardBank);
 
   // Fonts: (record, picture) pairs.
-  ok = ok && AddFont(pack, 59, 58, 0, {30, true, 2, 2});  // titles, menu items, big texts
+  ok = ok && AddFont(pack, 59, 58, 0, {30, true, 2, 2});   // titles, menu items, big texts
   ok = ok && AddFont(pack, 60, 61, 1, {17, false, 1, 1});  // buttons, labels, lists
   ok = ok && AddFont(pack, 62, 63, 2, {14, false, 1, 0});  // tooltips, hints, small captions
   ok = ok && AddFont(pack, 64, 65, 3, {15, false, 0, 0});  // speech bubbles and frame titles

@@ -23,8 +23,10 @@ Canvas Medallion(const Item& item) {
   Canvas m(size, size);
   m.FillCircle(c + 3, c + 4, item.r, 0x70000000);
   m.FillCircle(c, c, item.r, Canvas::Vertical(0, static_cast<float>(size), kGold, kGoldDark));
-  m.FillCircle(c, c, item.r - 7, Canvas::Radial(c - item.r * 0.3f, c - item.r * 0.3f, item.r * 1.5f, 0xFF3A5A8A, 0xFF101C34));
-  DrawPieceShape(m, item.pieceType, c, c - item.r * 0.1f, item.r * 0.5f, Canvas::Solid(WithAlpha(PieceColour(item.pieceType), 90)));
+  m.FillCircle(c, c, item.r - 7,
+               Canvas::Radial(c - item.r * 0.3f, c - item.r * 0.3f, item.r * 1.5f, 0xFF3A5A8A, 0xFF101C34));
+  DrawPieceShape(m, item.pieceType, c, c - item.r * 0.1f, item.r * 0.5f,
+                 Canvas::Solid(WithAlpha(PieceColour(item.pieceType), 90)));
   m.Ring(c, c, item.r - 10, 2, 0x80FFE8A0);
   return m;
 }
@@ -53,13 +55,15 @@ void BuildMenuBank(BankBuilder& bank) {
     std::vector<int> frames;
     for (const Item& it : kItems) {
       Canvas m = Medallion(it);
-      frames.push_back(bank.ImageFrame(m, static_cast<int>(it.cx) - m.Width() / 2, static_cast<int>(it.cy) - m.Height() / 2));
+      frames.push_back(bank.ImageFrame(m, static_cast<int>(it.cx) - m.Width() / 2,
+                                       static_cast<int>(it.cy) - m.Height() / 2));
     }
     for (const Item& it : kItems) {
       const int size = static_cast<int>(it.r * 2 + 8);
       Canvas rim(size, size);
       rim.Ring(size / 2.0f, size / 2.0f, it.r, 3, 0xFFFFF0C0);
-      frames.push_back(bank.ImageFrame(rim, static_cast<int>(it.cx) - size / 2, static_cast<int>(it.cy) - size / 2));
+      frames.push_back(
+          bank.ImageFrame(rim, static_cast<int>(it.cx) - size / 2, static_cast<int>(it.cy) - size / 2));
     }
     bank.SetAnimation(1, frames);
   }
@@ -79,7 +83,8 @@ void BuildMenuBank(BankBuilder& bank) {
     Canvas e(240, 240);
     e.Glow(120, 120, 120, 0x60FFE0A0, 1.5f);
     e.FillPolygon(Canvas::RegularPolygon(120, 120, 100, 6, 0), Canvas::Solid(kGold));
-    e.FillPolygon(Canvas::RegularPolygon(120, 120, 88, 6, 0), Canvas::Radial(110, 100, 120, 0xFF2A4A7A, 0xFF0A1428));
+    e.FillPolygon(Canvas::RegularPolygon(120, 120, 88, 6, 0),
+                  Canvas::Radial(110, 100, 120, 0xFF2A4A7A, 0xFF0A1428));
     for (int i = 0; i < 6; ++i) {
       float a = i * 3.14159265f / 3;
       e.Draw(PieceImage(i * 2 % 10, 34), static_cast<int>(120 + 58 * std::cos(a)) - 17,

@@ -21,7 +21,8 @@ struct Vertex {
 class MeshText {
  public:
   // A quad spanning x0..x1, y0..y1 at depth z, with texture (u0, v0) at the top-left corner.
-  void Quad(float x0, float x1, float y0, float y1, float z, float nz, float u0, float u1, float v0, float v1) {
+  void Quad(float x0, float x1, float y0, float y1, float z, float nz, float u0, float u1, float v0,
+            float v1) {
     const int base = static_cast<int>(verts_.size());
     verts_.push_back({x0, y1, z, 0, 0, nz, u0, v0});
     verts_.push_back({x1, y1, z, 0, 0, nz, u1, v0});
@@ -45,7 +46,8 @@ class MeshText {
     std::snprintf(line, sizeof line, "Verts:%d\n", static_cast<int>(verts_.size()));
     out += line;
     for (const Vertex& v : verts_) {
-      std::snprintf(line, sizeof line, "p[%f %f %f] n[%f %f %f] t[%f %f]\n", v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v);
+      std::snprintf(line, sizeof line, "p[%f %f %f] n[%f %f %f] t[%f %f]\n", v.x, v.y, v.z, v.nx, v.ny, v.nz,
+                    v.u, v.v);
       out += line;
     }
     return out;

@@ -24,7 +24,9 @@ class PackWriter {
   }
 
   // Adds an entry at any free index.
-  void Add(std::string name, std::vector<std::uint8_t> data) { free_.push_back({std::move(name), std::move(data)}); }
+  void Add(std::string name, std::vector<std::uint8_t> data) {
+    free_.push_back({std::move(name), std::move(data)});
+  }
 
   bool Has(int index) const { return fixed_.count(index) != 0; }
 
@@ -49,7 +51,8 @@ class PackWriter {
 
     for (size_t i = 0; i < entries.size(); ++i) {
       const std::string& n = entries[i].name;
-      if (n.empty() || n.size() > formats::kPackMaxNameLength) return Fail("bad name at index " + std::to_string(i));
+      if (n.empty() || n.size() > formats::kPackMaxNameLength)
+        return Fail("bad name at index " + std::to_string(i));
       if (entries[i].data.empty()) return Fail("empty entry " + n);
     }
     if (!NamesArePrefixFree(entries)) return false;

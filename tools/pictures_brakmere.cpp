@@ -58,8 +58,10 @@ Canvas LoadingPicture() {
   c.Text("The Vorl Brakmere Quessit", 400, 48, title, Align::kCenter);
   // The empty vessel.
   c.Glow(kVesselX, kVesselY, kVesselR + 50, 0x50FFD890, 1.5f);
-  c.FillCircle(kVesselX, kVesselY, kVesselR, Canvas::Vertical(kVesselY - kVesselR, kVesselY + kVesselR, kGold, kGoldDark));
-  c.FillCircle(kVesselX, kVesselY, kVesselInner, Canvas::Radial(kVesselX, kVesselY - 40, 200, 0xFF24304A, 0xFF0C1220));
+  c.FillCircle(kVesselX, kVesselY, kVesselR,
+               Canvas::Vertical(kVesselY - kVesselR, kVesselY + kVesselR, kGold, kGoldDark));
+  c.FillCircle(kVesselX, kVesselY, kVesselInner,
+               Canvas::Radial(kVesselX, kVesselY - 40, 200, 0xFF24304A, 0xFF0C1220));
   PieceRing(c, kVesselX, kVesselY, false);
   TextStyle label;
   label.size = 22;
@@ -108,14 +110,17 @@ Canvas ComicMask() {
   // Band texture (used stretched over the four bands around the comic): dark leather.
   c.FillRect(0, 384, 128, 128, Canvas::Vertical(384, 512, 0xFF3A2418, 0xFF1E120A));
   c.Grain(5, 0.0f);
-  for (int y = 388; y < 508; y += 8) c.Line(4, static_cast<float>(y), 124, static_cast<float>(y) + 2, 1, 0x18FFFFFF);
+  for (int y = 388; y < 508; y += 8)
+    c.Line(4, static_cast<float>(y), 124, static_cast<float>(y) + 2, 1, 0x18FFFFFF);
   // Ornaments.
   auto pillar = [&](int x0, int y0, int x1, int y1) {
     float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
     c.FillRoundRect(x0 + w * 0.3f, y0 + 10.0f, w * 0.4f, h - 20, 8,
                     Canvas::Horizontal(x0 + w * 0.3f, x0 + w * 0.7f, kGoldDark, kGold));
-    c.FillCircle(x0 + w / 2, y0 + 14.0f, w * 0.3f, Canvas::Radial(x0 + w / 2, y0 + 10.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
-    c.FillCircle(x0 + w / 2, y1 - 14.0f, w * 0.3f, Canvas::Radial(x0 + w / 2, y1 - 18.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
+    c.FillCircle(x0 + w / 2, y0 + 14.0f, w * 0.3f,
+                 Canvas::Radial(x0 + w / 2, y0 + 10.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
+    c.FillCircle(x0 + w / 2, y1 - 14.0f, w * 0.3f,
+                 Canvas::Radial(x0 + w / 2, y1 - 18.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
   };
   pillar(3, 3, 91, 363);
   pillar(104, 2, 193, 361);
@@ -139,7 +144,8 @@ Canvas PageTexture() {
   Canvas c(512, 512);
   // Left half: the page board (paper with ruled lines).
   c.FillRect(0, 0, 256, 512, Canvas::Vertical(0, 512, 0xFFF4E8CC, 0xFFD8C49A));
-  for (int y = 40; y < 500; y += 24) c.Line(20, static_cast<float>(y), 236, static_cast<float>(y), 1, 0x30402010);
+  for (int y = 40; y < 500; y += 24)
+    c.Line(20, static_cast<float>(y), 236, static_cast<float>(y), 1, 0x30402010);
   c.Grain(17, 0.04f);
   // Right half: the cover, leather with a gold emblem and title.
   c.FillRect(256, 0, 256, 512, Canvas::Radial(384, 200, 360, 0xFF6A2A24, 0xFF2A0C0A));

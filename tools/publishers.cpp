@@ -16,7 +16,8 @@ Canvas WorkshopSplash() {
   // A lantern emblem: a glowing flame inside a hexagonal frame.
   c.Glow(400, 250, 190, 0x70FFC860, 1.6f);
   c.FillPolygon(Canvas::RegularPolygon(400, 250, 118, 6, 0), Canvas::Solid(kGoldDark));
-  c.FillPolygon(Canvas::RegularPolygon(400, 250, 104, 6, 0), Canvas::Radial(400, 250, 110, 0xFF3A2A1A, 0xFF120C06));
+  c.FillPolygon(Canvas::RegularPolygon(400, 250, 104, 6, 0),
+                Canvas::Radial(400, 250, 110, 0xFF3A2A1A, 0xFF120C06));
   c.FillEllipse(400, 262, 34, 62, Canvas::Radial(400, 290, 70, 0xFFFFF2B0, 0xFFE07A20));
   c.FillEllipse(400, 275, 16, 34, Canvas::Solid(0xFFFFFFE8));
   c.Ring(400, 250, 130, 4, kGold);
@@ -46,7 +47,8 @@ Canvas LanternSplash() {
   for (int i = 0; i < 3; ++i) {
     float a = -1.5708f + i * 2.0944f;
     Canvas piece = PieceImage(types[i], 120);
-    c.Draw(piece, static_cast<int>(400 + 62 * std::cos(a)) - 60, static_cast<int>(240 + 62 * std::sin(a)) - 60);
+    c.Draw(piece, static_cast<int>(400 + 62 * std::cos(a)) - 60,
+           static_cast<int>(240 + 62 * std::sin(a)) - 60);
   }
   TextStyle title;
   title.size = 48;

@@ -24,7 +24,9 @@ const Chapter kChapters[5] = {
     {"Brakmere Town", 0xFF5A2A3A, 0xFFF0A060, 0xFF6A5040, true, true, false},
 };
 
-const Chapter& ChapterOf(int c) { return kChapters[(c >= 1 && c <= 4) ? c : 0]; }
+const Chapter& ChapterOf(int c) {
+  return kChapters[(c >= 1 && c <= 4) ? c : 0];
+}
 
 // The chapter's picture at a stage of its restoration (0 to 2): later stages are brighter.
 Canvas ChapterPicture(int chapter, int stage, unsigned seed) {
@@ -57,7 +59,8 @@ Canvas Relic(int chapter, int variant, int k) {
   const int type = (chapter * 3 + (variant + 1) * 4 + k * 3) % 10;
   c.FillCircle(32, 32, 30, Canvas::Radial(24, 22, 40, 0xFFFFF0C0, kGoldDark));
   c.FillCircle(32, 32, 24, Canvas::Radial(26, 24, 34, 0xFF3A4A6A, 0xFF141C2C));
-  DrawPieceShape(c, type, 32, 32, 17, Canvas::Radial(26, 24, 24, Mix(PieceColour(type), 0xFFFFFFFF, 0.5f), PieceColour(type)));
+  DrawPieceShape(c, type, 32, 32, 17,
+                 Canvas::Radial(26, 24, 24, Mix(PieceColour(type), 0xFFFFFFFF, 0.5f), PieceColour(type)));
   return c;
 }
 
@@ -110,10 +113,11 @@ void SceneSet(BankBuilder& bank, int chapter, int variant, int slotAnim, int ite
     place.FillCircle(42, 42, 40, 0x50000000);
     for (int i = 0; i < 16; i += 2) {
       float a0 = i * kPi / 8, a1 = (i + 1) * kPi / 8;
-      place.Line(42 + 38 * std::cos(a0), 42 + 38 * std::sin(a0), 42 + 38 * std::cos(a1), 42 + 38 * std::sin(a1), 3,
-                 0xE0FFE8A0);
+      place.Line(42 + 38 * std::cos(a0), 42 + 38 * std::sin(a0), 42 + 38 * std::cos(a1),
+                 42 + 38 * std::sin(a1), 3, 0xE0FFE8A0);
     }
-    DrawPieceShape(place, (chapter * 3 + (variant + 1) * 4 + k * 3) % 10, 42, 42, 17, Canvas::Solid(0x50FFFFFF));
+    DrawPieceShape(place, (chapter * 3 + (variant + 1) * 4 + k * 3) % 10, 42, 42, 17,
+                   Canvas::Solid(0x50FFFFFF));
     const int px = static_cast<int>(places[k].x) - 42, py = static_cast<int>(places[k].y) - 42;
     itemFrames.push_back(bank.ImageFrame(place, px, py, 10, 1 | (k << 2) | (1 << 10) | ((k + 1) << 16)));
     // The relic in its place: hidden until group k + 1 changes (kind 3, never counted).
@@ -151,8 +155,10 @@ void BuildChapterBank(BankBuilder& bank, int chapter) {
     Canvas great(800, 600);
     great.Glow(400, 300, 260, 0x90FFF0A0, 1.2f);
     great.FillPolygon(Canvas::RegularPolygon(400, 300, 180, 6, 0), Canvas::Solid(kGold));
-    great.FillPolygon(Canvas::RegularPolygon(400, 300, 160, 6, 0), Canvas::Radial(380, 260, 220, 0xFF3A5A8A, 0xFF101C34));
-    for (int i = 0; i < 4; ++i) great.Draw(Relic(chapter, 2, i), 400 + (i % 2 ? 10 : -74), 300 + (i / 2 ? 10 : -74));
+    great.FillPolygon(Canvas::RegularPolygon(400, 300, 160, 6, 0),
+                      Canvas::Radial(380, 260, 220, 0xFF3A5A8A, 0xFF101C34));
+    for (int i = 0; i < 4; ++i)
+      great.Draw(Relic(chapter, 2, i), 400 + (i % 2 ? 10 : -74), 300 + (i / 2 ? 10 : -74));
     std::vector<int> frames;
     for (int i = 0; i < 4; ++i) frames.push_back(bank.CentredFrame(Relic(chapter, 1, i)));
     for (int q = 0; q < 4; ++q) {
@@ -180,7 +186,8 @@ void BuildOpeningSceneBank(BankBuilder& bank, int chapter) {
   // 3: mist drifting over the picture (frame 1 is drawn).
   {
     Canvas mist(820, 620);
-    for (int i = 0; i < 12; ++i) mist.Glow(70.0f * i, 420.0f + 30 * std::sin(i * 1.3f), 120, 0x30FFFFFF, 1.5f);
+    for (int i = 0; i < 12; ++i)
+      mist.Glow(70.0f * i, 420.0f + 30 * std::sin(i * 1.3f), 120, 0x30FFFFFF, 1.5f);
     bank.TopLeftAnimation(3, {mist, mist});
   }
   {
@@ -197,7 +204,8 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
     Canvas map(800, 600);
     map.FillRect(0, 0, 800, 600, Canvas::Radial(400, 300, 560, 0xFFF4E4BC, 0xFFB89860));
     Canvas land = Landscape(560, 300, Mix(ch.sky0, 0xFFF4E4BC, 0.6f), Mix(ch.sky1, 0xFFF4E4BC, 0.6f),
-                            Mix(ch.land, 0xFFF4E4BC, 0.4f), static_cast<unsigned>(chapter), ch.houses, ch.trees, ch.water);
+                            Mix(ch.land, 0xFFF4E4BC, 0.4f), static_cast<unsigned>(chapter), ch.houses,
+                            ch.trees, ch.water);
     map.Draw(land, 120, 90);
     map.StrokeRoundRect(120, 90, 560, 300, 6, 4, 0xFF6A4A2A);
     Noise n(static_cast<std::uint32_t>(chapter));
@@ -243,9 +251,11 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
   // 5: a cloud band that sways over the top of the map; 6: reeds that sway at the bottom.
   {
     Canvas clouds(800, 150);
-    for (int i = 0; i < 10; ++i) clouds.Glow(40.0f + 80 * i, 60.0f + 20 * std::sin(i * 1.7f), 70, 0x70FFFFFF, 1.3f);
+    for (int i = 0; i < 10; ++i)
+      clouds.Glow(40.0f + 80 * i, 60.0f + 20 * std::sin(i * 1.7f), 70, 0x70FFFFFF, 1.3f);
     Canvas reeds(120, 90);
-    for (int i = 0; i < 8; ++i) reeds.Line(10.0f + 14 * i, 90, 16.0f + 14 * i, 10.0f + (i % 3) * 12, 4, 0xFF4A7A3A);
+    for (int i = 0; i < 8; ++i)
+      reeds.Line(10.0f + 14 * i, 90, 16.0f + 14 * i, 10.0f + (i % 3) * 12, 4, 0xFF4A7A3A);
     bank.TopLeftAnimation(5, {clouds});
     bank.TopLeftAnimation(6, {reeds});
   }
@@ -257,9 +267,9 @@ void BuildMapBank(BankBuilder& bank) {
     float x, y, r;
     const char* label;
   };
-  const Btn buttons[9] = {{600, 415, 45, "Play"},   {95, 545, 30, "Back"},   {320, 185, 28, "Hex"},
-                          {385, 185, 28, "Mixed"},  {450, 185, 28, "Square"}, {287, 395, 28, "Cluster"},
-                          {352, 395, 28, "Chain"},  {417, 395, 28, "Swap"},   {482, 395, 28, "Trade"}};
+  const Btn buttons[9] = {{600, 415, 45, "Play"},  {95, 545, 30, "Back"},    {320, 185, 28, "Hex"},
+                          {385, 185, 28, "Mixed"}, {450, 185, 28, "Square"}, {287, 395, 28, "Cluster"},
+                          {352, 395, 28, "Chain"}, {417, 395, 28, "Swap"},   {482, 395, 28, "Trade"}};
   // 0: the level bar: 0 its well (absolute), 1 its fill (24 x 400 at x 8), 2 the picture-view
   // hot spot lit (at (6, 7)), 3 the marker at the fill's top (drawn at (5, y)).
   {
@@ -314,7 +324,9 @@ void BuildMapBank(BankBuilder& bank) {
       c.FillCircle(m, m, b.r - 4, Canvas::Radial(m - 6, m - 8, b.r * 1.4f, 0xFF4A6A9A, 0xFF14203A));
       if (i >= 5) DrawPieceShape(c, i - 5, m, m - 6, b.r * 0.35f, Canvas::Solid(0x80FFFFFF));
       if (i >= 2 && i <= 4) {
-        if (i != 4) c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), m - 6, 9, 6, 0), Canvas::Solid(0x80FFFFFF));
+        if (i != 4)
+          c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), m - 6, 9, 6, 0),
+                        Canvas::Solid(0x80FFFFFF));
         if (i != 2) c.FillRect(m - (i == 3 ? -1 : 8), m - 14, 14, 14, 0x80FFFFFF);
       }
       Caption(c, b.label, m, m + b.r * 0.45f, i == 0 ? 16 : 9);
@@ -325,7 +337,8 @@ void BuildMapBank(BankBuilder& bank) {
       const int size = static_cast<int>(b.r * 2 + 16);
       Canvas g(size, size);
       g.Ring(size / 2.0f, size / 2.0f, b.r + 6, 5, 0xFFFFF0A0);
-      frames.push_back(bank.ImageFrame(g, static_cast<int>(b.x) - size / 2, static_cast<int>(b.y) - size / 2));
+      frames.push_back(
+          bank.ImageFrame(g, static_cast<int>(b.x) - size / 2, static_cast<int>(b.y) - size / 2));
     }
     bank.SetAnimation(4, frames);
   }
@@ -359,21 +372,24 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
     const int chapter = ending ? 4 - (slide % 4) : 1 + slide % 4;
     std::vector<Canvas> frames;
     // 0: the slide's picture (620 x 360, centred).
-    Canvas pic = Landscape(620, 360, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
-                           static_cast<unsigned>(slide * 13 + (ending ? 500 : 0)), true, true, true);
+    Canvas pic =
+        Landscape(620, 360, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
+                  static_cast<unsigned>(slide * 13 + (ending ? 500 : 0)), true, true, true);
     pic.Vignette(0.4f);
     TextStyle t;
     t.size = 16;
     t.colour = 0xD0FFFFFF;
     t.shadow = 1;
-    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), 606, 336, t, Align::kRight);
+    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), 606, 336, t,
+             Align::kRight);
     frames.push_back(pic);
     // 1: a figure (Ilsa on even slides, Old Marrow on odd ones).
     {
       Canvas f(140, 200);
       bool keeper = slide % 2;
       std::uint32_t robe = keeper ? 0xFF4A5A8A : 0xFF3A8A5A;
-      f.FillEllipse(70, 175, 50, 60, Canvas::Vertical(120, 200, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
+      f.FillEllipse(70, 175, 50, 60,
+                    Canvas::Vertical(120, 200, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
       f.FillCircle(70, 80, 34, Canvas::Radial(60, 70, 44, 0xFFF4D2B0, 0xFFC08A68));
       if (keeper) f.FillEllipse(70, 106, 26, 18, Canvas::Solid(0xFFE8E8E8));
       f.FillCircle(58, 78, 4, kInk);
@@ -388,7 +404,8 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
       frames.push_back(r);
       for (int k = 0; k < 2; ++k) {
         Canvas sh(50, 50);
-        sh.FillPolygon({{25, 2}, {48, 30}, {20, 48}, {4, 18}}, Canvas::Radial(20, 18, 40, 0xFFFFF0C0, PieceColour(slide + k)));
+        sh.FillPolygon({{25, 2}, {48, 30}, {20, 48}, {4, 18}},
+                       Canvas::Radial(20, 18, 40, 0xFFFFF0C0, PieceColour(slide + k)));
         frames.push_back(sh);
       }
     }

@@ -18,7 +18,8 @@ std::u16string Alphabet() {
   return a;
 }
 
-bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out, std::string& error) {
+bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,
+                     std::string& error) {
   formats::StringFileSource src;
   src.alphabet = Alphabet();
   for (size_t id = 0; id < texts.size(); ++id) {

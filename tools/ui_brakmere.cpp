@@ -82,7 +82,7 @@ Canvas Portrait(bool keeper) {
   c.FillEllipse(95, 290, 80, 95, Canvas::Vertical(190, 300, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
   c.FillCircle(95, 140, 52, Canvas::Radial(80, 120, 70, 0xFFF4D2B0, 0xFFC08A68));
   if (keeper) {
-    c.FillEllipse(95, 182, 40, 30, Canvas::Solid(0xFFE8E8E8));  // beard
+    c.FillEllipse(95, 182, 40, 30, Canvas::Solid(0xFFE8E8E8));                    // beard
     c.FillPolygon({{40, 110}, {95, 40}, {150, 110}}, Canvas::Solid(0xFF34406A));  // hood
   } else {
     c.FillEllipse(95, 100, 56, 30, Canvas::Solid(0xFF8A4A20));  // hair
@@ -117,7 +117,8 @@ void BuildInterfaceBank(BankBuilder& bank) {
     hover.FillRoundRect(0, 1, 56, 38, 17, 0x90FFF0A0);
     hover.FillRoundRect(3, 4, 50, 32, 14, 0x60FFFFFF);
     for (const Canvas& p : ThreePart(hover, 20, 16)) parts.push_back(p);
-    for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16)) parts.push_back(p);
+    for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16))
+      parts.push_back(p);
     bank.TopLeftAnimation(0, parts);
   }
   // 1: slider: left piece (normal, hover, pressed), track, knob (normal, hover, dragged), right
@@ -188,7 +189,8 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas p(26, 34);
     std::vector<Point> outer = {{1, 1}, {1, 28}, {8, 22}, {13, 33}, {18, 31}, {13, 20}, {23, 20}};
     p.FillPolygon(outer, Canvas::Solid(kInk));
-    std::vector<Point> inner = {{3, 5}, {3, 24}, {8.5f, 19}, {13.5f, 30}, {15.5f, 29}, {10.5f, 18}, {18.5f, 18}};
+    std::vector<Point> inner = {{3, 5},      {3, 24},     {8.5f, 19}, {13.5f, 30},
+                                {15.5f, 29}, {10.5f, 18}, {18.5f, 18}};
     p.FillPolygon(inner, Canvas::Vertical(0, 34, 0xFFFFF4C0, kGold));
     bank.SetAnimation(6, {bank.ImageFrame(p, 0, 0)}, true);
   }
@@ -200,7 +202,8 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas edge(16, 6);
     edge.FillRect(0, 1, 16, 4, kGold);
     Canvas body(16, 16, 0xB0101828);
-    std::vector<int> frames = {bank.ImageFrame(centre, -60, -20), bank.ImageFrame(edge, 0, -3), bank.TopLeftFrame(body)};
+    std::vector<int> frames = {bank.ImageFrame(centre, -60, -20), bank.ImageFrame(edge, 0, -3),
+                               bank.TopLeftFrame(body)};
     bank.SetAnimation(7, frames);
   }
   // 8: list highlight bar (a tile).
@@ -285,7 +288,8 @@ void BuildIngameBank(BankBuilder& bank) {
     // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
     Canvas bar(26, 420);
     bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
-    for (int y = 0; y < 420; y += 30) bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
+    for (int y = 0; y < 420; y += 30)
+      bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
     hud[2] = bank.TopLeftFrame(bar);
     // 3: the bar's glass and scale, over the fill.
     Canvas glass(64, 500);
@@ -342,8 +346,8 @@ void BuildIngameBank(BankBuilder& bank) {
     Caption(glass, "T", 27, 8, 12);
     Canvas warn(40, 440);
     warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
-    bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar), bank.ImageFrame(glass, -40, 165),
-                          bank.ImageFrame(warn, -40, 165)});
+    bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
+                          bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
   }
   // 2: the chapter scene's top panel: 0 the panel (800 x 90), 1 the hint button's charge fill,
   // 2 the hint button, 3 the pause button, 4 it pressed, 5 a slot's glow (centred), 6 the badge
@@ -356,7 +360,8 @@ void BuildIngameBank(BankBuilder& bank) {
     auto button = [](const char* label, std::uint32_t tint, float shade) {
       Canvas b(58, 58);
       b.FillCircle(29, 29, 28, kInk);
-      b.FillCircle(29, 29, 25, Canvas::Radial(22, 20, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
+      b.FillCircle(29, 29, 25,
+                   Canvas::Radial(22, 20, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
       Caption(b, label, 29, 29, 13);
       return b;
     };
@@ -371,7 +376,8 @@ void BuildIngameBank(BankBuilder& bank) {
     tick.FillCircle(13, 13, 12, 0xFF207020);
     tick.Line(7, 13, 11, 18, 3, 0xFFFFFFFF);
     tick.Line(11, 18, 19, 7, 3, 0xFFFFFFFF);
-    bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill), bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+    bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
+                          bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
                           bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
                           bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
                           bank.CentredFrame(badge), bank.CentredFrame(tick)});
@@ -411,7 +417,8 @@ void BuildIngameBank(BankBuilder& bank) {
     bomb.Glow(51, 7, 7, 0xFFFFD040, 1.0f);
     Canvas bolt(70, 90);
     bolt.Glow(35, 45, 35, 0x806090FF, 1.5f);
-    bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}}, Canvas::Solid(0xFFFFF060));
+    bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}},
+                     Canvas::Solid(0xFFFFF060));
     bank.CentredAnimation(4, {target, bomb, bolt});
   }
 }
