@@ -397,11 +397,6 @@ int Canvas::LineHeight(const TextStyle& style) {
   return font ? TTF_FontHeight(font) + 2 * style.outline : style.size;
 }
 
-int Canvas::Ascent(const TextStyle& style) {
-  TTF_Font* font = OpenFont(style, 0);
-  return font ? TTF_FontAscent(font) + style.outline : style.size;
-}
-
 int Canvas::Text(const std::string& utf8, float x, float y, const TextStyle& style, Align align) {
   int w = TextWidth(utf8, style);
   if (w == 0) return 0;

@@ -114,8 +114,6 @@ class Canvas {
                   Align align = Align::kLeft);
   static int TextWidth(const std::string& utf8, const TextStyle& style);
   static int LineHeight(const TextStyle& style);
-  // Pixels from the top of a line to its baseline (outline included).
-  static int Ascent(const TextStyle& style);
 
   // PNG bytes of the canvas.
   std::vector<std::uint8_t> EncodePng() const;

@@ -29,7 +29,6 @@ bool BuildFont(const FontStyle& style, std::vector<std::uint8_t>& record, Canvas
 
   const std::u16string alphabet = Alphabet();
   const int cellH = Canvas::LineHeight(ts) + style.shadow;
-  const int ascent = Canvas::Ascent(ts);
 
   // Render every glyph into its own cell.
   std::vector<Canvas> glyphs;
@@ -87,8 +86,9 @@ bool BuildFont(const FontStyle& style, std::vector<std::uint8_t>& record, Canvas
     r.width = g.Width();
     r.height = g.Height();
     src.rects.push_back(r);
-    // Offsets count from the baseline: every glyph cell's top sits one ascent above it.
-    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -ascent, 0});
+    // Every glyph is a full line band; its offset of minus the line height puts the band's top
+    // at y for plain draws, its bottom at y with the bottom flag and its middle with the half flag.
+    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -cellH, 0});
     x += g.Width() + 1;
     usedH = y + cellH;
   }

@@ -1,7 +1,7 @@
-// The text meshes of the page-turn transition. At the transition's scale of 12 a page of
-// 230 x 172.5 model units covers the whole screen (the camera sits 2500 units away with a
-// quarter-turn field of view), so the photograph of the old screen starts at full size and the
-// cover swings shut over it. Model space: x right, y up, z away from the viewer; the lit front
+// The text meshes of the page-turn transition. At the transition's final scale of 2 a page of
+// 1380 x 1035 model units covers the whole screen (the camera sits 2500 units away with a
+// quarter-turn field of view); the page flies in six times larger and the cover swings shut over
+// the photograph of the old screen. Model space: x right, y up, z away from the viewer; the lit front
 // faces have the normal (0, 0, -1).
 #include <array>
 #include <cstdio>
@@ -28,8 +28,14 @@ class MeshText {
     verts_.push_back({x1, y1, z, 0, 0, nz, u1, v0});
     verts_.push_back({x0, y0, z, 0, 0, nz, u0, v1});
     verts_.push_back({x1, y0, z, 0, 0, nz, u1, v1});
-    faces_.push_back({base, base + 1, base + 2});
-    faces_.push_back({base + 2, base + 1, base + 3});
+    // Faces are wound clockwise as seen from the side their normal points to.
+    if (nz < 0) {
+      faces_.push_back({base, base + 1, base + 2});
+      faces_.push_back({base + 2, base + 1, base + 3});
+    } else {
+      faces_.push_back({base, base + 2, base + 1});
+      faces_.push_back({base + 2, base + 3, base + 1});
+    }
   }
 
   std::string Text() const {
@@ -46,8 +52,8 @@ class MeshText {
     std::snprintf(line, sizeof line, "Verts:%d\n", static_cast<int>(verts_.size()));
     out += line;
     for (const Vertex& v : verts_) {
-      std::snprintf(line, sizeof line, "p[%f %f %f] n[%f %f %f] t[%f %f]\n", v.x, v.y, v.z, v.nx, v.ny, v.nz,
-                    v.u, v.v);
+      std::snprintf(line, sizeof line, "p[%.9g %.9g %.9g] n[%.9g %.9g %.9g] t[%.9g %.9g]\n", v.x, v.y, v.z,
+                    v.nx, v.ny, v.nz, v.u, v.v);
       out += line;
     }
     return out;
@@ -58,7 +64,7 @@ class MeshText {
   std::vector<std::array<int, 3>> faces_;
 };
 
-constexpr float kHalfW = 115.0f, kHalfH = 86.25f;  // the photograph: 4:3, screen-sized at scale 12
+constexpr float kHalfW = 690.0f, kHalfH = 517.5f;  // the photograph: 4:3, screen-sized at scale 2
 
 }  // namespace
 
@@ -72,15 +78,15 @@ std::string PagePhotoMesh() {
 std::string PageBackMesh() {
   MeshText m;
   // The page board behind the photograph: the paper half of the page texture, a rim wider.
-  m.Quad(-kHalfW - 6, kHalfW + 6, -kHalfH - 6, kHalfH + 6, 0.5f, -1.0f, 0.0f, 0.5f, 0.0f, 1.0f);
+  m.Quad(-kHalfW - 12, kHalfW + 12, -kHalfH - 12, kHalfH + 12, 3.0f, -1.0f, 0.0f, 0.5f, 0.0f, 1.0f);
   return m.Text();
 }
 
 std::string PageCoverMesh() {
   MeshText m;
   // The cover: leather outside (facing the viewer when unturned), paper inside.
-  m.Quad(-kHalfW - 7, kHalfW + 7, -kHalfH - 7, kHalfH + 7, -2.0f, -1.0f, 0.5f, 1.0f, 0.0f, 1.0f);
-  m.Quad(-kHalfW - 7, kHalfW + 7, -kHalfH - 7, kHalfH + 7, -1.5f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f);
+  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -8.0f, -1.0f, 0.5f, 1.0f, 0.0f, 1.0f);
+  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -5.0f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f);
   return m.Text();
 }
 
