@@ -504,10 +504,10 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
     UINT stream, offset;
     BYTE type;
   };
-  std::vector<Pending> pending;
-  pending.reserve(6);
+  std::array<Pending, 6> pending{};  // at most six attributes
+  size_t pendingCount = 0;
   auto want = [&](AttribSource* target, UINT stream, UINT offset, BYTE type) {
-    pending.push_back({target, stream, offset, type});
+    pending[pendingCount++] = {target, stream, offset, type};
     used[stream] = true;
     vertexEnd[stream] = std::max(vertexEnd[stream], offset + DeclTypeSize(type));
   };
@@ -621,7 +621,8 @@ HRESULT DeviceBase::ResolveInput(INT first, UINT count, const BYTE* userData, UI
     base[s] = st.buffer->Data().Data() + st.offset + static_cast<size_t>(first) * st.stride;
     stride[s] = st.stride;
   }
-  for (const Pending& p : pending) {
+  for (size_t i = 0; i < pendingCount; ++i) {
+    const Pending& p = pending[i];
     p.target->data = base[p.stream] + p.offset;
     p.target->stride = stride[p.stream];
     p.target->type = p.type;

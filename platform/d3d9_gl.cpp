@@ -394,7 +394,11 @@ class GlDevice final : public DeviceBase {
  private:
   ~GlDevice() override;
 
-  void MakeCurrent();
+  // The SDL window drawn into: our own hidden one, or the one behind the device's window handle
+  // (null once that window is destroyed).
+  SDL_Window* Window();
+  // Makes the device's context current; false when its window is gone.
+  bool MakeCurrent();
   bool CreateTarget();
   void DestroyTarget();
   void ApplySwapInterval();
@@ -407,7 +411,8 @@ class GlDevice final : public DeviceBase {
   void ApplyTexture(Texture* texture);
   void Enable(GLenum cap, int* shadow, bool on);
 
-  SDL_Window* window_ = nullptr;
+  SDL_Window* window_ = nullptr;  // valid only while Window() returns it
+  HWND hwnd_ = nullptr;
   bool ownWindow_ = false;
   SDL_GLContext context_ = nullptr;
   GLint maxTextureSize_ = 0;
@@ -452,28 +457,44 @@ class GlDevice final : public DeviceBase {
 };
 
 GlDevice::~GlDevice() {
-  MakeCurrent();
-  // Bound textures are freed here, while the context still exists.
+  // Bound textures are freed here, while the context still exists. When the window has gone
+  // already, deleting the context frees every GL object with it.
+  bool live = MakeCurrent();
   ReleaseBindings();
-  DestroyTarget();
+  if (live) DestroyTarget();
   if (context_) {
-    if (SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(window_, nullptr);
+    if (live) SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
   }
   if (ownWindow_ && window_) SDL_DestroyWindow(window_);
 }
 
-void GlDevice::MakeCurrent() {
-  if (context_ && SDL_GL_GetCurrentContext() != context_) {
-    SDL_GL_MakeCurrent(window_, context_);
+SDL_Window* GlDevice::Window() {
+  if (ownWindow_) return window_;
+  SDL_Window* w = PlatformGetSdlWindow(hwnd_);
+  if (w != window_) {
+    window_ = w;
+    shadow_.valid = false;
+    if (context_ && SDL_GL_GetCurrentContext() == context_) SDL_GL_MakeCurrent(nullptr, nullptr);
+  }
+  return w;
+}
+
+bool GlDevice::MakeCurrent() {
+  if (!context_) return false;
+  SDL_Window* w = Window();
+  if (!w) return false;
+  if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != w) {
+    if (SDL_GL_MakeCurrent(w, context_) != 0) return false;
     shadow_.valid = false;
   }
+  return true;
 }
 
 HRESULT GlDevice::Create(const D3DPRESENT_PARAMETERS& params) {
   params_ = params;
-  HWND hwnd = params.hDeviceWindow ? params.hDeviceWindow : creation_.hFocusWindow;
-  window_ = hwnd ? PlatformGetSdlWindow(hwnd) : nullptr;
+  hwnd_ = params.hDeviceWindow ? params.hDeviceWindow : creation_.hFocusWindow;
+  window_ = hwnd_ ? PlatformGetSdlWindow(hwnd_) : nullptr;
   if (!window_) {
     // No window of ours: render off screen into a hidden window of the default size.
     SetGlAttributes();
@@ -564,7 +585,7 @@ void GlDevice::ApplySwapInterval() {
 }
 
 HRESULT GlDevice::OnReset() {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_DEVICELOST;
   bool stencil = params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8;
   if (params_.BackBufferWidth != targetWidth_ || params_.BackBufferHeight != targetHeight_ ||
       stencil != targetStencil_) {
@@ -581,8 +602,7 @@ HRESULT GlDevice::OnReset() {
 }
 
 void GlDevice::OnTextureDestroyed(unsigned glName) {
-  if (!glName || !context_) return;
-  MakeCurrent();
+  if (!glName || !MakeCurrent()) return;
   GLuint name = glName;
   if (shadow_.texture == name) shadow_.texture = 0;
   glDeleteTextures(1, &name);
@@ -597,9 +617,13 @@ HRESULT GlDevice::GetDeviceCaps(D3DCAPS9* caps) {
 
 HRESULT GlDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
   if (!mode || swapChain != 0) return D3DERR_INVALIDCALL;
-  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  SDL_Window* w = Window();
+  int display = w ? SDL_GetWindowDisplayIndex(w) : 0;
   SDL_DisplayMode dm{};
-  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &dm) != 0) return D3DERR_NOTAVAILABLE;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &dm) != 0) {
+    *mode = {800, 600, 60, D3DFMT_X8R8G8B8};  // a display-less driver: the game's own size
+    return D3D_OK;
+  }
   *mode = {static_cast<UINT>(dm.w), static_cast<UINT>(dm.h), static_cast<UINT>(dm.refresh_rate),
            D3DFMT_X8R8G8B8};
   return D3D_OK;
@@ -630,7 +654,7 @@ HRESULT GlDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 }
 
 void GlDevice::ReadBackBuffer(std::vector<BYTE>& pixels) {
-  MakeCurrent();
+  if (!MakeCurrent()) return;
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   // Row r of the framebuffer is row r of the target: no flip.
   glReadPixels(0, 0, static_cast<GLsizei>(targetWidth_), static_cast<GLsizei>(targetHeight_), GL_BGRA,
@@ -640,7 +664,7 @@ void GlDevice::ReadBackBuffer(std::vector<BYTE>& pixels) {
 }
 
 void GlDevice::WriteBackBuffer(const std::vector<BYTE>& pixels) {
-  MakeCurrent();
+  if (!MakeCurrent()) return;
   glBindTexture(GL_TEXTURE_2D, colorTexture_);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(targetWidth_),
                   static_cast<GLsizei>(targetHeight_), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
@@ -666,7 +690,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
       !(params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8))
     return D3DERR_INVALIDCALL;
   if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     GLfloat c[4];
@@ -711,9 +735,8 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                           const void* dirtyRegion) {
   if (sourceRect || destRect || dirtyRegion) return D3DERR_INVALIDCALL;
-  if (destWindowOverride && PlatformGetSdlWindow(destWindowOverride) != window_) return D3DERR_INVALIDCALL;
-  if (IsLost()) return D3DERR_DEVICELOST;
-  MakeCurrent();
+  if (destWindowOverride && destWindowOverride != hwnd_) return D3DERR_INVALIDCALL;
+  if (IsLost() || !MakeCurrent()) return D3DERR_DEVICELOST;
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
   if (dw <= 0 || dh <= 0) return D3D_OK;  // minimised: nothing to show
@@ -1112,7 +1135,7 @@ void GlDevice::ApplyTexture(Texture* t) {
 // Drawing
 
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
-  MakeCurrent();
+  if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   const UINT n = draw.vertexCount;
   bool lit = renderStates_[D3DRS_LIGHTING] != 0 && !in.pretransformed;
   bool hasColor = in.color.data != nullptr;
@@ -1388,6 +1411,17 @@ class GlDirect3D final : public IDirect3D9 {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  // The GL driver stays loaded for the rest of the process: unloading and reloading it with every
+  // device costs time and leaves the driver's own allocations behind each time.
+  static bool driverPinned = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    return true;
+  }();
+  (void)driverPinned;
   auto* d3d = new platform::d3d9::GlDirect3D();
   if (!d3d->Init()) {
     d3d->Release();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -128,6 +129,7 @@ bool ProbeTga(const std::uint8_t* d, std::size_t n) {
 // Decoding
 
 HRESULT DecodeWithSdl(const void* data, std::size_t size, const char* type, Image* out, D3DFORMAT* format) {
+  if (size > static_cast<std::size_t>(INT32_MAX)) return D3DXERR_INVALIDDATA;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return E_OUTOFMEMORY;
   SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);

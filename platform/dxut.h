@@ -23,9 +23,9 @@ struct DXUTDeviceSettings {
 };
 
 enum DXUT_MATCH_TYPE {
-  DXUTMT_IGNORE_INPUT = 0,    // use the framework's default, ignoring the input
-  DXUTMT_PRESERVE_INPUT = 1,  // take the input as it is
-  DXUTMT_CLOSEST_TO_INPUT = 2 // use the supported value closest to the input
+  DXUTMT_IGNORE_INPUT = 0,     // use the framework's default, ignoring the input
+  DXUTMT_PRESERVE_INPUT = 1,   // take the input as it is
+  DXUTMT_CLOSEST_TO_INPUT = 2  // use the supported value closest to the input
 };
 
 struct DXUTMatchOptions {
@@ -56,7 +56,7 @@ struct DXUTDeviceCombo {
   D3DCAPS9 Caps;
   std::vector<D3DDISPLAYMODE> DisplayModes;  // of the adapter format, for full screen
   std::vector<D3DFORMAT> DepthStencilFormats;
-  std::vector<DWORD> BehaviorFlags;          // vertex processing kinds the device offers
+  std::vector<DWORD> BehaviorFlags;  // vertex processing kinds the device offers
   std::vector<UINT> PresentIntervals;
 };
 
@@ -68,15 +68,17 @@ UINT DXUTColorChannelBits(D3DFORMAT format);
 using LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE = bool (*)(const D3DCAPS9* caps, D3DFORMAT adapterFormat,
                                                       D3DFORMAT backBufferFormat, bool windowed);
 using LPDXUTCALLBACKMODIFYDEVICESETTINGS = void (*)(DXUTDeviceSettings* settings, const D3DCAPS9* caps);
-using LPDXUTCALLBACKD3D9DEVICECREATED = HRESULT (*)(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
-using LPDXUTCALLBACKD3D9DEVICERESET = HRESULT (*)(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
+using LPDXUTCALLBACKD3D9DEVICECREATED = HRESULT (*)(IDirect3DDevice9* device,
+                                                    const D3DSURFACE_DESC* backBuffer);
+using LPDXUTCALLBACKD3D9DEVICERESET = HRESULT (*)(IDirect3DDevice9* device,
+                                                  const D3DSURFACE_DESC* backBuffer);
 using LPDXUTCALLBACKD3D9DEVICELOST = void (*)();
 using LPDXUTCALLBACKD3D9DEVICEDESTROYED = void (*)();
 using LPDXUTCALLBACKFRAMEMOVE = void (*)(IDirect3DDevice9* device, double time, float elapsedTime);
 using LPDXUTCALLBACKD3D9FRAMERENDER = void (*)(IDirect3DDevice9* device, double time, float elapsedTime);
 using LPDXUTCALLBACKKEYBOARD = void (*)(UINT virtualKey, bool keyDown, bool altDown);
-using LPDXUTCALLBACKMOUSE = void (*)(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down,
-                                     int wheelDelta, int x, int y);
+using LPDXUTCALLBACKMOUSE = void (*)(bool leftDown, bool rightDown, bool middleDown, bool side1Down,
+                                     bool side2Down, int wheelDelta, int x, int y);
 using LPDXUTCALLBACKMSGPROC = LRESULT (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                           bool* noFurtherProcessing);
 
@@ -99,7 +101,8 @@ struct DXUTProgramFunctions {
                                     const DXUTMatchOptions* match);
   void (*makeValidDeviceSettings)(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
                                   const DXUTDeviceSettings* in, const DXUTMatchOptions* match);
-  HRESULT (*changeDevice)(DXUTDeviceSettings* newSettings, IDirect3DDevice9* deviceFromApp, bool forceRecreate);
+  HRESULT (*changeDevice)
+  (DXUTDeviceSettings* newSettings, IDirect3DDevice9* deviceFromApp, bool forceRecreate);
 };
 void DXUTSetProgramFunctions(const DXUTProgramFunctions& functions);
 
@@ -156,8 +159,8 @@ struct DXUTState {
   HWND hwndDeviceWindowed = nullptr;
   HWND hwndDeviceFullScreen = nullptr;
   HMENU menu = nullptr;
-  RECT windowClientRect{};   // client rectangle last recorded in windowed mode
-  RECT windowRect{};         // window rectangle last recorded in windowed mode
+  RECT windowClientRect{};  // client rectangle last recorded in windowed mode
+  RECT windowRect{};        // window rectangle last recorded in windowed mode
   // Kept sizes of each mode, for the full-screen toggle (0: never used)
   UINT windowedBackBufferWidth = 0;
   UINT windowedBackBufferHeight = 0;
@@ -257,8 +260,8 @@ HRESULT DXUTFindValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceSet
 // input nor comes close to it, is the supported display mode closest to defaultWidth x
 // defaultHeight (in a window: exactly that size).
 void DXUTBuildValidDeviceSettings(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
-                                  const DXUTDeviceSettings* in, const DXUTMatchOptions* match, UINT defaultWidth,
-                                  UINT defaultHeight);
+                                  const DXUTDeviceSettings* in, const DXUTMatchOptions* match,
+                                  UINT defaultWidth, UINT defaultHeight);
 // The acceptable combinations of this machine (needs the Direct3D object).
 std::vector<DXUTDeviceCombo> DXUTEnumerateDeviceCombos();
 // Whether a device made with oldSettings can be reset to newSettings (same adapter, device type
@@ -290,8 +293,9 @@ void DXUTUpdateFrameTime();
 
 // The framework's handling of a message for the program's window procedure: keyboard messages to
 // the keyboard callback, mouse messages to the mouse callback (with the button states), then every
-// message to the message callback.
-void DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// message to the message callback. True (and *result set) when the message callback asked for no
+// further processing.
+bool DXUTHandleInputCallbacks(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // The framework's handling of WM_SIZE, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, WM_POWERBROADCAST and
 // WM_PAINT: pause while minimised or moved, check the window size afterwards, repaint a paused frame.
 void DXUTHandleWindowStateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

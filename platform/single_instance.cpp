@@ -25,9 +25,10 @@ struct MutexObject {
   std::string socketPath;
 };
 
+// Never destroyed: handles stay valid until the process ends.
 std::vector<MutexObject*>& Mutexes() {
-  static std::vector<MutexObject*> mutexes;
-  return mutexes;
+  static auto* mutexes = new std::vector<MutexObject*>;
+  return *mutexes;
 }
 
 MutexObject* FromHandle(HANDLE handle) {
@@ -50,7 +51,7 @@ std::string SafeName(const std::u16string& name) {
 // $XDG_RUNTIME_DIR is private to the user; /tmp is shared, so the user id goes into the name.
 std::string RuntimeBase(const std::u16string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st{};
+  struct stat st {};
   if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
     return std::string(runtime) + "/" + SafeName(name);
   return "/tmp/" + SafeName(name) + "-" + std::to_string(getuid());
@@ -58,19 +59,24 @@ std::string RuntimeBase(const std::u16string& name) {
 
 const char* RequestWord(platform::RemoteRequest request) {
   switch (request) {
-    case platform::RemoteRequest::kFind: return "FIND";
-    case platform::RemoteRequest::kShow: return "SHOW";
-    case platform::RemoteRequest::kRaise: return "RAISE";
-    case platform::RemoteRequest::kFocus: return "FOCUS";
-    case platform::RemoteRequest::kActivate: return "ACTIVATE";
+    case platform::RemoteRequest::kFind:
+      return "FIND";
+    case platform::RemoteRequest::kShow:
+      return "SHOW";
+    case platform::RemoteRequest::kRaise:
+      return "RAISE";
+    case platform::RemoteRequest::kFocus:
+      return "FOCUS";
+    case platform::RemoteRequest::kActivate:
+      return "ACTIVATE";
   }
   return "";
 }
 
 bool ParseRequest(const std::string& line, platform::RemoteRequest* request, int* argument) {
-  static const platform::RemoteRequest kAll[] = {platform::RemoteRequest::kFind, platform::RemoteRequest::kShow,
-                                                 platform::RemoteRequest::kRaise, platform::RemoteRequest::kFocus,
-                                                 platform::RemoteRequest::kActivate};
+  static const platform::RemoteRequest kAll[] = {
+      platform::RemoteRequest::kFind, platform::RemoteRequest::kShow, platform::RemoteRequest::kRaise,
+      platform::RemoteRequest::kFocus, platform::RemoteRequest::kActivate};
   std::string word = line.substr(0, line.find(' '));
   for (platform::RemoteRequest r : kAll) {
     if (word == RequestWord(r)) {
@@ -145,7 +151,7 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
     m->name = name;
     std::string lockPath = RuntimeBase(m->name) + ".lock";
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
       DWORD error = fd < 0 ? ErrorFromErrno(errno) : ERROR_ACCESS_DENIED;
       if (fd >= 0) close(fd);
@@ -204,8 +210,12 @@ bool HoldsSingleInstanceLock(const std::u16string& name) {
   return false;
 }
 
-std::string SingleInstanceLockPath(const std::u16string& name) { return RuntimeBase(name) + ".lock"; }
-std::string SingleInstanceSocketPath(const std::u16string& name) { return RuntimeBase(name) + ".sock"; }
+std::string SingleInstanceLockPath(const std::u16string& name) {
+  return RuntimeBase(name) + ".lock";
+}
+std::string SingleInstanceSocketPath(const std::u16string& name) {
+  return RuntimeBase(name) + ".sock";
+}
 
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs) {
   sockaddr_un address;
@@ -222,8 +232,8 @@ bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, i
   return yes;
 }
 
-void ServeRemoteRequests(
-    const std::function<bool(const std::u16string& className, RemoteRequest request, int argument)>& handler) {
+void ServeRemoteRequests(const std::function<bool(const std::u16string& className, RemoteRequest request,
+                                                  int argument)>& handler) {
   // Copy: a handler may close handles.
   std::vector<MutexObject*> serving;
   for (MutexObject* m : Mutexes())

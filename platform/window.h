@@ -265,14 +265,22 @@ struct MINMAXINFO {
 };
 
 // Coordinates packed in a mouse message's lParam (signed 16-bit halves).
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp))); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp))); }
+constexpr int GET_X_LPARAM(LPARAM lp) {
+  return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lp)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+  return static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lp)));
+}
 constexpr LPARAM MAKELPARAM(int low, int high) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(static_cast<WORD>(low))) |
                              (static_cast<std::uint32_t>(static_cast<WORD>(high)) << 16));
 }
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return static_cast<short>(HIWORD(wp)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return LOWORD(wp); }
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wp) {
+  return static_cast<short>(HIWORD(wp));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) {
+  return LOWORD(wp);
+}
 
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;

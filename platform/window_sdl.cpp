@@ -54,13 +54,16 @@ struct State {
   int remoteRaises = 0;
 };
 
+// Never destroyed: the framework's shutdown at process exit still uses it.
 State& S() {
-  static State state;
-  return state;
+  static State* state = new State;
+  return *state;
 }
 
 int g_arrowTag, g_instanceTag, g_brushTag;
-HCURSOR ArrowCursor() { return reinterpret_cast<HCURSOR>(&g_arrowTag); }
+HCURSOR ArrowCursor() {
+  return reinterpret_cast<HCURSOR>(&g_arrowTag);
+}
 
 PlatformWindow* Local(HWND hwnd) {
   for (PlatformWindow* w : S().windows)
@@ -72,7 +75,9 @@ PlatformWindow* Proxy(HWND hwnd) {
     if (reinterpret_cast<HWND>(w) == hwnd) return w;
   return nullptr;
 }
-HWND Handle(PlatformWindow* w) { return reinterpret_cast<HWND>(w); }
+HWND Handle(PlatformWindow* w) {
+  return reinterpret_cast<HWND>(w);
+}
 
 PlatformWindow* FromSdlId(Uint32 id) {
   for (PlatformWindow* w : S().windows)
@@ -90,10 +95,16 @@ WindowClass* FindClass(LPCWSTR name) {
   return nullptr;
 }
 
-bool VideoReady() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-bool EnsureVideo() { return VideoReady() || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool VideoReady() {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+bool EnsureVideo() {
+  return VideoReady() || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 
-DWORD Now() { return VideoReady() ? SDL_GetTicks() : 0; }
+DWORD Now() {
+  return VideoReady() ? SDL_GetTicks() : 0;
+}
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   S().queue.push_back(MSG{hwnd, message, wParam, lParam, Now(), POINT{S().gameX, S().gameY}});
@@ -116,7 +127,8 @@ void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
     px = px * dw / ww;
     py = py * dh / wh;
   }
-  platform::WindowToGame(platform::ComputeLetterbox(dw, dh), static_cast<int>(px), static_cast<int>(py), gx, gy);
+  platform::WindowToGame(platform::ComputeLetterbox(dw, dh), static_cast<int>(px), static_cast<int>(py), gx,
+                         gy);
 }
 
 WPARAM MouseKeyFlags() {
@@ -145,16 +157,23 @@ void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int c
   UINT downMsg, upMsg, dblMsg;
   WPARAM flag, extra = 0;
   switch (button) {
-    case SDL_BUTTON_LEFT: downMsg = WM_LBUTTONDOWN, upMsg = WM_LBUTTONUP, dblMsg = WM_LBUTTONDBLCLK, flag = MK_LBUTTON; break;
-    case SDL_BUTTON_RIGHT: downMsg = WM_RBUTTONDOWN, upMsg = WM_RBUTTONUP, dblMsg = WM_RBUTTONDBLCLK, flag = MK_RBUTTON; break;
-    case SDL_BUTTON_MIDDLE: downMsg = WM_MBUTTONDOWN, upMsg = WM_MBUTTONUP, dblMsg = WM_MBUTTONDBLCLK, flag = MK_MBUTTON; break;
+    case SDL_BUTTON_LEFT:
+      downMsg = WM_LBUTTONDOWN, upMsg = WM_LBUTTONUP, dblMsg = WM_LBUTTONDBLCLK, flag = MK_LBUTTON;
+      break;
+    case SDL_BUTTON_RIGHT:
+      downMsg = WM_RBUTTONDOWN, upMsg = WM_RBUTTONUP, dblMsg = WM_RBUTTONDBLCLK, flag = MK_RBUTTON;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      downMsg = WM_MBUTTONDOWN, upMsg = WM_MBUTTONUP, dblMsg = WM_MBUTTONDBLCLK, flag = MK_MBUTTON;
+      break;
     case SDL_BUTTON_X1:
     case SDL_BUTTON_X2:
       downMsg = WM_XBUTTONDOWN, upMsg = WM_XBUTTONUP, dblMsg = WM_XBUTTONDBLCLK;
       flag = button == SDL_BUTTON_X1 ? MK_XBUTTON1 : MK_XBUTTON2;
       extra = static_cast<WPARAM>(button == SDL_BUTTON_X1 ? 1 : 2) << 16;
       break;
-    default: return;
+    default:
+      return;
   }
   if (down)
     S().buttons |= static_cast<unsigned>(flag);
@@ -185,54 +204,98 @@ int VirtualKey(SDL_Keycode sym) {
   if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + (sym - SDLK_F1);
   if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (sym - SDLK_KP_1);
   switch (sym) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_RCTRL:
+      return VK_CONTROL;
     case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_PRINTSCREEN:
+      return VK_SNAPSHOT;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_LGUI:
+      return VK_LWIN;
+    case SDLK_RGUI:
+      return VK_RWIN;
+    case SDLK_APPLICATION:
+      return VK_APPS;
+    case SDLK_KP_0:
+      return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDLK_KP_PLUS:
+      return VK_ADD;
+    case SDLK_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDLK_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDLK_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDLK_NUMLOCKCLEAR:
+      return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+      return VK_SCROLL;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+      return VK_OEM_PLUS;
+    case SDLK_COMMA:
+      return VK_OEM_COMMA;
+    case SDLK_MINUS:
+      return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+      return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
+    default:
+      return 0;
   }
 }
 
@@ -282,22 +345,43 @@ void TranslateSdlEvent(const SDL_Event& e) {
       PlatformWindow* w = FromSdlId(e.window.windowID);
       if (!w) return;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Focus(w, true); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Focus(w, false); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          Focus(w, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Focus(w, false);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           Post(Handle(w), WM_SIZE,
                (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                ClientSizeParam(w));
           break;
-        case SDL_WINDOWEVENT_MINIMIZED: Post(Handle(w), WM_SIZE, SIZE_MINIMIZED, 0); break;
-        case SDL_WINDOWEVENT_RESTORED: Post(Handle(w), WM_SIZE, SIZE_RESTORED, ClientSizeParam(w)); break;
-        case SDL_WINDOWEVENT_MAXIMIZED: Post(Handle(w), WM_SIZE, SIZE_MAXIMIZED, ClientSizeParam(w)); break;
-        case SDL_WINDOWEVENT_MOVED: Post(Handle(w), WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2)); break;
-        case SDL_WINDOWEVENT_EXPOSED: Post(Handle(w), WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: Close(w); break;
-        case SDL_WINDOWEVENT_ENTER: w->mouseInside = true; break;
-        case SDL_WINDOWEVENT_LEAVE: MouseLeave(w); break;
-        default: break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          Post(Handle(w), WM_SIZE, SIZE_MINIMIZED, 0);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          Post(Handle(w), WM_SIZE, SIZE_RESTORED, ClientSizeParam(w));
+          break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          Post(Handle(w), WM_SIZE, SIZE_MAXIMIZED, ClientSizeParam(w));
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          Post(Handle(w), WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2));
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          Post(Handle(w), WM_PAINT, 0, 0);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Close(w);
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          w->mouseInside = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          MouseLeave(w);
+          break;
+        default:
+          break;
       }
       break;
     }
@@ -312,7 +396,8 @@ void TranslateSdlEvent(const SDL_Event& e) {
       if (!w) w = FromSdlId(0);
       if (!w) return;
       bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-      Key(w, VirtualKey(e.key.keysym.sym), e.type == SDL_KEYDOWN, alt, e.key.repeat != 0, e.key.keysym.scancode);
+      Key(w, VirtualKey(e.key.keysym.sym), e.type == SDL_KEYDOWN, alt, e.key.repeat != 0,
+          e.key.keysym.scancode);
       break;
     }
     case SDL_TEXTINPUT: {
@@ -329,7 +414,9 @@ void TranslateSdlEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       PlatformWindow* w = FromSdlId(e.button.windowID);
-      if (w) MouseButton(w, e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, e.button.clicks);
+      if (w)
+        MouseButton(w, e.button.button, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y,
+                    e.button.clicks);
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -338,7 +425,8 @@ void TranslateSdlEvent(const SDL_Event& e) {
       if (w && notches != 0) MouseWheel(w, notches);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -354,7 +442,9 @@ bool AnswerRemote(const std::u16string& className, platform::RemoteRequest reque
   if (request == platform::RemoteRequest::kFind) return true;
   ++S().remoteRaises;
   switch (request) {
-    case platform::RemoteRequest::kShow: ShowWindow(Handle(target), argument); break;
+    case platform::RemoteRequest::kShow:
+      ShowWindow(Handle(target), argument);
+      break;
     case platform::RemoteRequest::kFocus:
       SDL_RaiseWindow(target->sdl);
       SDL_SetWindowInputFocus(target->sdl);
@@ -423,7 +513,9 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return TRUE;
 }
 
-HGDIOBJ GetStockObject(int object) { return object == BLACK_BRUSH ? static_cast<HGDIOBJ>(&g_brushTag) : nullptr; }
+HGDIOBJ GetStockObject(int object) {
+  return object == BLACK_BRUSH ? static_cast<HGDIOBJ>(&g_brushTag) : nullptr;
+}
 
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
   if (moduleName) {
@@ -433,9 +525,13 @@ HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
   return reinterpret_cast<HINSTANCE>(&g_instanceTag);
 }
 
-HICON ExtractIconW(HINSTANCE, LPCWSTR, UINT) { return nullptr; }
+HICON ExtractIconW(HINSTANCE, LPCWSTR, UINT) {
+  return nullptr;
+}
 
-BOOL DestroyMenu(HMENU menu) { return menu ? TRUE : FALSE; }
+BOOL DestroyMenu(HMENU menu) {
+  return menu ? TRUE : FALSE;
+}
 
 // ---- Windows ----
 
@@ -515,7 +611,9 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Local(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) {
+  return Local(hwnd) != nullptr;
+}
 
 BOOL IsWindowVisible(HWND hwnd) {
   PlatformWindow* w = Local(hwnd);
@@ -540,12 +638,15 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
-  if (PlatformWindow* p = Proxy(hwnd)) return SendToRemote(p, platform::RemoteRequest::kShow, command) ? TRUE : FALSE;
+  if (PlatformWindow* p = Proxy(hwnd))
+    return SendToRemote(p, platform::RemoteRequest::kShow, command) ? TRUE : FALSE;
   PlatformWindow* w = Local(hwnd);
   if (!w) return FALSE;
   BOOL wasVisible = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
   switch (command) {
-    case SW_HIDE: SDL_HideWindow(w->sdl); break;
+    case SW_HIDE:
+      SDL_HideWindow(w->sdl);
+      break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
@@ -559,15 +660,19 @@ BOOL ShowWindow(HWND hwnd, int command) {
     case SW_SHOWNORMAL:
     case SW_RESTORE:
       SDL_ShowWindow(w->sdl);
-      if (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(w->sdl);
+      if (SDL_GetWindowFlags(w->sdl) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+        SDL_RestoreWindow(w->sdl);
       break;
-    default: SDL_ShowWindow(w->sdl); break;
+    default:
+      SDL_ShowWindow(w->sdl);
+      break;
   }
   return wasVisible;
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  if (PlatformWindow* p = Proxy(hwnd)) return SendToRemote(p, platform::RemoteRequest::kRaise, 0) ? TRUE : FALSE;
+  if (PlatformWindow* p = Proxy(hwnd))
+    return SendToRemote(p, platform::RemoteRequest::kRaise, 0) ? TRUE : FALSE;
   PlatformWindow* w = Local(hwnd);
   if (!w) return FALSE;
   SDL_RaiseWindow(w->sdl);
@@ -591,7 +696,8 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 BOOL BringWindowToTop(HWND hwnd) {
-  if (PlatformWindow* p = Proxy(hwnd)) return SendToRemote(p, platform::RemoteRequest::kRaise, 0) ? TRUE : FALSE;
+  if (PlatformWindow* p = Proxy(hwnd))
+    return SendToRemote(p, platform::RemoteRequest::kRaise, 0) ? TRUE : FALSE;
   PlatformWindow* w = Local(hwnd);
   if (!w) return FALSE;
   SDL_RaiseWindow(w->sdl);
@@ -622,8 +728,12 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   return Handle(p);
 }
 
-BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
-BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) { return rect ? TRUE : FALSE; }
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) {
+  return rect ? TRUE : FALSE;
+}
+BOOL AdjustWindowRectEx(RECT* rect, DWORD, BOOL, DWORD) {
+  return rect ? TRUE : FALSE;
+}
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   PlatformWindow* w = Local(hwnd);
@@ -673,7 +783,8 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
   if (!monitor || !info || info->cbSize < sizeof(MONITORINFO) || !EnsureVideo()) return FALSE;
   int index = static_cast<int>(reinterpret_cast<std::uintptr_t>(monitor) - 1);
   SDL_Rect bounds, usable;
-  if (index < 0 || index >= SDL_GetNumVideoDisplays() || SDL_GetDisplayBounds(index, &bounds) != 0) return FALSE;
+  if (index < 0 || index >= SDL_GetNumVideoDisplays() || SDL_GetDisplayBounds(index, &bounds) != 0)
+    return FALSE;
   if (SDL_GetDisplayUsableBounds(index, &usable) != 0) usable = bounds;
   info->rcMonitor = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
   info->rcWork = RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
@@ -720,7 +831,8 @@ BOOL TranslateMessage(const MSG* msg) {
   WPARAM ch = 0;
   UINT message = WM_CHAR;
   if (msg->message == WM_KEYDOWN) {
-    if (msg->wParam == VK_BACK || msg->wParam == VK_TAB || msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)
+    if (msg->wParam == VK_BACK || msg->wParam == VK_TAB || msg->wParam == VK_RETURN ||
+        msg->wParam == VK_ESCAPE)
       ch = msg->wParam;  // these keys' codes are their characters
   } else if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_RETURN && (msg->lParam & KF_ALTDOWN_BIT)) {
     ch = '\r';
@@ -751,11 +863,15 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return w && w->proc ? w->proc(hwnd, message, wParam, lParam) : 0;
 }
 
-void PostQuitMessage(int exitCode) { Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
+void PostQuitMessage(int exitCode) {
+  Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -766,13 +882,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
-    case WM_NCHITTEST: return HTCLIENT;
-    default: return 0;
+    case WM_NCHITTEST:
+      return HTCLIENT;
+    default:
+      return 0;
   }
 }
 
-int TranslateAcceleratorW(HWND, HACCEL, MSG*) { return 0; }
-BOOL DestroyAcceleratorTable(HACCEL table) { return table ? TRUE : FALSE; }
+int TranslateAcceleratorW(HWND, HACCEL, MSG*) {
+  return 0;
+}
+BOOL DestroyAcceleratorTable(HACCEL table) {
+  return table ? TRUE : FALSE;
+}
 
 short GetKeyState(int virtualKey) {
   if (virtualKey <= 0 || virtualKey > 255) return 0;
@@ -782,11 +904,15 @@ short GetKeyState(int virtualKey) {
   if (virtualKey == VK_MBUTTON) down = S().buttons & MK_MBUTTON;
   return down ? static_cast<short>(0x8000) : 0;
 }
-short GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+short GetAsyncKeyState(int virtualKey) {
+  return GetKeyState(virtualKey);
+}
 
 // ---- Cursor ----
 
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) { return name == IDC_ARROW ? ArrowCursor() : nullptr; }
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+  return name == IDC_ARROW ? ArrowCursor() : nullptr;
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = S().cursor;
@@ -803,7 +929,8 @@ int ShowCursor(BOOL show) {
 
 BOOL ClipCursor(const RECT* rect) {
   if (!VideoReady()) return FALSE;
-  for (PlatformWindow* w : S().windows) SDL_SetWindowGrab(w->sdl, rect && w == S().windows.front() ? SDL_TRUE : SDL_FALSE);
+  for (PlatformWindow* w : S().windows)
+    SDL_SetWindowGrab(w->sdl, rect && w == S().windows.front() ? SDL_TRUE : SDL_FALSE);
   return TRUE;
 }
 
@@ -869,7 +996,9 @@ void PlatformReleaseDestroyedWindows() {
   S().destroyed.clear();
 }
 
-int PlatformRemoteRaiseCount() { return S().remoteRaises; }
+int PlatformRemoteRaiseCount() {
+  return S().remoteRaises;
+}
 
 void PlatformInjectMouseButton(HWND hwnd, int button, bool down, int windowX, int windowY, int clicks) {
   if (PlatformWindow* w = Local(hwnd)) MouseButton(w, button, down, windowX, windowY, clicks);

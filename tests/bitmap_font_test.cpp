@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,69 @@ TEST_F(BitmapFontTest, DrawStringDrawsOnlyStringsTheTableHolds) {
     EXPECT_TRUE(Draws().empty());
   }
   g_pStringTable = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The fonts the content builder made for game A, read through the real loaders.
+class BuiltFontsTest : public ResourceFolderTest {
+ protected:
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / "brakmere";
+    if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    SetWide(g_exeFolder, game.string() + "/");
+    dev = platform::RecordingDevice::Create();
+  }
+  void TearDown() override {
+    for (CBitmapFont& f : fonts) f.OnDestroyDevice();
+    if (dev) {
+      EXPECT_EQ(dev->Release(), 0u);
+    }
+    ResourceFolderTest::TearDown();
+  }
+  platform::RecordingDevice* dev = nullptr;
+  CBitmapFont fonts[4];
+};
+
+TEST_F(BuiltFontsTest, LoadsTheFourFontsWithEveryAlphabetGlyph) {
+  CStringTable* saved = g_pStringTable;
+  ASSERT_TRUE(LoadStringTable());
+  const int alphabet = g_pStringTable->AlphabetSize();
+  FreeStringTable();
+  g_pStringTable = saved;
+  ASSERT_GT(alphabet, 75);
+
+  const int records[4] = {59, 60, 62, 64}, pictures[4] = {58, 61, 63, 65};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    CBitmapFont& f = fonts[i];
+    f.OnCreateDevice(dev);
+    ASSERT_EQ(f.Load(records[i], pictures[i], nullptr), 0);
+    ASSERT_NE(f.Texture(), nullptr);
+    EXPECT_EQ(f.GlyphCount(), alphabet);
+    // Every glyph is cut to the font's band: the line height, drawn from the band's top at y.
+    for (int g = 0; g < f.GlyphCount(); ++g) {
+      EXPECT_EQ(f.GlyphHeight(g), f.lineHeight);
+      EXPECT_EQ(f.GlyphOffset(g), -f.lineHeight);
+    }
+    EXPECT_GT(f.GlyphWidth(0), f.GlyphWidth(75));  // a wide letter and the narrow caret
+    EXPECT_EQ(f.spaceWidth, f.GlyphWidth(0) / 3);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(f.Texture()->GetLevelDesc(0, &desc), D3D_OK);
+    for (int g = 0; g < f.GlyphCount(); ++g) {
+      const RECT* r = f.GlyphRect(g);
+      EXPECT_TRUE(r->left >= 0 && r->top >= 0 && r->right <= static_cast<LONG>(desc.Width) &&
+                  r->bottom <= static_cast<LONG>(desc.Height));
+    }
+  }
+  // Titles are the biggest font, the small text smaller than the normal text.
+  EXPECT_GT(fonts[0].lineHeight, fonts[1].lineHeight);
+  EXPECT_GT(fonts[1].lineHeight, fonts[2].lineHeight);
+  EXPECT_GE(fonts[0].lineHeight, 28);
+  EXPECT_LE(fonts[2].lineHeight, 22);
 }
 
 }  // namespace

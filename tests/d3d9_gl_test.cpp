@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -148,6 +150,8 @@ class GlDeviceTest : public ::testing::Test {
 };
 
 TEST_F(GlDeviceTest, PretransformedQuadCoversExactlyItsPixels) {
+  // Lighting on (with no light) must not touch pre-transformed vertices.
+  dev->SetRenderState(D3DRS_LIGHTING, TRUE);
   DrawRhwQuad(10, 10, 20, 20, 0xFFFFFFFF);
   std::vector<D3DCOLOR> s = Snapshot();
   ASSERT_FALSE(s.empty());
@@ -242,6 +246,43 @@ TEST_F(GlDeviceTest, BlendingAndStageOperations) {
   dev->SetTexture(0, nullptr);
   grey->Release();
   opaqueX8->Release();
+}
+
+TEST_F(GlDeviceTest, ClearKeepsToViewportAndRectangles) {
+  D3DVIEWPORT9 vp{100, 100, 50, 40, 0, 1};
+  ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+  D3DRECT rects[2] = {{0, 0, 120, 120}, {140, 130, 300, 300}};
+  dev->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  std::vector<D3DCOLOR> s = Snapshot();
+  auto at = [&](int x, int y) { return s[y * 800 + x] & 0xFFFFFF; };
+  EXPECT_EQ(at(99, 99), 0u);           // outside the viewport
+  EXPECT_EQ(at(100, 100), 0x00FF00u);  // first rectangle inside the viewport
+  EXPECT_EQ(at(125, 125), 0xFF0000u);  // viewport, no rectangle
+  EXPECT_EQ(at(145, 135), 0x00FF00u);  // second rectangle
+  EXPECT_EQ(at(150, 135), 0u);         // viewport ends at x 150
+  D3DVIEWPORT9 tooBig{700, 0, 200, 10, 0, 1};
+  EXPECT_EQ(dev->SetViewport(&tooBig), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0), D3DERR_INVALIDCALL);  // no stencil buffer
+}
+
+TEST_F(GlDeviceTest, FlatShadingAndAlphaTest) {
+  // Flat shading takes the first vertex's colour, as Direct3D does.
+  dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  VertexRhw t[3] = {
+      {10, 10, 0, 1, 0xFFFF0000, 0, 0}, {60, 10, 0, 1, 0xFF00FF00, 0, 0}, {10, 60, 0, 1, 0xFF0000FF, 0, 0}};
+  dev->SetFVF(kFvfRhw);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(VertexRhw)), D3D_OK);
+  EXPECT_EQ(Pixel(30, 30) & 0xFFFFFF, 0xFF0000u);
+  // The page camera's alpha test: reference 0x90, greater or equal.
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  dev->SetRenderState(D3DRS_ALPHAREF, 0x90);
+  dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  DrawRhwQuad(100, 100, 110, 110, 0x90FFFFFF);
+  DrawRhwQuad(200, 100, 210, 110, 0x8FFFFFFF);
+  EXPECT_EQ(Pixel(105, 105) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Pixel(205, 105) & 0xFFFFFF, 0u);
 }
 
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
@@ -588,3 +629,80 @@ TEST(GlDirect3DTest, CapsAndFormats) {
 }
 
 }  // namespace
+
+// The device on a window of the window layer: it renders, survives a full-screen toggle with a
+// reset, and a window destroyed before the device is released leaves the device failing safely.
+LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PlainWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"GlDeviceTestWindow";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowW(u"GlDeviceTestWindow", u"test", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 600, nullptr,
+                            nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = hwnd;
+  pp.EnableAutoDepthStencil = TRUE;
+  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                              &pp, &dev),
+            D3D_OK);
+  auto pixel = [&](int x, int y) {
+    IDirect3DSurface9* bb = nullptr;
+    D3DCOLOR c = 0;
+    if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return c;
+    D3DLOCKED_RECT lr{};
+    RECT r{x, y, x + 1, y + 1};
+    if (bb->LockRect(&lr, &r, D3DLOCK_READONLY) == D3D_OK) {
+      std::memcpy(&c, lr.pBits, 4);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return c;
+  };
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(799, 599), 0xFF336699u);
+
+  // Full screen and back: the window changes, the target stays 800x600 and keeps working.
+  EXPECT_TRUE(PlatformSetWindowFullscreen(hwnd, true));
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_TRUE(PlatformSetWindowFullscreen(hwnd, false));
+  ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(pixel(0, 0), 0xFF0000FFu);
+  D3DSURFACE_DESC desc{};
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  bb->GetDesc(&desc);
+  bb->Release();
+  EXPECT_EQ(desc.Width, 800u);
+  EXPECT_EQ(desc.Height, 600u);
+
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  dev->SetTexture(0, tex);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  tex->Release();
+  EXPECT_EQ(dev->Release(), 0u);
+  PlatformReleaseDestroyedWindows();
+  d3d->Release();
+  UnregisterClassW(u"GlDeviceTestWindow", wc.hInstance);
+}

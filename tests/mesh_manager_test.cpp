@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,94 @@ TEST_F(MeshManagerTest, LostAndResetCycleRebuildsFromThePack) {
   manager.OnDestroyDevice();
   EXPECT_EQ(manager.Count(), 0);
   EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The page meshes the content builder made for game A, built through the mesh manager.
+class BuiltMeshesTest : public ResourceFolderTest {
+ protected:
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / "brakmere";
+    if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    SetWide(g_exeFolder, game.string() + "/");
+    dev = platform::RecordingDevice::Create();
+    manager.OnCreateDevice(dev);
+  }
+  void TearDown() override {
+    manager.OnDestroyDevice();
+    if (dev) {
+      EXPECT_EQ(dev->Release(), 0u);
+    }
+    ResourceFolderTest::TearDown();
+  }
+  // The record's vertices, read back from its buffer.
+  std::vector<MeshVertex> Vertices(MeshRecord* r) {
+    void* data = nullptr;
+    EXPECT_EQ(r->vertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    const auto* v = static_cast<const MeshVertex*>(data);
+    std::vector<MeshVertex> out(v, v + r->vertexCount);
+    r->vertexBuffer->Unlock();
+    return out;
+  }
+  std::vector<WORD> Indices(MeshRecord* r) {
+    void* data = nullptr;
+    EXPECT_EQ(r->indexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    const auto* i = static_cast<const WORD*>(data);
+    std::vector<WORD> out(i, i + r->indexCount);
+    r->indexBuffer->Unlock();
+    return out;
+  }
+  platform::RecordingDevice* dev = nullptr;
+  CMeshManager manager;
+};
+
+TEST_F(BuiltMeshesTest, PageMeshesFitThePageCamera) {
+  int pageB = -1, pageA = -1, snapshot = -1;
+  manager.FindOrAdd(u"media.sfp", 68, pageB);
+  manager.FindOrAdd(u"media.sfp", 69, pageA);
+  manager.FindOrAdd(u"media.sfp", 70, snapshot);
+  manager.CreateAllBuffers();
+  for (int i : {pageB, pageA, snapshot}) {
+    SCOPED_TRACE(i);
+    MeshRecord* r = manager.GetRecord(i);
+    ASSERT_TRUE(r->built);
+    const std::vector<MeshVertex> v = Vertices(r);
+    const std::vector<WORD> idx = Indices(r);
+    float maxX = 0, maxY = 0;
+    for (const MeshVertex& m : v) {
+      maxX = std::max(maxX, std::fabs(m.position.x));
+      maxY = std::max(maxY, std::fabs(m.position.y));
+    }
+    // About the screen at scale 2 (+-690 x +-518), no more than a rim larger.
+    EXPECT_GE(maxX, 689.0f);
+    EXPECT_LE(maxX, 760.0f);
+    EXPECT_GE(maxY, 517.0f);
+    EXPECT_LE(maxY, 580.0f);
+    // Faces whose normal points at the camera are wound clockwise as the camera sees them
+    // (x right, y up): the cross product of their edges points away from it.
+    int towardCamera = 0;
+    for (std::size_t f = 0; f + 2 < idx.size(); f += 3) {
+      const MeshVertex &a = v[idx[f]], &b = v[idx[f + 1]], &c = v[idx[f + 2]];
+      const float cross = (b.position.x - a.position.x) * (c.position.y - a.position.y) -
+                          (b.position.y - a.position.y) * (c.position.x - a.position.x);
+      if (a.normal.z < 0) {
+        ++towardCamera;
+        EXPECT_LT(cross, 0.0f);
+      } else {
+        EXPECT_GT(cross, 0.0f);
+      }
+    }
+    EXPECT_GE(towardCamera, 2);
+  }
+  // The photograph maps the 400 x 300 snapshot of its 512 x 512 texture, top row at the top.
+  for (const MeshVertex& m : Vertices(manager.GetRecord(snapshot))) {
+    EXPECT_FLOAT_EQ(m.u, m.position.x < 0 ? 0.0f : 0.78125f);
+    EXPECT_FLOAT_EQ(m.v, m.position.y > 0 ? 0.0f : 0.5859375f);
+  }
 }
 
 }  // namespace

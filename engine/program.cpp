@@ -1,0 +1,22 @@
+#include "engine/program.h"
+
+#include <string>
+
+#include "engine/winmain.h"
+#include "platform/window.h"
+#include "platform/winfile.h"
+
+int RunProgram(int argc, char** argv) {
+  // Windows keeps the arguments as one line; quote those with blanks so they stay whole.
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i] ? argv[i] : "";
+    if (!line.empty()) line += ' ';
+    if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
+      line += '"' + arg + '"';
+    else
+      line += arg;
+  }
+  std::u16string commandLine = FromUtf8(line);
+  return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
+}

@@ -1,0 +1,144 @@
+#include "engine/winmain.h"
+
+#include <cstdlib>
+
+#include "engine/edition.h"
+#include "engine/framework_adapt.h"
+#include "engine/globals.h"
+#include "engine/log.h"
+#include "engine/profiles.h"
+#include "engine/save_block.h"
+#include "engine/settings.h"
+#include "engine/shell_callbacks.h"
+#include "engine/sound_manager.h"
+#include "engine/string_table.h"
+#include "engine/user_data_folder.h"
+#include "engine/util.h"
+#include "platform/dxut.h"
+#include "platform/single_instance.h"
+#include "platform/win32.h"
+#include "platform/winfile.h"
+
+namespace {
+
+// Held for the life of the process; the lock goes with it.
+HANDLE g_instanceMutex = nullptr;
+
+// Asks the player whether to go on with an old DirectX; false ends the program.
+bool AcceptDirectXVersion() {
+  DWORD version = 0;
+  if (FAILED(GetDXVersion(&version, nullptr, 0))) version = 0;
+  int major = static_cast<int>((version >> 16) & 0xFFFF);
+  int minor = static_cast<int>((version >> 8) & 0xFF);
+  int letterIndex = static_cast<int>(version & 0xFF);
+  WCHAR letter = letterIndex == 0 ? u' ' : static_cast<WCHAR>(u'a' + letterIndex - 1);
+  if (!IsDirectXTooOld(major, minor, letter)) return true;
+
+  WCHAR first[256];
+  std::u16string text = FormatWide(
+      u"You need to update your DirectX version to DirectX 9.0c\nYour current DirectX version is %d.%d%c\n"
+      u"To update your DirectX version please visit the Microsoft Download Center at %s\n",
+      major, minor, static_cast<int>(letter), u"http://www.microsoft.com/downloads");
+  wcsncpy_s(first, 256, text.c_str(), _TRUNCATE);
+  WCHAR message[2048];
+  wcsncpy_s(message, 2048, first, _TRUNCATE);
+  wcscat_s(message, 2048,
+           u"\n The application may not work properly if run.  Do you wish to continue anyway?");
+  return MessageBoxW(nullptr, message, u"Minimum Requirements", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+}  // namespace
+
+bool IsDirectXTooOld(int major, int minor, WCHAR letter) {
+  return major < 9 || (major == 9 && minor == 0 && letter < u'c');
+}
+
+void LoadStringFile() {
+  g_keyPressed = 0;
+  g_leftButton = 0;
+  g_rightButton = 0;
+  DXUTSetCursorSettings(true, true);
+  g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+  LoadStringTable();
+}
+
+void Cleanup() {
+  delete g_pSoundManager;
+  g_pSoundManager = nullptr;
+  FreeStringTable();
+  g_profiles.clear();
+  g_profiles.shrink_to_fit();
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  std::srand(GetTickCount());
+  g_pauseWhenInactive = 0;
+  g_customCursor = 0;
+  g_systemCursorShown = 0;
+  g_soundOn = 0;
+
+  // One instance: a second one brings the first one's window forward and ends.
+  g_instanceMutex = CreateMutexW(nullptr, TRUE, Edition().windowClass);
+  if (GetLastError() != 0) {
+    if (HWND other = FindWindowW(Edition().windowClass, nullptr)) {
+      ShowWindow(other, SW_SHOWNORMAL);
+      SetFocus(other);
+      SetForegroundWindow(other);
+      SetActiveWindow(other);
+      return 0;
+    }
+  }
+
+  GetExeFolder(g_exeFolder, MAX_PATH);
+  ChooseUserDataFolder();
+
+  if (!AcceptDirectXVersion()) return -1;
+
+  g_deviceCaps = 0;
+  InstallFrameworkAdaptations();
+  DXUTSetCallbackD3D9DeviceCreated(OnCreateDevice);
+  DXUTSetCallbackD3D9DeviceReset(OnResetDevice);
+  DXUTSetCallbackD3D9DeviceLost(OnLostDevice);
+  DXUTSetCallbackD3D9DeviceDestroyed(OnDestroyDevice);
+  DXUTSetCallbackMsgProc(MsgProc);
+  DXUTSetCallbackKeyboard(OnKeyboard);
+  DXUTSetCallbackD3D9FrameRender(OnFrameRender);
+  DXUTSetCallbackFrameMove(OnFrameMove);
+  DXUTSetCallbackMouse(OnMouse, true);
+
+  DXUTSetCursorSettings(true, true);
+  LoadStringFile();
+
+  DXUTInit(true, true, true, commandLine);
+  DXUTSetShortcutKeySettings(true, true);
+
+  WCHAR title[MAX_PATH];
+  if (swprintf_s(title, MAX_PATH, Edition().titleFormat, Edition().version) < 0) title[0] = 0;
+  CreateMainWindow(title, instance, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
+
+  DXUTCreateDevice(D3DADAPTER_DEFAULT, true, 800, 600, IsDeviceAcceptable, ModifyDeviceSettings);
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+
+  LoadUsers();
+  LoadProgress();
+  LoadSettings();
+
+  // Small desktops: full screen when asked for, else the game's own cursor.
+  if (g_workAreaWidth > 800) {
+    if (g_fullScreen) ToggleFullScreen();
+  } else if (g_fullScreen) {
+    ToggleFullScreen();
+  } else if (g_workAreaHeight <= 600) {
+    g_customCursorSetting = 1;
+    LogMessage("Minimum Desktop Resolution found (800x600) ! Forcing custom mouse cursor !\n");
+  }
+
+  InitSound();
+  ApplyVolumes(g_soundVolume, g_musicVolume);
+
+  g_screenState = 0;
+
+  RunMainLoop(nullptr);
+  Cleanup();
+  return DXUTGetExitCode();
+}

@@ -1,0 +1,544 @@
+// The framework and the program's versions of its loop: pause counters, the command line, the frame
+// step's order and sleeps, the minimum-requirements question and the device change rules.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/edition.h"
+#include "engine/framework_adapt.h"
+#include "engine/globals.h"
+#include "platform/d3d9_device_base.h"
+#include "platform/dxut.h"
+#include "platform/win32.h"
+#include "platform/window_internal.h"
+#include "platform/winfile.h"
+
+namespace {
+
+// What happened, in order: callbacks, device calls and sleeps.
+std::vector<std::string> g_log;
+
+// A device whose lost/reset answers and caps a test scripts.
+class ScriptedDevice final : public platform::d3d9::DeviceBase {
+ public:
+  ScriptedDevice() : DeviceBase(nullptr, 0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING) {
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 4096;
+    caps.AlphaCmpCaps = D3DCMPCAPS_GREATEREQUAL;
+  }
+  std::vector<HRESULT> cooperativeAnswers;  // consumed front first; then D3D_OK
+  std::vector<HRESULT> resetAnswers;
+  HRESULT presentAnswer = D3D_OK;
+  D3DCAPS9 caps{};
+
+  HRESULT TestCooperativeLevel() override {
+    g_log.push_back("TestCooperativeLevel");
+    return Next(cooperativeAnswers);
+  }
+  HRESULT Reset(D3DPRESENT_PARAMETERS*) override {
+    g_log.push_back("Reset");
+    return Next(resetAnswers);
+  }
+  HRESULT Present(const RECT*, const RECT*, HWND, const void*) override {
+    g_log.push_back("Present");
+    return presentAnswer;
+  }
+  HRESULT GetDeviceCaps(D3DCAPS9* out) override {
+    *out = caps;
+    return D3D_OK;
+  }
+  HRESULT GetDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
+  HRESULT GetBackBuffer(UINT, UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) override {
+    return D3DERR_INVALIDCALL;
+  }
+  HRESULT GetRenderTarget(DWORD, IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9**) override { return D3DERR_INVALIDCALL; }
+  HRESULT Clear(DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override { return D3D_OK; }
+
+ protected:
+  HRESULT DoDraw(const Draw&, const platform::d3d9::VertexInput&) override { return D3D_OK; }
+
+ private:
+  static HRESULT Next(std::vector<HRESULT>& answers) {
+    if (answers.empty()) return D3D_OK;
+    HRESULT hr = answers.front();
+    answers.erase(answers.begin());
+    return hr;
+  }
+};
+
+void RecordSleep(DWORD ms) {
+  g_log.push_back("Sleep " + std::to_string(ms));
+}
+void FrameMove(IDirect3DDevice9*, double, float) {
+  g_log.push_back("FrameMove");
+}
+void FrameRender(IDirect3DDevice9*, double, float) {
+  g_log.push_back("FrameRender");
+}
+HRESULT DeviceReset(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  g_log.push_back("OnReset");
+  return S_OK;
+}
+void DeviceLost() {
+  g_log.push_back("OnLost");
+}
+
+double g_fakeNow = 100.0;
+double FakeClock() {
+  return g_fakeNow;
+}
+
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DXUTResetStateForTests();
+    g_log.clear();
+    g_frameworkSleep = RecordSleep;
+    device_ = new ScriptedDevice;
+    DXUTState& s = DXUTGetState();
+    s.device = device_;  // the state holds the one reference
+    s.deviceCreated = true;
+    s.deviceObjectsCreated = s.deviceObjectsReset = true;
+    s.inited = s.initCalled = s.windowCreated = true;
+    s.haveSettings = true;
+    s.settings.pp.Windowed = TRUE;
+    DXUTSetCallbackFrameMove(FrameMove);
+    DXUTSetCallbackD3D9FrameRender(FrameRender);
+    DXUTSetCallbackD3D9DeviceReset(DeviceReset);
+    DXUTSetCallbackD3D9DeviceLost(DeviceLost);
+    DXUTSetTimerSourceForTests(FakeClock);
+    g_pauseWhenInactive = 0;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  void TearDown() override {
+    g_frameworkSleep = Sleep;
+    DXUTSetTimerSourceForTests(nullptr);
+    DXUTGetState().deviceLostCallback = nullptr;  // keep the cleanup out of the log
+    DXUTResetStateForTests();
+    SetMessageBoxHandlerForTests(nullptr);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  ScriptedDevice* device_ = nullptr;
+};
+
+TEST(FrameworkPause, CountersMoveByOneAndNeverBelowZero) {
+  DXUTResetStateForTests();
+  struct Step {
+    bool time, rendering;
+    int timeCount, renderingCount;
+  } steps[] = {
+      {true, true, 1, 1},  {true, false, 2, 0},  {false, false, 1, 0},
+      {false, true, 0, 1}, {false, false, 0, 0}, {false, false, 0, 0},
+  };
+  for (const Step& st : steps) {
+    DXUTPause(st.time, st.rendering);
+    EXPECT_EQ(DXUTGetState().pauseTimeCount, st.timeCount);
+    EXPECT_EQ(DXUTGetState().pauseRenderingCount, st.renderingCount);
+    EXPECT_EQ(DXUTIsTimePaused(), st.timeCount > 0);
+    EXPECT_EQ(DXUTIsRenderingPaused(), st.renderingCount > 0);
+  }
+}
+
+TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
+  DXUTResetStateForTests();
+  DXUTParseCommandLine(
+      u"-Adapter:1 /WINDOWED -fullscreen -forcehal -forceref -forcepurehwvp -forcehwvp -forceswvp -width:640 "
+      u"-height:480 -startx:10 -starty:20 -constantframetime:0.05 -QuitAfterFrame:120 -noerrormsgboxes "
+      u"other");
+  const DXUTState& s = DXUTGetState();
+  EXPECT_EQ(s.overrideAdapterOrdinal, 1);
+  EXPECT_TRUE(s.overrideWindowed);
+  EXPECT_TRUE(s.overrideFullScreen);
+  EXPECT_TRUE(s.overrideForceHAL && s.overrideForceREF && s.overrideForcePureHWVP && s.overrideForceHWVP &&
+              s.overrideForceSWVP);
+  EXPECT_EQ(s.overrideWidth, 640);
+  EXPECT_EQ(s.overrideHeight, 480);
+  EXPECT_EQ(s.overrideStartX, 10);
+  EXPECT_EQ(s.overrideStartY, 20);
+  EXPECT_TRUE(s.overrideConstantFrameTime);
+  EXPECT_FLOAT_EQ(s.overrideConstantTimePerFrame, 0.05f);
+  EXPECT_EQ(s.overrideQuitAfterFrame, 120);
+  EXPECT_TRUE(s.noErrorMessageBoxes);
+}
+
+TEST(FrameworkCommandLine, BadValuesAndUnknownWordsAreIgnored) {
+  DXUTResetStateForTests();
+  DXUTParseCommandLine(u"-width:abc -height:-5 -quitafterframe -windowedx -adapter:99999999999 -startx:");
+  const DXUTState& s = DXUTGetState();
+  EXPECT_EQ(s.overrideWidth, 0);
+  EXPECT_EQ(s.overrideHeight, 0);
+  EXPECT_EQ(s.overrideQuitAfterFrame, 0);
+  EXPECT_FALSE(s.overrideWindowed);
+  EXPECT_EQ(s.overrideAdapterOrdinal, -1);
+  EXPECT_EQ(s.overrideStartX, -1);
+}
+
+TEST_F(FrameworkTest, ANormalStepMovesRendersAndPresents) {
+  RenderStep();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"FrameMove", "FrameRender", "Present"}));
+}
+
+TEST_F(FrameworkTest, AStillLostDeviceSleepsASecondAndSkipsTheFrame) {
+  DXUTGetState().deviceLost = true;
+  device_->cooperativeAnswers = {D3DERR_DEVICELOST};
+  RenderStep();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "Sleep 1000"}));
+  EXPECT_TRUE(DXUTGetState().deviceLost);
+}
+
+TEST_F(FrameworkTest, LostAgainWhileResettingSleepsAndSkips) {
+  DXUTGetState().deviceLost = true;
+  device_->cooperativeAnswers = {D3DERR_DEVICENOTRESET};
+  device_->resetAnswers = {D3DERR_DEVICELOST};
+  RenderStep();
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "OnLost", "Reset", "Sleep 500"}));
+  EXPECT_TRUE(DXUTGetState().deviceLost);
+
+  // Next time the reset works: the frame runs again.
+  g_log.clear();
+  device_->cooperativeAnswers = {D3DERR_DEVICENOTRESET};
+  RenderStep();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "TestCooperativeLevel", "Reset", "OnReset",
+                                             "FrameMove", "FrameRender", "Present"}));
+  EXPECT_FALSE(DXUTGetState().deviceLost);
+}
+
+TEST_F(FrameworkTest, PresentReportingLossMarksTheDeviceLost) {
+  device_->presentAnswer = D3DERR_DEVICELOST;
+  RenderStep();
+  EXPECT_TRUE(DXUTGetState().deviceLost);
+}
+
+TEST_F(FrameworkTest, PausedRenderingSleepsAndMovesWithoutDrawing) {
+  DXUTPause(false, true);
+  RenderStep();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "FrameMove"}));
+}
+
+TEST_F(FrameworkTest, InactiveWindowPausesTimeOnceAfterLoadingAndSleeps) {
+  DXUTGetState().active = false;
+  RenderStep();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 100", "FrameMove", "FrameRender", "Present"}));
+  EXPECT_FALSE(DXUTIsTimePaused());  // loading has not handed over yet
+
+  g_pauseWhenInactive = 1;
+  g_log.clear();
+  RenderStep();
+  RenderStep();
+  EXPECT_EQ(DXUTGetState().pauseTimeCount, 1);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 100", "FrameMove", "FrameRender", "Present", "Sleep 100",
+                                             "FrameMove", "FrameRender", "Present"}));
+}
+
+TEST_F(FrameworkTest, TimeStandsStillWhilePausedAndConstantFrameTimeIsFixed) {
+  g_fakeNow = 100.0;
+  RenderStep();  // starts the clock
+  g_fakeNow = 100.5;
+  RenderStep();
+  EXPECT_NEAR(DXUTGetElapsedTime(), 0.5f, 1e-6);
+  double before = DXUTGetTime();
+  DXUTPause(true, false);
+  g_fakeNow = 103.0;
+  RenderStep();
+  EXPECT_EQ(DXUTGetElapsedTime(), 0.0f);
+  EXPECT_EQ(DXUTGetTime(), before);
+  DXUTPause(false, false);
+  g_fakeNow = 103.25;
+  RenderStep();
+  EXPECT_NEAR(DXUTGetElapsedTime(), 0.25f, 1e-6);  // the paused stretch does not count
+
+  DXUTGetState().overrideConstantFrameTime = true;
+  DXUTGetState().overrideConstantTimePerFrame = 0.02f;
+  g_fakeNow = 200.0;
+  RenderStep();
+  EXPECT_FLOAT_EQ(DXUTGetElapsedTime(), 0.02f);
+}
+
+TEST_F(FrameworkTest, QuitAfterFramePostsTheQuitMessageAfterThatFrame) {
+  DXUTGetState().overrideQuitAfterFrame = 3;
+  MSG m;
+  for (int frame = 1; frame <= 3; ++frame) {
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << frame;
+    RenderStep();
+  }
+  EXPECT_TRUE(PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A device whose largest texture is 1024x512: the question, then Yes plays and No ends at once.
+TEST_F(FrameworkTest, SmallTexturesAskBeforeTheFirstFrame) {
+  device_->caps.MaxTextureWidth = 1024;
+  device_->caps.MaxTextureHeight = 512;
+  DXUTGetState().overrideQuitAfterFrame = 1;
+  struct Case {
+    int answer;
+    int frames;
+  } cases[] = {{IDYES, 1}, {IDNO, 0}};
+  for (const Case& c : cases) {
+    std::u16string text, caption;
+    UINT type = 0;
+    SetMessageBoxHandlerForTests([&](std::u16string t, std::u16string cap, UINT ty) {
+      text = t;
+      caption = cap;
+      type = ty;
+      return c.answer;
+    });
+    g_deviceCaps = 0x0003;  // bit 1 belongs to the reset callback
+    g_log.clear();
+    DXUTGetState().currentFrameNumber = 0;
+    HRESULT hr = RunMainLoop(nullptr);
+    EXPECT_EQ(caption, u"Minimum Requirements");
+    EXPECT_EQ(
+        text,
+        u"- Your graphics card doesn't support large textures (1024x1024) or it doesn't have enough video "
+        u"memory\n\n The application may not work properly if run.  Do you wish to continue?");
+    EXPECT_EQ(type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(g_deviceCaps, 0x0002 | 0x0008);
+    int frames = 0;
+    for (const std::string& entry : g_log) frames += entry == "FrameMove";
+    EXPECT_EQ(frames, c.frames);
+    EXPECT_EQ(SUCCEEDED(hr), c.answer == IDYES);
+  }
+}
+
+TEST_F(FrameworkTest, LargeTexturesSetBitZeroWithoutAsking) {
+  device_->caps.AlphaCmpCaps = D3DCMPCAPS_LESS;
+  g_deviceCaps = 0x000A;
+  WCHAR message[256];
+  EXPECT_EQ(CheckMinimumRequirements(message, 256), S_OK);
+  EXPECT_EQ(message[0], 0);
+  EXPECT_EQ(g_deviceCaps, 0x0003);
+}
+
+TEST_F(FrameworkTest, ThePauseKeyTogglesGameTime) {
+  DXUTGetState().handlePause = true;
+  MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
+  EXPECT_TRUE(DXUTIsTimePaused());
+  EXPECT_FALSE(DXUTIsRenderingPaused());
+  MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
+  EXPECT_FALSE(DXUTIsTimePaused());
+}
+
+TEST_F(FrameworkTest, DeactivationPausesTimeOnlyAfterLoading) {
+  MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(DXUTIsActive());
+  EXPECT_FALSE(DXUTIsTimePaused());
+  MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(DXUTIsActive());
+
+  g_pauseWhenInactive = 1;
+  MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_TRUE(DXUTIsTimePaused());
+  MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(DXUTIsTimePaused());
+}
+
+TEST(FrameworkProfile, TheDefaultProfileIs800x600WithADepthBufferToMatch) {
+  DXUTDeviceSettings in{};
+  in.pp.BackBufferWidth = 1024;
+  in.pp.BackBufferHeight = 768;
+  in.pp.Windowed = FALSE;
+  in.pp.BackBufferFormat = D3DFMT_R5G6B5;
+  DXUTMatchOptions keep{};
+  keep.eWindowed = DXUTMT_PRESERVE_INPUT;
+  keep.eBackBufferFormat = DXUTMT_PRESERVE_INPUT;
+  DXUTDeviceSettings out{};
+  MakeDefaultDeviceSettings(&out, &in, &keep);
+  EXPECT_EQ(out.pp.BackBufferWidth, 800u);
+  EXPECT_EQ(out.pp.BackBufferHeight, 600u);
+  EXPECT_FALSE(out.pp.Windowed);
+  EXPECT_EQ(out.pp.AutoDepthStencilFormat, D3DFMT_D16);
+  EXPECT_EQ(out.BehaviorFlags, D3DCREATE_HARDWARE_VERTEXPROCESSING);
+  EXPECT_EQ(out.pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
+  EXPECT_EQ(out.pp.BackBufferCount, 1u);
+  EXPECT_EQ(out.pp.PresentationInterval, D3DPRESENT_INTERVAL_DEFAULT);
+
+  in.pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  MakeDefaultDeviceSettings(&out, &in, &keep);
+  EXPECT_EQ(out.pp.AutoDepthStencilFormat, D3DFMT_D32);
+}
+
+TEST(FrameworkProfile, ValidSettingsComeClosestTo800x600WhenTheInputGivesNoSize) {
+  DXUTDeviceCombo combo{};
+  combo.Windowed = FALSE;
+  combo.BackBufferFormat = D3DFMT_X8R8G8B8;
+  combo.DisplayModes = {
+      {640, 480, 60, D3DFMT_X8R8G8B8}, {832, 624, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
+  combo.BehaviorFlags = {D3DCREATE_HARDWARE_VERTEXPROCESSING};
+  DXUTDeviceSettings in{};
+  DXUTMatchOptions match{};
+  DXUTDeviceSettings out{};
+  MakeValidDeviceSettings(&out, &combo, &in, &match);
+  EXPECT_EQ(out.pp.BackBufferWidth, 832u);
+  EXPECT_EQ(out.pp.BackBufferHeight, 624u);
+
+  combo.Windowed = TRUE;
+  MakeValidDeviceSettings(&out, &combo, &in, &match);
+  EXPECT_EQ(out.pp.BackBufferWidth, 800u);
+  EXPECT_EQ(out.pp.BackBufferHeight, 600u);
+}
+
+TEST(FrameworkProfile, VertexProcessingFollowsTheDeviceCaps) {
+  struct Case {
+    DWORD devCaps, vertexCaps, expected;
+  } cases[] = {
+      {D3DDEVCAPS_HWTRANSFORMANDLIGHT, D3DVTXPCAPS_TWEENING, D3DCREATE_HARDWARE_VERTEXPROCESSING},
+      {D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE, D3DVTXPCAPS_TWEENING,
+       D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE},
+      {D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE, 0, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+      {0, D3DVTXPCAPS_TWEENING, D3DCREATE_SOFTWARE_VERTEXPROCESSING},
+  };
+  for (const Case& c : cases) {
+    D3DCAPS9 caps{};
+    caps.DevCaps = c.devCaps;
+    caps.VertexProcessingCaps = c.vertexCaps;
+    caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
+    DXUTDeviceSettings settings{};
+    settings.BehaviorFlags = D3DCREATE_MIXED_VERTEXPROCESSING;
+    ModifyDeviceSettings(&settings, &caps);
+    EXPECT_EQ(settings.BehaviorFlags, c.expected);
+  }
+}
+
+}  // namespace
+
+// ---- With the real device on a real window ----
+
+namespace {
+
+std::vector<std::string> g_deviceLog;
+HRESULT LogCreated(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  g_deviceLog.push_back("created");
+  return S_OK;
+}
+HRESULT LogReset(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  g_deviceLog.push_back("reset");
+  return S_OK;
+}
+void LogLost() {
+  g_deviceLog.push_back("lost");
+}
+void LogDestroyed() {
+  g_deviceLog.push_back("destroyed");
+}
+
+void PumpAndDispatch() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+class FrameworkDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DXUTResetStateForTests();
+    g_deviceLog.clear();
+    std::string folder = std::string(VQ_TEST_TMP) + "/framework-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    wcscpy_s(g_userDataFolder, MAX_PATH, FromUtf8(folder).c_str());
+    settingsPath_ = folder + "settings.dat";
+    std::filesystem::remove(settingsPath_);
+    InstallFrameworkAdaptations();
+    DXUTSetCallbackD3D9DeviceCreated(LogCreated);
+    DXUTSetCallbackD3D9DeviceReset(LogReset);
+    DXUTSetCallbackD3D9DeviceLost(LogLost);
+    DXUTSetCallbackD3D9DeviceDestroyed(LogDestroyed);
+    ASSERT_EQ(DXUTInit(false, true, false, nullptr), S_OK);
+    ASSERT_EQ(CreateMainWindow(u"test", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT), S_OK);
+    ASSERT_EQ(DXUTCreateDevice(D3DADAPTER_DEFAULT, true, 800, 600, IsDeviceAcceptable, ModifyDeviceSettings),
+              S_OK);
+    ASSERT_NE(DXUTGetD3D9Device(), nullptr);
+    hwnd_ = DXUTGetHWND();
+  }
+  void TearDown() override {
+    g_frameworkSleep = Sleep;
+    DXUTResetStateForTests();
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClassW(Edition().windowClass, nullptr);
+    PlatformReleaseDestroyedWindows();
+    g_userDataFolder[0] = 0;
+    PumpAndDispatch();
+  }
+  HWND hwnd_ = nullptr;
+  std::string settingsPath_;
+};
+
+TEST_F(FrameworkDeviceTest, TheWindowAndDeviceStartAt800x600Windowed) {
+  EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"created", "reset"}));
+  EXPECT_TRUE(DXUTIsWindowed());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, 800u);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferHeight, 600u);
+  EXPECT_GT(g_workAreaWidth, 0);
+  EXPECT_GT(g_workAreaHeight, 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+}
+
+// Alt+Enter through the message path: the same device is reset (never re-created), the window
+// covers its display, the settings file records full screen; a second Alt+Enter comes back.
+TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  for (int round = 0; round < 2; ++round) {
+    bool toFullScreen = round == 0;
+    g_deviceLog.clear();
+    PlatformInjectKey(hwnd_, VK_RETURN, true, true);
+    PumpAndDispatch();
+    EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"lost", "reset"}));
+    EXPECT_EQ(DXUTGetD3D9Device(), device);
+    EXPECT_EQ(DXUTIsWindowed(), !toFullScreen);
+    EXPECT_EQ(PlatformIsWindowFullscreen(hwnd_), toFullScreen);
+    EXPECT_EQ(g_fullScreen, toFullScreen ? 1 : 0);
+    EXPECT_FALSE(DXUTIsTimePaused());
+    EXPECT_FALSE(DXUTIsRenderingPaused());
+    FILE* f = std::fopen(settingsPath_.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char bytes[11] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 11, f), 11u);
+    std::fclose(f);
+    EXPECT_EQ(bytes[9], toFullScreen ? 1 : 0);
+  }
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+}
+
+TEST_F(FrameworkDeviceTest, ALostDeviceIsResetByTheFrameStep) {
+  g_frameworkSleep = RecordSleep;
+  g_log.clear();
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  platform::SimulateDeviceLost(device);
+  g_deviceLog.clear();
+  RenderStep();  // Present reports the loss
+  EXPECT_TRUE(DXUTGetState().deviceLost);
+  RenderStep();  // still lost: a second's sleep
+  RenderStep();  // can be reset now
+  EXPECT_FALSE(DXUTGetState().deviceLost);
+  EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"lost", "reset"}));
+  EXPECT_EQ(DXUTGetD3D9Device(), device);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "Sleep 1000", "Sleep 500"}));
+}
+
+TEST_F(FrameworkDeviceTest, AWindowedCommandLineWidthBelow800StillGetsAnEightHundredWideBackBuffer) {
+  DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+  settings.pp.BackBufferWidth = 640;
+  settings.pp.BackBufferHeight = 480;
+  ASSERT_EQ(ChangeDevice(&settings, nullptr, false), S_OK);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, 800u);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferHeight, 600u);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Windows and messages: SDL input as window messages, the window-to-game mouse transform, key
+// translation and mouse tracking, through the same injection path the SDL events take.
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win32.h"
+#include "platform/window_internal.h"
+
+namespace {
+
+std::vector<MSG> g_seen;
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETMINMAXINFO) {
+    reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{800, 600};
+    return 0;
+  }
+  g_seen.push_back(MSG{hwnd, message, wParam, lParam, 0, {}});
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RecordingProc;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = u"WindowTestClass";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    hwnd_ = CreateWindowW(u"WindowTestClass", u"test", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                          800, 600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    Drain();
+  }
+  void TearDown() override {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClassW(u"WindowTestClass", nullptr);
+    Drain();
+  }
+  // Everything in the queue, in order (without dispatching).
+  std::vector<MSG> Drain() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) out.push_back(m);
+    return out;
+  }
+  std::vector<MSG> Only(UINT message) {
+    std::vector<MSG> out;
+    for (const MSG& m : Drain())
+      if (m.message == message) out.push_back(m);
+    return out;
+  }
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(WindowTest, ClassesRegisterOnceAndWindowsGetTheirCreationMessages) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = u"WindowTestClass";
+  EXPECT_EQ(RegisterClassExW(&wc), 0);
+  EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(FindWindowW(u"WindowTestClass", nullptr), hwnd_);
+  EXPECT_NE(PlatformGetSdlWindow(hwnd_), nullptr);
+
+  g_seen.clear();
+  SendMessageW(hwnd_, WM_CLOSE, 0, 0);  // default processing destroys it
+  ASSERT_FALSE(g_seen.empty());
+  EXPECT_EQ(g_seen.back().message, static_cast<UINT>(WM_DESTROY));
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(FindWindowW(u"WindowTestClass", nullptr), nullptr);
+}
+
+// Window pixels -> game pixels through the letterbox of the window's current size.
+TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
+  struct Case {
+    int width, height, wx, wy, gx, gy;
+  } cases[] = {
+      {800, 600, 0, 0, 0, 0},          {800, 600, 799, 599, 799, 599},   {1000, 600, 100, 0, 0, 0},
+      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, -50, 300},   {800, 900, 400, 150, 400, 0},
+      {800, 900, 400, 749, 400, 599},  {1600, 1200, 801, 601, 400, 300},
+  };
+  for (const Case& c : cases) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    Drain();
+    PlatformInjectMouseMove(hwnd_, c.wx, c.wy);
+    std::vector<MSG> moves = Only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx)
+        << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy)
+        << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+  }
+}
+
+TEST_F(WindowTest, ButtonsCarryTheirFlagsAndACursorRequestComesFirst) {
+  PlatformInjectMouseButton(hwnd_, 1, true, 10, 20);
+  std::vector<MSG> msgs = Drain();
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(msgs[0].message, static_cast<UINT>(WM_SETCURSOR));
+  EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(msgs[0].lParam)), HTCLIENT);
+  EXPECT_EQ(msgs[1].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(msgs[1].wParam & MK_LBUTTON, MK_LBUTTON);
+  EXPECT_EQ(GET_X_LPARAM(msgs[1].lParam), 10);
+  EXPECT_EQ(GET_Y_LPARAM(msgs[1].lParam), 20);
+
+  PlatformInjectMouseButton(hwnd_, 3, true, 10, 20);
+  std::vector<MSG> right = Only(WM_RBUTTONDOWN);
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].wParam & (MK_LBUTTON | MK_RBUTTON), MK_LBUTTON | MK_RBUTTON);
+
+  PlatformInjectMouseButton(hwnd_, 1, false, 10, 20);
+  std::vector<MSG> up = Only(WM_LBUTTONUP);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0].wParam & (MK_LBUTTON | MK_RBUTTON), MK_RBUTTON);
+  PlatformInjectMouseButton(hwnd_, 3, false, 10, 20);
+
+  // The class asks for double clicks.
+  PlatformInjectMouseButton(hwnd_, 1, true, 10, 20, 2);
+  EXPECT_EQ(Only(WM_LBUTTONDBLCLK).size(), 1u);
+  PlatformInjectMouseButton(hwnd_, 1, false, 10, 20);
+
+  PlatformInjectMouseWheel(hwnd_, -2);
+  std::vector<MSG> wheel = Only(WM_MOUSEWHEEL);
+  ASSERT_EQ(wheel.size(), 1u);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -240);
+}
+
+TEST_F(WindowTest, KeysBecomeKeyAndCharacterMessages) {
+  // Escape: key down, and TranslateMessage adds its character right after it.
+  PlatformInjectKey(hwnd_, VK_ESCAPE, true, false);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_ESCAPE));
+  EXPECT_EQ(m.lParam & KF_ALTDOWN_BIT, 0);
+  PlatformInjectKey(hwnd_, VK_ESCAPE, false, false);
+  EXPECT_TRUE(TranslateMessage(&m));
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+  EXPECT_EQ(m.wParam, 27u);
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYUP));
+  EXPECT_NE(m.lParam & (LPARAM{1} << 31), 0);
+
+  // Alt+Enter: a system key with the Alt bit, translated to WM_SYSCHAR.
+  PlatformInjectKey(hwnd_, VK_RETURN, true, true);
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_SYSKEYDOWN));
+  EXPECT_NE(m.lParam & KF_ALTDOWN_BIT, 0);
+  TranslateMessage(&m);
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_SYSCHAR));
+  EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_RETURN));
+
+  // Alt itself and F10 are system keys too; the Pause key is not.
+  PlatformInjectKey(hwnd_, VK_MENU, true, false);
+  PlatformInjectKey(hwnd_, VK_F10, true, false);
+  PlatformInjectKey(hwnd_, VK_PAUSE, true, false);
+  std::vector<MSG> keys = Drain();
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].message, static_cast<UINT>(WM_SYSKEYDOWN));
+  EXPECT_EQ(keys[1].message, static_cast<UINT>(WM_SYSKEYDOWN));
+  EXPECT_EQ(keys[2].message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_LT(GetKeyState(VK_PAUSE), 0);
+}
+
+TEST_F(WindowTest, TextArrivesAsUtf16UnitsWithSurrogatePairsSplit) {
+  PlatformInjectChar(hwnd_, "a\xC3\xA9\xF0\x9F\x98\x80");  // a, e acute, U+1F600
+  std::vector<MSG> chars = Only(WM_CHAR);
+  ASSERT_EQ(chars.size(), 4u);
+  EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>(u'a'));
+  EXPECT_EQ(chars[1].wParam, 0xE9u);
+  EXPECT_EQ(chars[2].wParam, 0xD83Du);
+  EXPECT_EQ(chars[3].wParam, 0xDE00u);
+}
+
+TEST_F(WindowTest, FocusAndCloseBecomeActivationAndCloseMessages) {
+  PlatformInjectFocus(hwnd_, false);
+  std::vector<MSG> lost = Drain();
+  ASSERT_EQ(lost.size(), 2u);
+  EXPECT_EQ(lost[0].message, static_cast<UINT>(WM_ACTIVATEAPP));
+  EXPECT_EQ(lost[0].wParam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(lost[1].message, static_cast<UINT>(WM_KILLFOCUS));
+  PlatformInjectFocus(hwnd_, true);
+  std::vector<MSG> gained = Drain();
+  ASSERT_EQ(gained.size(), 2u);
+  EXPECT_EQ(gained[0].wParam, static_cast<WPARAM>(TRUE));
+  EXPECT_EQ(gained[1].message, static_cast<UINT>(WM_SETFOCUS));
+
+  PlatformInjectClose(hwnd_);
+  MSG m;
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_CLOSE));
+  DispatchMessageW(&m);
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+TEST_F(WindowTest, MouseLeaveIsReportedOncePerRequest) {
+  PlatformInjectMouseMove(hwnd_, 5, 5);
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  Drain();
+  PlatformInjectMouseLeave(hwnd_);
+  PlatformInjectMouseLeave(hwnd_);
+  EXPECT_EQ(Only(WM_MOUSELEAVE).size(), 1u);
+  // Asking while the mouse is outside reports at once.
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  EXPECT_EQ(Only(WM_MOUSELEAVE).size(), 1u);
+}
+
+TEST_F(WindowTest, QuitMessageEndsGetMessage) {
+  PostMessageW(hwnd_, WM_USER, 7, 0);
+  PostQuitMessage(3);
+  MSG m;
+  EXPECT_TRUE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST_F(WindowTest, TheWorkAreaLiesWithinTheMonitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &info));
+  EXPECT_GT(info.rcWork.right - info.rcWork.left, 0);
+  EXPECT_GE(info.rcWork.left, info.rcMonitor.left);
+  EXPECT_LE(info.rcWork.right, info.rcMonitor.right);
+}
+
+}  // namespace
