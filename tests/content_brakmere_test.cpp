@@ -1,0 +1,300 @@
+// The placeholder content the build makes for game A, read through the game's own readers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/bitmap_font.h"
+#include "engine/globals.h"
+#include "engine/mesh_manager.h"
+#include "engine/pack_file.h"
+#include "engine/sprite_bank.h"
+#include "engine/string_table.h"
+#include "engine/texture_manager.h"
+#include "platform/recording_device.h"
+#include "platform/winfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
+
+// Points the program folder at the built game A and the scratch file at a private place.
+class BrakmereContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
+    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
+    scratch_ = fs::path(VQ_TEST_TMP) / "content_brakmere";
+    fs::create_directories(scratch_);
+    Set(g_exeFolder, kGameFolder.string() + "/");
+    Set(g_userDataFolder, scratch_.string() + "/");
+    Set(g_tempFilePath, (scratch_ / "data.tmp").string());
+    device_ = platform::RecordingDevice::Create();
+  }
+  void TearDown() override {
+    device_->Release();
+    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
+    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
+  }
+  static void Set(WCHAR* dst, const std::string& s) {
+    std::u16string w = FromUtf8(s);
+    ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
+    std::copy(w.begin(), w.end(), dst);
+    dst[w.size()] = 0;
+  }
+
+  platform::RecordingDevice* device_ = nullptr;
+  fs::path scratch_;
+
+ private:
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH], savedUser_[MAX_PATH];
+};
+
+// Every sprite set of game A's media.sfp.
+const int kBanks[] = {3,  5,  7,  9,  11, 13, 15, 17, 20, 21, 24, 25, 28, 29,
+                      32, 33, 35, 38, 42, 43, 44, 45, 46, 49, 54, 56, 67};
+
+TEST_F(BrakmereContentTest, StringFileHoldsEveryStringTheGameUses) {
+  FILE* f = std::fopen((kGameFolder / "Resources" / "strings.sbs").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  CStringTable table;
+  table.Load(f);
+  std::fclose(f);
+  ASSERT_EQ(table.Count(), 260);
+  for (int id = 0; id < 260; ++id) EXPECT_GT(table.Length(id), 0) << "string " << id;
+  // Glyph 75 is the name box's caret, and position 0 is a wide letter.
+  ASSERT_GT(table.AlphabetSize(), 75);
+  EXPECT_EQ(table.CharToGlyph(u'|'), 75);
+  EXPECT_EQ(table.CharToGlyph(u'W'), 0);
+  // Every letter and digit a player can type in a name has a glyph, and so do the characters the
+  // program composes ("%d. %s", "%s %s !", "%s  %d - %d").
+  for (char16_t c : std::u16string(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.!-"))
+    EXPECT_NE(table.CharToGlyph(c), 0xFFFF) << static_cast<char>(c);
+  EXPECT_EQ(ToUtf8(table.Text(1)), "Play");
+  EXPECT_EQ(ToUtf8(table.Text(84)), "Chapter");
+}
+
+TEST_F(BrakmereContentTest, EveryNumberedEntryIsPresent) {
+  std::vector<BYTE> bytes;
+  for (int i = 0; i <= 70; ++i) {
+    EXPECT_TRUE(g_packFile.ReadEntry(u"media.sfp", i, bytes)) << "entry " << i;
+    EXPECT_FALSE(bytes.empty()) << "entry " << i;
+  }
+}
+
+TEST_F(BrakmereContentTest, SpriteSetsLoadWithTheirTexturesAndConsistentIndices) {
+  for (int group : kBanks) {
+    SCOPED_TRACE("sprite set " + std::to_string(group));
+    CSpriteBank bank;
+    bank.OnCreateDevice(device_);
+    ASSERT_EQ(bank.Load(group), 0);
+    const SpriteSetRecord& r = bank.Record();
+    ASSERT_FALSE(r.names.empty());
+    // Every named picture was found and made into a texture.
+    ASSERT_EQ(bank.Textures().Count(), static_cast<int>(r.names.size()));
+    for (int t = 0; t < bank.Textures().Count(); ++t) ASSERT_NE(bank.Textures().GetTexture(t), nullptr);
+    for (const ImageRect& ir : r.imageRects) {
+      const TextureEntry* e = bank.Textures().GetEntry(ir.textureIndex);
+      ASSERT_NE(e, nullptr);
+      EXPECT_GE(ir.x, 0);
+      EXPECT_GE(ir.y, 0);
+      EXPECT_GT(ir.width, 0);
+      EXPECT_GT(ir.height, 0);
+      EXPECT_LE(ir.x + ir.width, static_cast<int>(e->imageInfo.Width));
+      EXPECT_LE(ir.y + ir.height, static_cast<int>(e->imageInfo.Height));
+    }
+    for (const SpritePiece& p : r.pieces) EXPECT_LT(p.imageRect, bank.ImageRectCount());
+    for (const Composite& c : r.composites) {
+      EXPECT_FALSE(c.pieces.empty());
+      for (int p : c.pieces) EXPECT_LT(p, bank.PieceCount());
+      EXPECT_GT(c.box.width, 0);
+      EXPECT_GT(c.box.height, 0);
+    }
+    for (const AnimFrame& f : r.frames) {
+      EXPECT_LT(f.composite, bank.CompositeCount());
+      EXPECT_GT(f.duration, 0);
+    }
+    for (const Animation& a : r.animations) {
+      EXPECT_FALSE(a.frames.empty());
+      for (int f : a.frames) EXPECT_LT(f, bank.FrameCount());
+    }
+    bank.OnDestroyDevice();
+  }
+}
+
+// The frame box of position `frame` of animation `anim`.
+SpriteBox Box(const CSpriteBank& bank, int anim, int frame) {
+  const Composite* c = bank.GetAnimationComposite(anim, frame);
+  return c ? c->box : SpriteBox{0, 0, 0, 0};
+}
+
+TEST_F(BrakmereContentTest, InterfaceSetFollowsTheControlsFrameNumbering) {
+  CSpriteBank ui;
+  ui.OnCreateDevice(device_);
+  ASSERT_EQ(ui.Load(54), 0);
+  const int frameCounts[][2] = {{0, 9}, {1, 10}, {2, 2},  {3, 10}, {4, 3},  {5, 5},  {7, 3},
+                                {8, 1}, {9, 9},  {10, 1}, {12, 3}, {14, 1}, {15, 1}, {16, 10}};
+  for (const auto& [anim, frames] : frameCounts)
+    EXPECT_EQ(static_cast<int>(ui.GetAnimation(anim)->frames.size()), frames) << "animation " << anim;
+  // Button caps and middle share the button's height; the caps sit at the control's corner.
+  const SpriteBox left = Box(ui, 0, 0), mid = Box(ui, 0, 1), right = Box(ui, 0, 2);
+  EXPECT_EQ(left.height, mid.height);
+  EXPECT_EQ(right.height, mid.height);
+  EXPECT_EQ(left.x, 0);
+  EXPECT_EQ(left.y, 0);
+  // Frames lie outside the framed area: the top-left corner above and left of it, the fill at it.
+  EXPECT_LT(Box(ui, 9, 0).x, 0);
+  EXPECT_LT(Box(ui, 9, 0).y, 0);
+  EXPECT_EQ(Box(ui, 9, 4).x, 0);
+  EXPECT_EQ(Box(ui, 9, 8).x, 0);
+  // Arrows 0-3 point left from the origin, arrow 4 right to it; the pointer's hot spot is its corner.
+  EXPECT_EQ(Box(ui, 5, 0).x, 0);
+  EXPECT_EQ(Box(ui, 5, 4).x + Box(ui, 5, 4).width, 0);
+  EXPECT_EQ(Box(ui, 6, 0).x, 0);
+  EXPECT_EQ(Box(ui, 6, 0).y, 0);
+  // The window background is tall enough for the buttons at y 370.
+  EXPECT_GE(Box(ui, 10, 0).height, 410);
+  ui.OnDestroyDevice();
+}
+
+TEST_F(BrakmereContentTest, MenuItemsAreSeparateCirclesAboveTheProfileLine) {
+  CSpriteBank menu;
+  menu.OnCreateDevice(device_);
+  ASSERT_EQ(menu.Load(35), 0);
+  ASSERT_EQ(menu.GetAnimation(1)->frames.size(), 8u);
+  for (int i = 0; i < 4; ++i) {
+    const SpriteBox a = Box(menu, 1, i);
+    EXPECT_EQ(a.width, a.height);
+    EXPECT_LT(a.y + a.height, 550) << "item " << i;  // the profile line starts at y 550
+    for (int j = i + 1; j < 4; ++j) {
+      const SpriteBox b = Box(menu, 1, j);
+      const float dx = (a.x + a.width / 2.0f) - (b.x + b.width / 2.0f);
+      const float dy = (a.y + a.height / 2.0f) - (b.y + b.height / 2.0f);
+      EXPECT_GT(dx * dx + dy * dy, (a.width / 2.0f + b.width / 2.0f) * (a.width / 2.0f + b.width / 2.0f));
+    }
+  }
+  menu.OnDestroyDevice();
+}
+
+TEST_F(BrakmereContentTest, FontsHaveAGlyphPerAlphabetCharacter) {
+  FILE* f = std::fopen((kGameFolder / "Resources" / "strings.sbs").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  CStringTable table;
+  table.Load(f);
+  std::fclose(f);
+  const int pairs[4][2] = {{59, 58}, {60, 61}, {62, 63}, {64, 65}};
+  int previousHeight = 1000;
+  for (const auto& [record, picture] : pairs) {
+    CBitmapFont font;
+    font.OnCreateDevice(device_);
+    ASSERT_EQ(font.Load(record, picture, nullptr), 0);
+    EXPECT_EQ(font.GlyphCount(), table.AlphabetSize());
+    EXPECT_GT(font.lineHeight, 8);
+    EXPECT_GT(font.spaceWidth, 2);
+    // Glyph offsets count from the baseline, so every glyph top lies above it.
+    EXPECT_LT(font.GlyphOffset(0), 0);
+    if (record != 64) {
+      EXPECT_LT(font.lineHeight, previousHeight);  // fonts 0 to 2 get smaller
+    }
+    previousHeight = font.lineHeight;
+    font.OnDestroyDevice();
+  }
+}
+
+TEST_F(BrakmereContentTest, PictureSizesMatchWhatTheScreensCut) {
+  CTextureManager textures;
+  textures.OnCreateDevice(device_);
+  int index = -1;
+  const int expect[][3] = {{57, 1024, 1024}, {1, 512, 512}, {50, 512, 512}, {0, 512, 512}};
+  for (const auto& [entry, w, h] : expect) {
+    ASSERT_EQ(textures.AddTexture(u"media.sfp", entry, D3DFMT_A8R8G8B8, index), 0);
+    const TextureEntry* e = textures.GetEntry(index);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(static_cast<int>(e->imageInfo.Width), w) << "entry " << entry;
+    EXPECT_EQ(static_cast<int>(e->imageInfo.Height), h) << "entry " << entry;
+  }
+  textures.OnDestroyDevice();
+}
+
+TEST_F(BrakmereContentTest, PageMeshesBuild) {
+  CMeshManager meshes;
+  meshes.OnCreateDevice(device_);
+  int index = -1;
+  for (int entry = 68; entry <= 70; ++entry) meshes.FindOrAdd(u"media.sfp", entry, index);
+  meshes.CreateAllBuffers();
+  for (int i = 0; i < meshes.Count(); ++i) {
+    const MeshRecord* m = meshes.GetRecord(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->built) << "mesh " << i;
+    EXPECT_EQ(m->indexCount, 3 * m->faceCount);
+    EXPECT_GT(m->faceCount, 0);
+  }
+  meshes.OnDestroyDevice();
+}
+
+// A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and
+// every slot has a visible place to use its relic.
+TEST_F(BrakmereContentTest, ChapterScenesCanBeCompleted) {
+  struct Scene {
+    int bank, slotAnim, itemAnim;
+  };
+  std::vector<Scene> scenes;
+  for (int c = 1; c <= 4; ++c) {
+    scenes.push_back({4 * c + 16, 1, 2});
+    for (int v = 0; v < 3; ++v) scenes.push_back({4 * c + 17, 3 + v, 6 + v});
+  }
+  for (const Scene& s : scenes) {
+    SCOPED_TRACE("scene bank " + std::to_string(s.bank) + " items " + std::to_string(s.itemAnim));
+    CSpriteBank bank;
+    bank.OnCreateDevice(device_);
+    ASSERT_EQ(bank.Load(s.bank), 0);
+    const Animation* items = bank.GetAnimation(s.itemAnim);
+    ASSERT_NE(items, nullptr);
+    ASSERT_LE(items->frames.size(), 50u);
+    int masks[4] = {0, 0, 0, 0};
+    bool place[4] = {false, false, false, false};
+    for (int f : items->frames) {
+      const int flags = bank.GetFrame(f)->extra;
+      const int kind = flags & 3, slot = (flags >> 2) & 15, bit = (flags >> 6) & 15;
+      const bool visible = (flags & 0xC00) != 0;
+      ASSERT_LT(slot, 4);
+      ASSERT_LT(bit, 5);
+      if ((flags & 1) == 0) {
+        EXPECT_EQ(masks[slot] & (1 << bit), 0) << "bit counted twice";
+        masks[slot] |= 1 << bit;
+      }
+      if (kind != 0 && visible) place[slot] = true;
+    }
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(masks[k], 31) << "slot " << k;
+      EXPECT_TRUE(place[k]) << "slot " << k;
+      // The slot's composite: five fragments and the whole relic last.
+      EXPECT_EQ(bank.GetAnimationComposite(s.slotAnim, k)->pieces.size(), 6u);
+    }
+    bank.OnDestroyDevice();
+  }
+}
+
+TEST(BrakmerePublishersTest, ListNamesPicturesThatExist) {
+  const fs::path folder = kGameFolder / "Publishers";
+  std::ifstream list(folder / "publishers.dat");
+  ASSERT_TRUE(list.good());
+  std::string line;
+  int pictures = 0;
+  while (std::getline(list, line)) {
+    if (line.size() + 1 <= 3) continue;
+    EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / line)) << line;
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 2);
+}
+
+}  // namespace

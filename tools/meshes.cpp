@@ -1,0 +1,93 @@
+// The text meshes of the page-turn transition. At the transition's final scale of 2 a page of
+// 1380 x 1035 model units covers the whole screen (the camera sits 2500 units away with a
+// quarter-turn field of view); the page flies in six times larger and the cover swings shut over
+// the photograph of the old screen. Model space: x right, y up, z away from the viewer; the lit front
+// faces have the normal (0, 0, -1).
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/content.h"
+
+namespace content {
+
+namespace {
+
+struct Vertex {
+  float x, y, z, nx, ny, nz, u, v;
+};
+
+class MeshText {
+ public:
+  // A quad spanning x0..x1, y0..y1 at depth z, with texture (u0, v0) at the top-left corner.
+  void Quad(float x0, float x1, float y0, float y1, float z, float nz, float u0, float u1, float v0,
+            float v1) {
+    const int base = static_cast<int>(verts_.size());
+    verts_.push_back({x0, y1, z, 0, 0, nz, u0, v0});
+    verts_.push_back({x1, y1, z, 0, 0, nz, u1, v0});
+    verts_.push_back({x0, y0, z, 0, 0, nz, u0, v1});
+    verts_.push_back({x1, y0, z, 0, 0, nz, u1, v1});
+    // Faces are wound clockwise as seen from the side their normal points to.
+    if (nz < 0) {
+      faces_.push_back({base, base + 1, base + 2});
+      faces_.push_back({base + 2, base + 1, base + 3});
+    } else {
+      faces_.push_back({base, base + 2, base + 1});
+      faces_.push_back({base + 2, base + 3, base + 1});
+    }
+  }
+
+  std::string Text() const {
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "Faces:%d\n", static_cast<int>(faces_.size()));
+    out += line;
+    std::snprintf(line, sizeof line, "Indexes:%d\n", static_cast<int>(faces_.size() * 3));
+    out += line;
+    for (const auto& f : faces_) {
+      std::snprintf(line, sizeof line, "%d %d %d\n", f[0], f[1], f[2]);
+      out += line;
+    }
+    std::snprintf(line, sizeof line, "Verts:%d\n", static_cast<int>(verts_.size()));
+    out += line;
+    for (const Vertex& v : verts_) {
+      std::snprintf(line, sizeof line, "p[%.9g %.9g %.9g] n[%.9g %.9g %.9g] t[%.9g %.9g]\n", v.x, v.y, v.z,
+                    v.nx, v.ny, v.nz, v.u, v.v);
+      out += line;
+    }
+    return out;
+  }
+
+ private:
+  std::vector<Vertex> verts_;
+  std::vector<std::array<int, 3>> faces_;
+};
+
+constexpr float kHalfW = 690.0f, kHalfH = 517.5f;  // the photograph: 4:3, screen-sized at scale 2
+
+}  // namespace
+
+std::string PagePhotoMesh() {
+  MeshText m;
+  // The snapshot fills the top-left 400 x 300 texels of a 512 x 512 texture.
+  m.Quad(-kHalfW, kHalfW, -kHalfH, kHalfH, 0.0f, -1.0f, 0.0f, 0.78125f, 0.0f, 0.5859375f);
+  return m.Text();
+}
+
+std::string PageBackMesh() {
+  MeshText m;
+  // The page board behind the photograph: the paper half of the page texture, a rim wider.
+  m.Quad(-kHalfW - 12, kHalfW + 12, -kHalfH - 12, kHalfH + 12, 3.0f, -1.0f, 0.0f, 0.5f, 0.0f, 1.0f);
+  return m.Text();
+}
+
+std::string PageCoverMesh() {
+  MeshText m;
+  // The cover: leather outside (facing the viewer when unturned), paper inside.
+  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -8.0f, -1.0f, 0.5f, 1.0f, 0.0f, 1.0f);
+  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -5.0f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f);
+  return m.Text();
+}
+
+}  // namespace content

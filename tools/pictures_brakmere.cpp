@@ -1,0 +1,167 @@
+// Game A's whole pictures: the loading screen, the sepia intro, the comic mask and the page-turn
+// texture.
+#include <cmath>
+
+#include "tools/art.h"
+#include "tools/content.h"
+
+namespace content {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The loading screen's vessel: a round window of this centre and radius on the screen. The
+// loading bar art (texels x 0-390, y 625-998) is drawn at (211, 175) upwards, so texel (tx, ty)
+// lands on screen (tx + 211, ty - 450).
+constexpr float kVesselX = 406, kVesselY = 362, kVesselR = 176, kVesselInner = 164;
+constexpr int kBarDx = 211, kBarDy = -450;
+
+void PieceRing(Canvas& c, float cx, float cy, bool lit) {
+  for (int i = 0; i < 10; ++i) {
+    float a = -kPi / 2 + i * 2 * kPi / 10;
+    float x = cx + 112 * std::cos(a), y = cy + 112 * std::sin(a);
+    if (lit) {
+      c.Draw(PieceImage(i, 48), static_cast<int>(x) - 24, static_cast<int>(y) - 24);
+    } else {
+      DrawPieceShape(c, i, x, y, 18, Canvas::Solid(0x40FFFFFF));
+    }
+  }
+}
+
+Canvas ToSepia(const Canvas& src) {
+  Canvas out(src.Width(), src.Height());
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) {
+      std::uint32_t p = src.At(x, y);
+      float l = (0.3f * ((p >> 16) & 0xFF) + 0.59f * ((p >> 8) & 0xFF) + 0.11f * (p & 0xFF)) / 255.0f;
+      out.Set(x, y, Mix(0xFF2A1A0C, 0xFFF4E0B8, l * 1.1f));
+    }
+  return out;
+}
+
+}  // namespace
+
+Canvas LoadingPicture() {
+  Canvas c(1024, 1024);
+  // The screen.
+  Canvas sky = Landscape(800, 600, 0xFF0A1630, 0xFF2A3E66, 0xFF1C3428, 7, true, true, true);
+  c.Draw(sky, 0, 0);
+  c.FillRect(0, 0, 800, 600, 0x50000000);
+  TextStyle title;
+  title.size = 40;
+  title.serif = true;
+  title.colour = 0xFFF4E2B0;
+  title.outline = 2;
+  title.outlineColour = kInk;
+  title.shadow = 3;
+  c.Text("The Vorl Brakmere Quessit", 400, 48, title, Align::kCenter);
+  // The empty vessel.
+  c.Glow(kVesselX, kVesselY, kVesselR + 50, 0x50FFD890, 1.5f);
+  c.FillCircle(kVesselX, kVesselY, kVesselR,
+               Canvas::Vertical(kVesselY - kVesselR, kVesselY + kVesselR, kGold, kGoldDark));
+  c.FillCircle(kVesselX, kVesselY, kVesselInner,
+               Canvas::Radial(kVesselX, kVesselY - 40, 200, 0xFF24304A, 0xFF0C1220));
+  PieceRing(c, kVesselX, kVesselY, false);
+  TextStyle label;
+  label.size = 22;
+  label.colour = 0xFFE8DCC0;
+  label.shadow = 2;
+  c.Text("Loading...", 400, 556, label, Align::kCenter);
+
+  // The bar art: the same vessel, filled with light, in texels (0..390, 625..998).
+  const float bx = kVesselX - kBarDx, by = kVesselY - kBarDy;
+  c.FillCircle(bx, by, kVesselInner, Canvas::Radial(bx, by + 60, 230, 0xFFFFF0B0, 0xFFE08A20));
+  for (int i = 0; i < 7; ++i) {
+    float y = by - kVesselInner + 30 + i * 45.0f;
+    c.Line(bx - 150, y, bx + 150, y + 8, 3, 0x40FFFFFF);
+  }
+  PieceRing(c, bx, by, true);
+  // Keep the bar art inside its rectangle.
+  for (int y = 600; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x)
+      if (x >= 390 || y < 625 || y > 998) c.Set(x, y, 0);
+  return c;
+}
+
+Canvas SepiaPicture() {
+  Canvas c(512, 512);
+  Canvas scene = Landscape(495, 276, 0xFF8090A0, 0xFFD0C8B0, 0xFF607050, 3, true, true, true);
+  // A bell tower over the town.
+  scene.FillRect(300, 70, 40, 130, Canvas::Vertical(70, 200, 0xFFB0A080, 0xFF706040));
+  scene.FillPolygon({{292, 72}, {320, 30}, {348, 72}}, 0xFF5A4030);
+  scene.FillCircle(320, 100, 12, 0xFF302010);
+  Canvas sepia = ToSepia(scene);
+  sepia.Grain(11, 0.08f);
+  sepia.Vignette(0.8f);
+  TextStyle s;
+  s.size = 22;
+  s.serif = true;
+  s.bold = false;
+  s.colour = 0xFF2A1A0C;
+  sepia.Text("Brakmere, long ago...", 247, 236, s, Align::kCenter);
+  sepia.StrokeRoundRect(3, 3, 489, 270, 6, 3, 0xFF3A2616);
+  c.Draw(sepia, 5, 84);
+  return c;
+}
+
+Canvas ComicMask() {
+  Canvas c(512, 512);
+  // Band texture (used stretched over the four bands around the comic): dark leather.
+  c.FillRect(0, 384, 128, 128, Canvas::Vertical(384, 512, 0xFF3A2418, 0xFF1E120A));
+  c.Grain(5, 0.0f);
+  for (int y = 388; y < 508; y += 8)
+    c.Line(4, static_cast<float>(y), 124, static_cast<float>(y) + 2, 1, 0x18FFFFFF);
+  // Ornaments.
+  auto pillar = [&](int x0, int y0, int x1, int y1) {
+    float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
+    c.FillRoundRect(x0 + w * 0.3f, y0 + 10.0f, w * 0.4f, h - 20, 8,
+                    Canvas::Horizontal(x0 + w * 0.3f, x0 + w * 0.7f, kGoldDark, kGold));
+    c.FillCircle(x0 + w / 2, y0 + 14.0f, w * 0.3f,
+                 Canvas::Radial(x0 + w / 2, y0 + 10.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
+    c.FillCircle(x0 + w / 2, y1 - 14.0f, w * 0.3f,
+                 Canvas::Radial(x0 + w / 2, y1 - 18.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
+  };
+  pillar(3, 3, 91, 363);
+  pillar(104, 2, 193, 361);
+  auto corner = [&](int x0, int y0, int x1, int y1, bool right, bool bottom) {
+    float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
+    float cx = right ? x1 - 20.0f : x0 + 20.0f, cy = bottom ? y1 - 20.0f : y0 + 20.0f;
+    float dx = right ? -1.0f : 1.0f, dy = bottom ? -1.0f : 1.0f;
+    c.Line(cx, cy, cx + dx * (w - 30), cy, 8, kGold);
+    c.Line(cx, cy, cx, cy + dy * (h - 30), 8, kGold);
+    c.Ring(cx + dx * 30, cy + dy * 30, 22, 6, kGold);
+    c.FillCircle(cx, cy, 14, Canvas::Radial(cx, cy, 16, 0xFFFFF0B0, kGoldDark));
+  };
+  corner(212, 1, 398, 141, false, false);
+  corner(209, 145, 401, 296, false, true);
+  corner(135, 367, 313, 507, true, false);
+  corner(316, 371, 506, 510, true, true);
+  return c;
+}
+
+Canvas PageTexture() {
+  Canvas c(512, 512);
+  // Left half: the page board (paper with ruled lines).
+  c.FillRect(0, 0, 256, 512, Canvas::Vertical(0, 512, 0xFFF4E8CC, 0xFFD8C49A));
+  for (int y = 40; y < 500; y += 24)
+    c.Line(20, static_cast<float>(y), 236, static_cast<float>(y), 1, 0x30402010);
+  c.Grain(17, 0.04f);
+  // Right half: the cover, leather with a gold emblem and title.
+  c.FillRect(256, 0, 256, 512, Canvas::Radial(384, 200, 360, 0xFF6A2A24, 0xFF2A0C0A));
+  c.StrokeRoundRect(268, 12, 232, 488, 10, 4, kGold);
+  c.FillPolygon(Canvas::RegularPolygon(384, 210, 70, 6, 0), Canvas::Solid(kGold));
+  c.FillPolygon(Canvas::RegularPolygon(384, 210, 58, 6, 0), Canvas::Solid(0xFF4A1A16));
+  DrawPieceShape(c, 5, 384, 210, 40, Canvas::Solid(kGold));
+  TextStyle s;
+  s.size = 28;
+  s.serif = true;
+  s.colour = kGold;
+  s.shadow = 2;
+  c.Text("Brakmere", 384, 320, s, Align::kCenter);
+  s.size = 16;
+  c.Text("Quessit", 384, 362, s, Align::kCenter);
+  return c;
+}
+
+}  // namespace content

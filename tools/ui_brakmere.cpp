@@ -1,0 +1,426 @@
+// Game A's interface sprite sets: media.sfp 54 (the controls of every window) and 49 (the
+// heads-up display, the power-up markers and the chapter scene's panel).
+#include <cmath>
+
+#include "tools/art.h"
+#include "tools/content.h"
+
+namespace content {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The nine pieces of a frame whose border of `c` pixels lies outside the framed area, with edge
+// and fill tiles of `t` pixels, in the order corner, top, corner, left, fill, right, corner,
+// bottom, corner.
+struct NineSlice {
+  int c, t;
+  Canvas whole;  // (2c + t) square
+};
+
+void AddNineSlice(BankBuilder& bank, const NineSlice& n, std::vector<int>& frames) {
+  const int c = n.c, t = n.t;
+  const int xs[3] = {0, c, c + t}, ws[3] = {c, t, c};
+  const int dxs[3] = {-c, 0, 0};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      frames.push_back(bank.ImageFrame(n.whole.Crop(xs[col], xs[row], ws[col], ws[row]), dxs[col], dxs[row]));
+}
+
+NineSlice ParchmentFrame() {
+  NineSlice n{12, 16, Canvas(40, 40)};
+  n.whole.FillRoundRect(0, 0, 40, 40, 10, Canvas::Vertical(0, 40, kGold, kGoldDark));
+  n.whole.FillRoundRect(4, 4, 32, 32, 7, Canvas::Solid(0xF0F2E2B8));
+  return n;
+}
+
+NineSlice BubbleFrame() {
+  NineSlice n{14, 16, Canvas(44, 44)};
+  n.whole.FillRoundRect(0, 0, 44, 44, 13, kInk);
+  n.whole.FillRoundRect(3, 3, 38, 38, 11, Canvas::Solid(0xFFFFFBEE));
+  return n;
+}
+
+// A horizontal three-part bar (left cap, middle tile, right cap) cut from one drawing.
+std::vector<Canvas> ThreePart(const Canvas& whole, int cap, int middle) {
+  return {whole.Crop(0, 0, cap, whole.Height()), whole.Crop(cap, 0, middle, whole.Height()),
+          whole.Crop(cap + middle, 0, cap, whole.Height())};
+}
+
+Canvas ButtonWhole(std::uint32_t top, std::uint32_t bottom, std::uint32_t rim) {
+  Canvas c(56, 40);
+  c.FillRoundRect(0, 1, 56, 38, 17, rim);
+  c.FillRoundRect(3, 4, 50, 32, 14, Canvas::Vertical(4, 36, top, bottom));
+  c.FillRoundRect(8, 6, 40, 9, 4, Canvas::Solid(0x40FFFFFF));
+  return c;
+}
+
+Canvas ArrowLeft(std::uint32_t colour) {
+  // Points left with its tip at the image's left middle.
+  Canvas c(64, 36);
+  std::vector<Point> pts = {{1, 18}, {26, 1}, {26, 11}, {63, 11}, {63, 25}, {26, 25}, {26, 35}};
+  c.FillPolygon(pts, Canvas::Solid(kInk));
+  std::vector<Point> inner = {{6, 18}, {23, 6}, {23, 14}, {60, 14}, {60, 22}, {23, 22}, {23, 30}};
+  c.FillPolygon(inner, Canvas::Horizontal(0, 64, Mix(colour, 0xFFFFFFFF, 0.4f), colour));
+  return c;
+}
+
+Canvas Flip(const Canvas& src) {
+  Canvas out(src.Width(), src.Height());
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) out.Set(src.Width() - 1 - x, y, src.At(x, y));
+  return out;
+}
+
+Canvas Portrait(bool keeper) {
+  Canvas c(190, 300);
+  const std::uint32_t robe = keeper ? 0xFF4A5A8A : 0xFF3A8A5A;
+  c.FillRoundRect(10, 8, 170, 292, 30, Canvas::Vertical(0, 300, 0xFF2A3040, 0xFF101420));
+  c.StrokeRoundRect(10, 8, 170, 292, 30, 4, kGold);
+  // Body and head.
+  c.FillEllipse(95, 290, 80, 95, Canvas::Vertical(190, 300, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
+  c.FillCircle(95, 140, 52, Canvas::Radial(80, 120, 70, 0xFFF4D2B0, 0xFFC08A68));
+  if (keeper) {
+    c.FillEllipse(95, 182, 40, 30, Canvas::Solid(0xFFE8E8E8));                    // beard
+    c.FillPolygon({{40, 110}, {95, 40}, {150, 110}}, Canvas::Solid(0xFF34406A));  // hood
+  } else {
+    c.FillEllipse(95, 100, 56, 30, Canvas::Solid(0xFF8A4A20));  // hair
+    c.FillEllipse(48, 150, 14, 40, Canvas::Solid(0xFF8A4A20));
+    c.FillEllipse(142, 150, 14, 40, Canvas::Solid(0xFF8A4A20));
+  }
+  c.FillCircle(76, 140, 6, kInk);
+  c.FillCircle(114, 140, 6, kInk);
+  c.Line(82, 168, 108, 168, 3, 0xFF803030);
+  Caption(c, keeper ? "Old Marrow" : "Ilsa", 95, 270, 18, 0xFFFFF0C0);
+  return c;
+}
+
+Canvas WindowBackground() {
+  Canvas c(380, 440);
+  DrawPanel(c, 0, 8, 380, 432, 24, 0xFFE8D4A4);
+  // The header ribbon behind the title.
+  c.FillRoundRect(30, 0, 320, 52, 14, Canvas::Vertical(0, 52, 0xFF7A2A22, 0xFF4A140E));
+  c.StrokeRoundRect(30, 0, 320, 52, 14, 3, kGold);
+  return c;
+}
+
+}  // namespace
+
+void BuildInterfaceBank(BankBuilder& bank) {
+  // 0: button: left cap, middle, right cap in the normal look (0-2), the hover overlay (3-5) and
+  // the pressed or greyed look (6-8). 20 + 16 + 20 pixels, 40 high.
+  {
+    std::vector<Canvas> parts;
+    for (const Canvas& p : ThreePart(ButtonWhole(0xFF3A6A9A, 0xFF1A3450, kGold), 20, 16)) parts.push_back(p);
+    Canvas hover(56, 40);
+    hover.FillRoundRect(0, 1, 56, 38, 17, 0x90FFF0A0);
+    hover.FillRoundRect(3, 4, 50, 32, 14, 0x60FFFFFF);
+    for (const Canvas& p : ThreePart(hover, 20, 16)) parts.push_back(p);
+    for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16))
+      parts.push_back(p);
+    bank.TopLeftAnimation(0, parts);
+  }
+  // 1: slider: left piece (normal, hover, pressed), track, knob (normal, hover, dragged), right
+  // piece (normal, hover, pressed); 24 high.
+  {
+    std::vector<Canvas> f;
+    const std::uint32_t looks[3] = {kGold, 0xFFFFF0A0, 0xFFB07A20};
+    for (int i = 0; i < 3; ++i) {
+      Canvas l(12, 24);
+      l.FillPolygon({{11, 2}, {11, 22}, {1, 12}}, Canvas::Solid(looks[i]));
+      f.push_back(l);
+    }
+    Canvas track(16, 24);
+    track.FillRect(0, 9, 16, 6, Canvas::Vertical(9, 15, 0xFF201408, 0xFF605030));
+    f.push_back(track);
+    for (int i = 0; i < 3; ++i) {
+      Canvas k(22, 24);
+      k.FillRoundRect(1, 0, 20, 24, 6, Canvas::Solid(kInk));
+      k.FillRoundRect(3, 2, 16, 20, 5, Canvas::Vertical(2, 22, Mix(looks[i], 0xFFFFFFFF, 0.3f), looks[i]));
+      f.push_back(k);
+    }
+    for (int i = 0; i < 3; ++i) {
+      Canvas r(12, 24);
+      r.FillPolygon({{1, 2}, {1, 22}, {11, 12}}, Canvas::Solid(looks[i]));
+      f.push_back(r);
+    }
+    bank.TopLeftAnimation(1, f);
+  }
+  // 2: check box: ticked, not ticked.
+  {
+    Canvas off(26, 26);
+    off.FillRoundRect(0, 0, 26, 26, 5, kGoldDark);
+    off.FillRoundRect(3, 3, 20, 20, 4, Canvas::Solid(0xFFFFF8E8));
+    Canvas on = off;
+    on.Line(6, 13, 11, 19, 4, 0xFF2A8A2A);
+    on.Line(11, 19, 21, 6, 4, 0xFF2A8A2A);
+    bank.TopLeftAnimation(2, {on, off});
+  }
+  // 3: speech-bubble frame (nine pieces) and the bubble's tail (frame 9), which points right from
+  // the origin.
+  {
+    std::vector<int> frames;
+    AddNineSlice(bank, BubbleFrame(), frames);
+    Canvas tail(44, 36);
+    tail.FillPolygon({{0, 2}, {43, 18}, {0, 34}}, Canvas::Solid(kInk));
+    tail.FillPolygon({{0, 6}, {36, 18}, {0, 30}}, Canvas::Solid(0xFFFFFBEE));
+    frames.push_back(bank.ImageFrame(tail, -4, -18));
+    bank.SetAnimation(3, frames);
+  }
+  // 4: name box: left cap, middle, right cap.
+  {
+    Canvas whole(36, 34);
+    whole.FillRoundRect(0, 0, 36, 34, 8, kGoldDark);
+    whole.FillRoundRect(3, 3, 30, 28, 6, Canvas::Solid(0xFFFFFCF2));
+    bank.TopLeftAnimation(4, ThreePart(whole, 10, 16));
+  }
+  // 5: arrows. Frames 0-3 point left with the tip at the origin (the hint arrows turn them
+  // towards their targets); frame 4 points right with the tip at the origin.
+  {
+    std::vector<int> frames;
+    const std::uint32_t colours[4] = {0xFFF0C030, 0xFFE04040, 0xFF40C040, 0xFF4080F0};
+    for (std::uint32_t col : colours) frames.push_back(bank.ImageFrame(ArrowLeft(col), 0, -18));
+    frames.push_back(bank.ImageFrame(Flip(ArrowLeft(0xFFF0C030)), -64, -18));
+    bank.SetAnimation(5, frames);
+  }
+  // 6: the mouse pointer, hot spot at the origin.
+  {
+    Canvas p(26, 34);
+    std::vector<Point> outer = {{1, 1}, {1, 28}, {8, 22}, {13, 33}, {18, 31}, {13, 20}, {23, 20}};
+    p.FillPolygon(outer, Canvas::Solid(kInk));
+    std::vector<Point> inner = {{3, 5},      {3, 24},     {8.5f, 19}, {13.5f, 30},
+                                {15.5f, 29}, {10.5f, 18}, {18.5f, 18}};
+    p.FillPolygon(inner, Canvas::Vertical(0, 34, 0xFFFFF4C0, kGold));
+    bank.SetAnimation(6, {bank.ImageFrame(p, 0, 0)}, true);
+  }
+  // 7: band: centre piece, edge, body.
+  {
+    Canvas centre(120, 40);
+    centre.FillPolygon(Canvas::RegularPolygon(60, 20, 18, 4, 0), Canvas::Solid(kGold));
+    centre.Line(0, 20, 120, 20, 4, kGold);
+    Canvas edge(16, 6);
+    edge.FillRect(0, 1, 16, 4, kGold);
+    Canvas body(16, 16, 0xB0101828);
+    std::vector<int> frames = {bank.ImageFrame(centre, -60, -20), bank.ImageFrame(edge, 0, -3),
+                               bank.TopLeftFrame(body)};
+    bank.SetAnimation(7, frames);
+  }
+  // 8: list highlight bar (a tile).
+  {
+    Canvas bar(16, 26);
+    bar.FillRect(0, 0, 16, 26, Canvas::Vertical(0, 26, 0xA0FFE080, 0x60E0A030));
+    bank.TopLeftAnimation(8, {bar});
+  }
+  // 9: the parchment frame of text boxes, lists, tooltips and the window's inner frame.
+  {
+    std::vector<int> frames;
+    AddNineSlice(bank, ParchmentFrame(), frames);
+    bank.SetAnimation(9, frames);
+  }
+  // 10: window background (380 x 440).
+  bank.TopLeftAnimation(10, {WindowBackground()});
+  // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
+  {
+    auto disc = [](std::uint32_t a, std::uint32_t b) {
+      Canvas c(52, 52);
+      c.FillCircle(26, 26, 25, kInk);
+      c.FillCircle(26, 26, 22, Canvas::Radial(20, 18, 34, a, b));
+      c.Line(15, 27, 23, 35, 5, 0xFFFFFFFF);
+      c.Line(23, 35, 38, 17, 5, 0xFFFFFFFF);
+      return c;
+    };
+    Canvas glow(52, 52);
+    glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
+    bank.TopLeftAnimation(12, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
+  }
+  // 14, 15: dialogue portraits, standing on the origin (centred across, bottom at the origin).
+  bank.SetAnimation(14, {bank.ImageFrame(Portrait(false), -95, -300)});
+  bank.SetAnimation(15, {bank.ImageFrame(Portrait(true), -95, -300)});
+  // 16: scroll bar: top piece (normal, hover, pressed), track, thumb (normal, hover, dragged),
+  // bottom piece (normal, hover, pressed); 20 wide.
+  {
+    std::vector<Canvas> f;
+    const std::uint32_t looks[3] = {kGold, 0xFFFFF0A0, 0xFFB07A20};
+    for (int i = 0; i < 3; ++i) {
+      Canvas t(20, 16);
+      t.FillPolygon({{2, 14}, {18, 14}, {10, 2}}, Canvas::Solid(looks[i]));
+      f.push_back(t);
+    }
+    Canvas track(20, 16);
+    track.FillRect(7, 0, 6, 16, Canvas::Horizontal(7, 13, 0xFF201408, 0xFF605030));
+    f.push_back(track);
+    for (int i = 0; i < 3; ++i) {
+      Canvas th(20, 40);
+      th.FillRoundRect(2, 0, 16, 40, 6, Canvas::Solid(kInk));
+      th.FillRoundRect(4, 2, 12, 36, 5, Canvas::Horizontal(4, 16, Mix(looks[i], 0xFFFFFFFF, 0.3f), looks[i]));
+      f.push_back(th);
+    }
+    for (int i = 0; i < 3; ++i) {
+      Canvas b(20, 16);
+      b.FillPolygon({{2, 2}, {18, 2}, {10, 14}}, Canvas::Solid(looks[i]));
+      f.push_back(b);
+    }
+    bank.TopLeftAnimation(16, f);
+  }
+}
+
+void BuildIngameBank(BankBuilder& bank) {
+  // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
+  std::vector<int> hud(18);
+  {
+    // 0: the left column (x 0..60, y 0..530) with the relic socket on top.
+    Canvas col(64, 532);
+    col.FillRoundRect(0, -20, 60, 550, 16, Canvas::Horizontal(0, 60, 0xE0243450, 0xE0101828));
+    col.StrokeRoundRect(0, -20, 60, 550, 16, 3, kGold);
+    col.FillCircle(32, 32, 28, Canvas::Radial(28, 26, 34, 0xFF3A4A6A, 0xFF141C2C));
+    col.Ring(32, 32, 29, 3, kGold);
+    col.FillRect(2, 66, 28, 424, 0xFF0A0E18);  // the progress bar's well
+    hud[0] = bank.ImageFrame(col, 0, 0);
+    // 1: the bottom bar (y 530..600) with the power-up sockets and the menu button.
+    Canvas bottom(800, 70);
+    bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
+    bottom.Line(0, 9, 800, 9, 3, kGold);
+    for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
+    bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
+    for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
+    hud[1] = bank.ImageFrame(bottom, 0, 530);
+    // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
+    Canvas bar(26, 420);
+    bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
+    for (int y = 0; y < 420; y += 30)
+      bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
+    hud[2] = bank.TopLeftFrame(bar);
+    // 3: the bar's glass and scale, over the fill.
+    Canvas glass(64, 500);
+    glass.StrokeRoundRect(1, 66, 30, 424, 6, 3, kGold);
+    glass.FillRect(5, 70, 6, 416, 0x30FFFFFF);
+    hud[3] = bank.ImageFrame(glass, 0, 0);
+    // 4: the menu button lit (36 x 40 at (404, 559)).
+    Canvas lit(36, 40);
+    lit.Glow(18, 20, 18, 0xC0FFF0A0, 1.0f);
+    hud[4] = bank.TopLeftFrame(lit);
+    // 5-10: the six combo lamps in the bottom-left corner; 17: the combo flash over them.
+    for (int k = 0; k < 6; ++k) {
+      Canvas lamp(24, 24);
+      lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
+      lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
+      hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
+    }
+    // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
+    const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
+    const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+    for (int i = 0; i < 4; ++i) {
+      Canvas b(56, 56);
+      b.FillCircle(28, 28, 27, kInk);
+      b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
+      Caption(b, signs[i], 28, 44, 9);
+      hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+    }
+    // 15: the lock over a button that is not yet open.
+    Canvas lock(70, 58);
+    lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
+    lock.FillRoundRect(17, 24, 36, 28, 5, Canvas::Vertical(24, 52, 0xFFE0C060, 0xFF8A6420));
+    lock.FillCircle(35, 36, 4, kInk);
+    hud[15] = bank.TopLeftFrame(lock);
+    // 16: the ready ring around a charged button.
+    Canvas ready(58, 58);
+    ready.Ring(29, 29, 28, 5, 0xFFFFF080);
+    hud[16] = bank.TopLeftFrame(ready);
+    // 17: combo flash.
+    Canvas flash(110, 70);
+    flash.Glow(55, 35, 55, 0xB0FFE080, 1.5f);
+    hud[17] = bank.ImageFrame(flash, 0, 495);
+  }
+  bank.SetAnimation(0, hud);
+  // 1: the timed-play column at the right edge, placed left of its anchor (800, 0): frame 0 the
+  // column, 1 the time bar (14 x 400, drawn by the board), 2 the glass over it, 3 the warning.
+  {
+    Canvas column(40, 440);
+    column.FillRoundRect(0, 0, 40, 440, 12, Canvas::Horizontal(0, 40, 0xE0101828, 0xE0243450));
+    column.StrokeRoundRect(0, 0, 40, 440, 12, 3, kGold);
+    Canvas bar(14, 400);
+    bar.FillRect(0, 0, 14, 400, Canvas::Vertical(0, 400, 0xFF60E0FF, 0xFF2060C0));
+    Canvas glass(40, 440);
+    glass.StrokeRoundRect(19, 16, 16, 404, 5, 2, 0xFFFFFFFF);
+    Caption(glass, "T", 27, 8, 12);
+    Canvas warn(40, 440);
+    warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
+    bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
+                          bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
+  }
+  // 2: the chapter scene's top panel: 0 the panel (800 x 90), 1 the hint button's charge fill,
+  // 2 the hint button, 3 the pause button, 4 it pressed, 5 a slot's glow (centred), 6 the badge
+  // (centred), 7 the badge's tick (centred).
+  {
+    Canvas panel(800, 92);
+    panel.FillRect(0, 0, 800, 84, Canvas::Vertical(0, 84, 0xF0243450, 0xF0101828));
+    panel.Line(0, 84, 800, 84, 4, kGold);
+    for (int k = 0; k < 4; ++k) panel.FillCircle(258.0f + 95 * k, 44, 36, 0xFF0A0E18);
+    auto button = [](const char* label, std::uint32_t tint, float shade) {
+      Canvas b(58, 58);
+      b.FillCircle(29, 29, 28, kInk);
+      b.FillCircle(29, 29, 25,
+                   Canvas::Radial(22, 20, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
+      Caption(b, label, 29, 29, 13);
+      return b;
+    };
+    Canvas fill(58, 58);
+    fill.FillCircle(29, 29, 25, 0xC0FFE060);
+    Canvas glow(80, 80);
+    glow.Glow(40, 40, 40, 0xFFFFF0A0, 1.2f);
+    Canvas badge(26, 26);
+    badge.FillCircle(13, 13, 12, kInk);
+    badge.FillCircle(13, 13, 10, 0xFF8A2A22);
+    Canvas tick(26, 26);
+    tick.FillCircle(13, 13, 12, 0xFF207020);
+    tick.Line(7, 13, 11, 18, 3, 0xFFFFFFFF);
+    tick.Line(11, 18, 19, 7, 3, 0xFFFFFFFF);
+    bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
+                          bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
+                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
+                          bank.CentredFrame(badge), bank.CentredFrame(tick)});
+  }
+  // 3: swirls of the reshuffle (frames 3 and 4) and the hint ring (frame 5); all centred.
+  {
+    std::vector<Canvas> f;
+    for (int i = 0; i < 3; ++i) {
+      Canvas s(48, 48);
+      s.Glow(24, 24, 24, 0x80FFFFFF, 2.0f);
+      f.push_back(s);
+    }
+    for (int i = 0; i < 2; ++i) {
+      Canvas s(64, 64);
+      for (int k = 0; k < 3; ++k) {
+        float a = k * 2 * kPi / 3 + i * 0.5f;
+        s.Line(32, 32, 32 + 28 * std::cos(a), 32 + 28 * std::sin(a), 6, i ? 0xC080FFA0 : 0xC0A0C0FF);
+      }
+      s.Glow(32, 32, 30, 0x60FFFFFF, 1.5f);
+      f.push_back(s);
+    }
+    Canvas ring(90, 90);
+    ring.Ring(45, 45, 42, 6, 0xFFFFE060);
+    ring.Ring(45, 45, 34, 2, 0xC0FFFFFF);
+    f.push_back(ring);
+    bank.CentredAnimation(3, f);
+  }
+  // 4: power-up markers: 0 the hammer's target, 1 the bomb, 2 the lightning figure; all centred.
+  {
+    Canvas target(60, 60);
+    target.Ring(30, 30, 27, 4, 0xFFFF4040);
+    target.Line(30, 2, 30, 58, 3, 0xFFFF4040);
+    target.Line(2, 30, 58, 30, 3, 0xFFFF4040);
+    Canvas bomb(60, 60);
+    bomb.FillCircle(28, 34, 22, Canvas::Radial(22, 28, 30, 0xFF707070, 0xFF101010));
+    bomb.Line(40, 18, 50, 8, 4, 0xFF8A6420);
+    bomb.Glow(51, 7, 7, 0xFFFFD040, 1.0f);
+    Canvas bolt(70, 90);
+    bolt.Glow(35, 45, 35, 0x806090FF, 1.5f);
+    bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}},
+                     Canvas::Solid(0xFFFFF060));
+    bank.CentredAnimation(4, {target, bomb, bolt});
+  }
+}
+
+}  // namespace content
