@@ -485,6 +485,12 @@ TEST_F(FrameworkDeviceTest, TheWindowAndDeviceStartAt800x600Windowed) {
   EXPECT_GT(g_workAreaWidth, 0);
   EXPECT_GT(g_workAreaHeight, 0);
   EXPECT_TRUE(IsWindowVisible(hwnd_));
+
+  // The window cannot be made smaller than the game screen.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_GE(client.right, 800);
+  EXPECT_GE(client.bottom, 600);
 }
 
 // Alt+Enter through the message path: the same device is reset (never re-created), the window
