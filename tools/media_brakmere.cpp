@@ -7,6 +7,15 @@
 
 namespace content {
 
+bool AddFont(PackWriter& pack, int recordIndex, int pictureIndex, int n, const FontStyle& style) {
+  std::vector<std::uint8_t> record;
+  Canvas picture;
+  if (!BuildFont(style, record, picture)) return false;
+  std::string base = "font" + std::to_string(n);
+  return pack.Place(recordIndex, base + ".fnt", std::move(record)) &&
+         pack.Place(pictureIndex, base + ".png", picture.EncodePng());
+}
+
 bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& bank) {
   std::vector<std::uint8_t> record;
   std::vector<NamedPicture> pictures;
@@ -19,36 +28,12 @@ bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& 
   return true;
 }
 
-namespace {
-
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-bool AddFont(PackWriter& pack, int recordIndex, int pictureIndex, int n, const FontStyle& style) {
-  std::vector<std::uint8_t> record;
-  Canvas picture;
-  if (!BuildFont(style, record, picture)) return false;
-  std::string base = "font" + std::to_string(n);
-  return pack.Place(recordIndex, base + ".fnt", std::move(record)) &&
-         pack.Place(pictureIndex, base + ".png", picture.EncodePng());
-}
-
-template <typename Fn>
-bool Bank(PackWriter& pack, int index, const std::string& prefix, Fn fill) {
-  BankBuilder bank(prefix);
-  fill(bank);
-  return AddBank(pack, index, prefix + ".spr", bank);
-}
-
-}  // namespace
-
 bool BuildBrakmereMedia(PackWriter& pack) {
   bool ok = true;
   // Whole pictures.
   ok = ok && pack.Place(0, "page.png", PageTexture().EncodePng());
   ok = ok && pack.Place(1, "comicmask.png", ComicMask().EncodePng());
-  ok = ok && pack.Place(50, "sepia.png", SepiaPicture().EncodePng());
+  ok = ok && pack.Place(50, "sepia.png", SepiaPicture(84, 276).EncodePng());
   ok = ok && pack.Place(57, "loading.png", LoadingPicture().EncodePng());
 
   // Comics: intro slides 0-10 in banks 3, 5, 7, 9; ending slides 0-11 in 11, 13, 15, 17.
@@ -72,8 +57,8 @@ bool BuildBrakmereMedia(PackWriter& pack) {
 
   ok = ok && Bank(pack, 35, "menu", BuildMenuBank);
   ok = ok && Bank(pack, 38, "mapui", BuildMapBank);
-  ok = ok && Bank(pack, 49, "hud", BuildIngameBank);
-  ok = ok && Bank(pack, 54, "ui", BuildInterfaceBank);
+  ok = ok && Bank(pack, 49, "hud", [](BankBuilder& b) { BuildIngameBank(b, false); });
+  ok = ok && Bank(pack, 54, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kBrakmereInterface); });
   ok = ok && Bank(pack, 56, "fx", BuildEffectsBank);
   ok = ok && Bank(pack, 67, "board", BuildBoardBank);
 
@@ -84,9 +69,9 @@ bool BuildBrakmereMedia(PackWriter& pack) {
   ok = ok && AddFont(pack, 64, 65, 3, {15, false, 0, 0});  // speech bubbles and frame titles
 
   // Page-turn meshes: 68 the cover, 69 the page board, 70 the photograph of the old screen.
-  ok = ok && pack.Place(68, "pagecover.msh", Bytes(PageCoverMesh()));
-  ok = ok && pack.Place(69, "pageback.msh", Bytes(PageBackMesh()));
-  ok = ok && pack.Place(70, "pagephoto.msh", Bytes(PagePhotoMesh()));
+  ok = ok && pack.Place(68, "pagecover.msh", Bytes(PageCoverMesh(690)));
+  ok = ok && pack.Place(69, "pageback.msh", Bytes(PageBackMesh(690)));
+  ok = ok && pack.Place(70, "pagephoto.msh", Bytes(PagePhotoMesh(690)));
   return ok;
 }
 

@@ -84,9 +84,9 @@ Canvas LoadingPicture() {
   return c;
 }
 
-Canvas SepiaPicture() {
+Canvas SepiaPicture(int top, int height) {
   Canvas c(512, 512);
-  Canvas scene = Landscape(495, 276, 0xFF8090A0, 0xFFD0C8B0, 0xFF607050, 3, true, true, true);
+  Canvas scene = Landscape(495, height, 0xFF8090A0, 0xFFD0C8B0, 0xFF607050, 3, true, true, true);
   // A bell tower over the town.
   scene.FillRect(300, 70, 40, 130, Canvas::Vertical(70, 200, 0xFFB0A080, 0xFF706040));
   scene.FillPolygon({{292, 72}, {320, 30}, {348, 72}}, 0xFF5A4030);
@@ -99,9 +99,10 @@ Canvas SepiaPicture() {
   s.serif = true;
   s.bold = false;
   s.colour = 0xFF2A1A0C;
-  sepia.Text("Brakmere, long ago...", 247, 236, s, Align::kCenter);
-  sepia.StrokeRoundRect(3, 3, 489, 270, 6, 3, 0xFF3A2616);
-  c.Draw(sepia, 5, 84);
+  sepia.Text(height > 280 ? "Oltava, long ago..." : "Brakmere, long ago...", 247, height - 40.0f, s,
+             Align::kCenter);
+  sepia.StrokeRoundRect(3, 3, 489, height - 6.0f, 6, 3, 0xFF3A2616);
+  c.Draw(sepia, 5, top);
   return c;
 }
 
