@@ -2,6 +2,8 @@
 
 #include "engine/globals.h"
 #include "engine/log.h"
+#include "engine/settings.h"
+#include "engine/sound_manager.h"
 #include "platform/dxut.h"
 
 unsigned char g_keyPressed = 0;
@@ -87,6 +89,8 @@ void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y)
 LRESULT MsgProc(HWND hwnd, UINT message, WPARAM, LPARAM, bool*) {
   if (message == WM_CREATE) {
     AskForMouseLeave(hwnd);
+  } else if (message == WM_MOVE || message == WM_SETFOCUS) {
+    ApplyVolumes(g_soundVolume, g_musicVolume);
   } else if (message == WM_SETCURSOR) {
     SetCursor(!g_customCursor || g_systemCursorShown ? LoadCursorW(nullptr, IDC_ARROW) : nullptr);
   } else if (message == WM_MOUSELEAVE) {

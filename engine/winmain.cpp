@@ -53,6 +53,17 @@ bool IsDirectXTooOld(int major, int minor, WCHAR letter) {
   return major < 9 || (major == 9 && minor == 0 && letter < u'c');
 }
 
+void ApplyDesktopSizeRule(HRESULT (*toggleFullScreen)()) {
+  if (g_workAreaWidth > 800) {
+    if (g_fullScreen) toggleFullScreen();
+  } else if (g_fullScreen) {
+    toggleFullScreen();
+  } else if (g_workAreaHeight <= 600) {
+    g_customCursorSetting = 1;
+    LogMessage("Minimum Desktop Resolution found (800x600) ! Forcing custom mouse cursor !\n");
+  }
+}
+
 void LoadStringFile() {
   g_keyPressed = 0;
   g_leftButton = 0;
@@ -123,15 +134,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   LoadProgress();
   LoadSettings();
 
-  // Small desktops: full screen when asked for, else the game's own cursor.
-  if (g_workAreaWidth > 800) {
-    if (g_fullScreen) ToggleFullScreen();
-  } else if (g_fullScreen) {
-    ToggleFullScreen();
-  } else if (g_workAreaHeight <= 600) {
-    g_customCursorSetting = 1;
-    LogMessage("Minimum Desktop Resolution found (800x600) ! Forcing custom mouse cursor !\n");
-  }
+  ApplyDesktopSizeRule(ToggleFullScreen);
 
   InitSound();
   ApplyVolumes(g_soundVolume, g_musicVolume);

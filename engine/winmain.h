@@ -10,5 +10,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, 
 void LoadStringFile();
 // Deletes the heap objects after the main loop: the sound manager, the string table, the profiles.
 void Cleanup();
+// After the settings are read: full screen when they ask for it; on a desktop of at most 800x600
+// kept windowed, the custom cursor is forced on (with a log line).
+void ApplyDesktopSizeRule(HRESULT (*toggleFullScreen)());
 // Whether a DirectX version (major, minor, letter) is older than 9.0c.
 bool IsDirectXTooOld(int major, int minor, WCHAR letter);

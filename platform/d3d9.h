@@ -1,6 +1,17 @@
 // The Direct3D 9 subset the games draw with: types, constants and abstract interfaces.
 // The implementation draws with OpenGL 2.1 (platform/d3d9_gl.cpp); platform/recording_device.h
 // offers a GL-free device that records calls for tests. Numeric values are Direct3D 9's own.
+//
+// What the OpenGL device draws: texture stage 0 only (colour and alpha operations DISABLE,
+// SELECTARG1/2, MODULATE(2X/4X), ADD, ADDSIGNED, SUBTRACT, BLEND*ALPHA with TEXTURE, DIFFUSE,
+// CURRENT and TFACTOR arguments); A8R8G8B8 and X8R8G8B8 textures; blending, alpha test, depth,
+// culling, fill and shade modes, colour write mask; fixed-function lighting with directional,
+// point and spot lights and D3DRS_AMBIENT; vertex tweening through a declaration. Fog, specular
+// highlights from vertex colours, texture transforms, stencil operations and stages above 0 are
+// kept as state but not drawn. Like Direct3D: default-pool textures lock only when dynamic, a
+// Reset fails while default-pool resources exist and restores every default state, user-pointer
+// draws leave stream 0 (and the indices) unset, and a draw reading outside its buffers or ranges
+// draws nothing and returns D3DERR_INVALIDCALL.
 #pragma once
 
 #include <cstdint>

@@ -620,7 +620,10 @@ HRESULT GlDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
   SDL_Window* w = Window();
   int display = w ? SDL_GetWindowDisplayIndex(w) : 0;
   SDL_DisplayMode dm{};
-  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &dm) != 0) return D3DERR_NOTAVAILABLE;
+  if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &dm) != 0) {
+    *mode = {800, 600, 60, D3DFMT_X8R8G8B8};  // a display-less driver: the game's own size
+    return D3D_OK;
+  }
   *mode = {static_cast<UINT>(dm.w), static_cast<UINT>(dm.h), static_cast<UINT>(dm.refresh_rate),
            D3DFMT_X8R8G8B8};
   return D3D_OK;

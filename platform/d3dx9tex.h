@@ -40,7 +40,8 @@ struct PALETTEENTRY {
   BYTE peRed, peGreen, peBlue, peFlags;
 };
 
-// An empty texture. Levels 0 or D3DX_DEFAULT make a full mip chain.
+// An empty texture. A side of 0 is 1; both sides D3DX_DEFAULT make 256 x 256, one of them a
+// square. Levels 0 or D3DX_DEFAULT make a full mip chain.
 HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT mipLevels, DWORD usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
 

@@ -371,8 +371,15 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (!device) return D3DERR_INVALIDCALL;
-  if (width == 0 || width == D3DX_DEFAULT) width = 256;
-  if (height == 0 || height == D3DX_DEFAULT) height = 256;
+  if (width == D3DX_DEFAULT && height == D3DX_DEFAULT) {
+    width = height = 256;
+  } else if (width == D3DX_DEFAULT) {
+    width = height;  // square
+  } else if (height == D3DX_DEFAULT) {
+    height = width;
+  }
+  width = std::max(width, 1u);
+  height = std::max(height, 1u);
   if (width > kMaxImageSide || height > kMaxImageSide) return D3DERR_INVALIDCALL;
   UINT full = FullMipCount(width, height);
   UINT levels = (mipLevels == 0 || mipLevels == D3DX_DEFAULT) ? full : std::min(mipLevels, full);

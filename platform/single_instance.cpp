@@ -89,6 +89,13 @@ bool ParseRequest(const std::string& line, platform::RemoteRequest* request, int
   return false;
 }
 
+// Only processes of our own user may ask or answer.
+bool PeerIsUs(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
 bool FillAddress(const std::string& path, sockaddr_un* address) {
   std::memset(address, 0, sizeof *address);
   address->sun_family = AF_UNIX;
@@ -223,7 +230,7 @@ bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, i
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool yes = false;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && PeerIsUs(fd)) {
     std::string text = std::string(RequestWord(request)) + " " + std::to_string(argument) + "\n";
     std::string reply;
     if (WriteAll(fd, text) && ReadLine(fd, timeoutMs, &reply)) yes = reply == "1";
@@ -248,7 +255,7 @@ void ServeRemoteRequests(const std::function<bool(const std::u16string& classNam
       RemoteRequest request;
       int argument = 0;
       // The client writes its request right after connecting; do not let a silent one hold us up.
-      if (ReadLine(fd, 200, &line) && ParseRequest(line, &request, &argument))
+      if (PeerIsUs(fd) && ReadLine(fd, 200, &line) && ParseRequest(line, &request, &argument))
         WriteAll(fd, handler(name, request, argument) ? "1\n" : "0\n");
       close(fd);
     }

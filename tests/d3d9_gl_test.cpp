@@ -466,6 +466,41 @@ TEST_F(GlDeviceTest, TextureLockRoundTripAndSubRectangle) {
   tex->Release();
 }
 
+TEST_F(GlDeviceTest, MipLevelsAreUploadedAndSampledPerLevel) {
+  IDirect3DTexture9* tex = nullptr;
+  ASSERT_EQ(dev->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  ASSERT_EQ(tex->GetLevelCount(), 4u);
+  const D3DCOLOR colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+  for (UINT level = 0; level < 4; ++level) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(tex->GetLevelDesc(level, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 8u >> level);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(tex->GetSurfaceLevel(level, &surface), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(surface->LockRect(&lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < desc.Height; ++y)
+      for (UINT x = 0; x < desc.Width; ++x)
+        std::memcpy(static_cast<BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, &colours[level], 4);
+    ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+    surface->Release();
+  }
+  dev->SetTexture(0, tex);
+  dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  DrawRhwQuad(0, 0, 8, 8, 0xFFFFFFFF);    // level 0
+  DrawRhwQuad(20, 0, 22, 2, 0xFFFFFFFF);  // 8 texels on 2 pixels: level 2
+  DrawRhwQuad(30, 0, 31, 1, 0xFFFFFFFF);  // level 3
+  std::vector<D3DCOLOR> s = Snapshot();
+  EXPECT_EQ(s[4 * 800 + 4], colours[0]);
+  EXPECT_EQ(s[1 * 800 + 21], colours[2]);
+  EXPECT_EQ(s[0 * 800 + 30], colours[3]);
+  dev->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);  // only level 0 is sampled
+  DrawRhwQuad(40, 0, 41, 1, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(40, 0), colours[0]);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 TEST_F(GlDeviceTest, OutOfRangeIndexedDrawsFailAndDrawNothing) {
   VertexRhw q[4] = {{10, 10, 0, 1, 0xFFFFFFFF, 0, 0},
                     {50, 10, 0, 1, 0xFFFFFFFF, 0, 0},

@@ -170,6 +170,33 @@ TEST_F(RecordingDeviceTest, BoundObjectsDoNotKeepTheDeviceAlive) {
   bound->Release();
 }
 
+TEST_F(RecordingDeviceTest, ClearFillsTheBackBufferMemoryInsideTheViewport) {
+  D3DVIEWPORT9 vp{10, 20, 30, 40, 0, 1};
+  ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+  ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF123456, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(dev->clears.size(), 1u);
+  EXPECT_EQ(dev->clears[0].color, 0xFF123456u);
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto at = [&](int x, int y) {
+    D3DCOLOR c;
+    std::memcpy(&c, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+    return c;
+  };
+  EXPECT_EQ(at(10, 20), 0xFF123456u);
+  EXPECT_EQ(at(39, 59), 0xFF123456u);
+  EXPECT_EQ(at(40, 59), 0u);
+  EXPECT_EQ(at(10, 19), 0u);
+  bb->UnlockRect();
+  bb->Release();
+  IDirect3DSurface9* depth = nullptr;
+  ASSERT_EQ(dev->GetDepthStencilSurface(&depth), D3D_OK);
+  EXPECT_EQ(depth->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // depth is not lockable
+  depth->Release();
+}
+
 TEST_F(RecordingDeviceTest, ScenesDoNotNest) {
   EXPECT_EQ(dev->EndScene(), D3DERR_INVALIDCALL);
   EXPECT_EQ(dev->BeginScene(), D3D_OK);

@@ -365,6 +365,16 @@ TEST(D3DXTexture, CreateTextureMakesTheRequestedLevels) {
   ASSERT_EQ(S_OK, D3DXCreateTexture(&dev, 64, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex));
   EXPECT_EQ(7u, tex->GetLevelCount());
   tex->Release();
+  struct Size {
+    UINT w, h, wantW, wantH;
+  } sizes[] = {{D3DX_DEFAULT, D3DX_DEFAULT, 256, 256}, {D3DX_DEFAULT, 32, 32, 32}, {0, 0, 1, 1}};
+  for (const Size& s : sizes) {
+    ASSERT_EQ(S_OK, D3DXCreateTexture(&dev, s.w, s.h, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex));
+    tex->GetLevelDesc(0, &desc);
+    EXPECT_EQ(s.wantW, desc.Width);
+    EXPECT_EQ(s.wantH, desc.Height);
+    tex->Release();
+  }
   EXPECT_EQ(D3DERR_INVALIDCALL,
             D3DXCreateTexture(nullptr, 4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex));
   EXPECT_EQ(nullptr, tex);

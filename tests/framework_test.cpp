@@ -1,15 +1,21 @@
 // The framework and the program's versions of its loop: pause counters, the command line, the frame
 // step's order and sleeps, the minimum-requirements question and the device change rules.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/edition.h"
 #include "engine/framework_adapt.h"
 #include "engine/globals.h"
 #include "platform/d3d9_device_base.h"
 #include "platform/dxut.h"
 #include "platform/win32.h"
+#include "platform/window_internal.h"
+#include "platform/winfile.h"
 
 namespace {
 
@@ -400,6 +406,145 @@ TEST(FrameworkProfile, VertexProcessingFollowsTheDeviceCaps) {
     ModifyDeviceSettings(&settings, &caps);
     EXPECT_EQ(settings.BehaviorFlags, c.expected);
   }
+}
+
+}  // namespace
+
+// ---- With the real device on a real window ----
+
+namespace {
+
+std::vector<std::string> g_deviceLog;
+HRESULT LogCreated(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  g_deviceLog.push_back("created");
+  return S_OK;
+}
+HRESULT LogReset(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  g_deviceLog.push_back("reset");
+  return S_OK;
+}
+void LogLost() {
+  g_deviceLog.push_back("lost");
+}
+void LogDestroyed() {
+  g_deviceLog.push_back("destroyed");
+}
+
+void PumpAndDispatch() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+class FrameworkDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DXUTResetStateForTests();
+    g_deviceLog.clear();
+    std::string folder = std::string(VQ_TEST_TMP) + "/framework-" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    wcscpy_s(g_userDataFolder, MAX_PATH, FromUtf8(folder).c_str());
+    settingsPath_ = folder + "settings.dat";
+    std::filesystem::remove(settingsPath_);
+    InstallFrameworkAdaptations();
+    DXUTSetCallbackD3D9DeviceCreated(LogCreated);
+    DXUTSetCallbackD3D9DeviceReset(LogReset);
+    DXUTSetCallbackD3D9DeviceLost(LogLost);
+    DXUTSetCallbackD3D9DeviceDestroyed(LogDestroyed);
+    ASSERT_EQ(DXUTInit(false, true, false, nullptr), S_OK);
+    ASSERT_EQ(CreateMainWindow(u"test", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT), S_OK);
+    ASSERT_EQ(DXUTCreateDevice(D3DADAPTER_DEFAULT, true, 800, 600, IsDeviceAcceptable, ModifyDeviceSettings),
+              S_OK);
+    ASSERT_NE(DXUTGetD3D9Device(), nullptr);
+    hwnd_ = DXUTGetHWND();
+  }
+  void TearDown() override {
+    g_frameworkSleep = Sleep;
+    DXUTResetStateForTests();
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClassW(Edition().windowClass, nullptr);
+    PlatformReleaseDestroyedWindows();
+    g_userDataFolder[0] = 0;
+    PumpAndDispatch();
+  }
+  HWND hwnd_ = nullptr;
+  std::string settingsPath_;
+};
+
+TEST_F(FrameworkDeviceTest, TheWindowAndDeviceStartAt800x600Windowed) {
+  EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"created", "reset"}));
+  EXPECT_TRUE(DXUTIsWindowed());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, 800u);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferHeight, 600u);
+  EXPECT_GT(g_workAreaWidth, 0);
+  EXPECT_GT(g_workAreaHeight, 0);
+  EXPECT_TRUE(IsWindowVisible(hwnd_));
+
+  // The window cannot be made smaller than the game screen.
+  SetWindowPos(hwnd_, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_GE(client.right, 800);
+  EXPECT_GE(client.bottom, 600);
+}
+
+// Alt+Enter through the message path: the same device is reset (never re-created), the window
+// covers its display, the settings file records full screen; a second Alt+Enter comes back.
+TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  for (int round = 0; round < 2; ++round) {
+    bool toFullScreen = round == 0;
+    g_deviceLog.clear();
+    PlatformInjectKey(hwnd_, VK_RETURN, true, true);
+    PumpAndDispatch();
+    EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"lost", "reset"}));
+    EXPECT_EQ(DXUTGetD3D9Device(), device);
+    EXPECT_EQ(DXUTIsWindowed(), !toFullScreen);
+    EXPECT_EQ(PlatformIsWindowFullscreen(hwnd_), toFullScreen);
+    EXPECT_EQ(g_fullScreen, toFullScreen ? 1 : 0);
+    EXPECT_FALSE(DXUTIsTimePaused());
+    EXPECT_FALSE(DXUTIsRenderingPaused());
+    FILE* f = std::fopen(settingsPath_.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char bytes[11] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 11, f), 11u);
+    std::fclose(f);
+    EXPECT_EQ(bytes[9], toFullScreen ? 1 : 0);
+  }
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+}
+
+TEST_F(FrameworkDeviceTest, ALostDeviceIsResetByTheFrameStep) {
+  g_frameworkSleep = RecordSleep;
+  g_log.clear();
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  platform::SimulateDeviceLost(device);
+  g_deviceLog.clear();
+  RenderStep();  // Present reports the loss
+  EXPECT_TRUE(DXUTGetState().deviceLost);
+  RenderStep();  // still lost: a second's sleep
+  RenderStep();  // can be reset now
+  EXPECT_FALSE(DXUTGetState().deviceLost);
+  EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"lost", "reset"}));
+  EXPECT_EQ(DXUTGetD3D9Device(), device);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"Sleep 500", "Sleep 1000", "Sleep 500"}));
+}
+
+TEST_F(FrameworkDeviceTest, AWindowedCommandLineWidthBelow800StillGetsAnEightHundredWideBackBuffer) {
+  DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+  settings.pp.BackBufferWidth = 640;
+  settings.pp.BackBufferHeight = 480;
+  ASSERT_EQ(ChangeDevice(&settings, nullptr, false), S_OK);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, 800u);
+  EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferHeight, 600u);
 }
 
 }  // namespace

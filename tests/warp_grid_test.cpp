@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,42 @@ TEST_F(WarpGridTest, RefusesPiecesItCannotLayAGridOver) {
   ASSERT_TRUE(grid.Build(0, 0, 0, 0, 0, &bank, 3, 3));
   EXPECT_FALSE(grid.Build(0, 0, 0, 0, 0, &bank, 3, 1));
   EXPECT_EQ(grid.IndexCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The swaying pieces of the content builder's menu and chapter banks take their grids.
+TEST_F(WarpGridTest, BuiltBanksCarryTheSwayingPieces) {
+  const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / "brakmere";
+  if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+  SetWide(g_exeFolder, game.string() + "/");
+  struct Case {
+    int group, animation, x, y, cols, rows;
+  };
+  const Case cases[] = {
+      {35, 2, 515, 0, 3, 6},  // the menu background
+      {45, 5, 0, 0, 6, 3},    // chapter pictures
+      {46, 5, 0, 0, 6, 3},
+      {46, 6, 75, 500, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group * 100 + c.animation);
+    bank.OnCreateDevice(dev);
+    ASSERT_EQ(bank.Load(c.group), 0);
+    CWarpGrid grid;
+    ASSERT_TRUE(grid.Build(c.x, c.y, c.animation, 0, 0, &bank, c.cols, c.rows));
+    EXPECT_NE(grid.Texture(), nullptr);
+    EXPECT_GT(grid.Width(), 0);
+    EXPECT_GT(grid.Height(), 0);
+    const WarpVertex& far = grid.Vertices()[grid.VertexCount() - 1];
+    EXPECT_FLOAT_EQ(far.x, static_cast<float>(c.x + grid.Width()));
+    EXPECT_FLOAT_EQ(far.y, static_cast<float>(c.y + grid.Height()));
+    EXPECT_LE(far.u, 1.0f);
+    EXPECT_LE(far.v, 1.0f);
+    bank.OnDestroyDevice();
+  }
 }
 
 }  // namespace

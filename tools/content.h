@@ -27,15 +27,6 @@ std::vector<std::string> OltavaStrings();
 bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,
                      std::string& error);
 
-// A bitmap font: its glyph record and its picture.
-struct FontStyle {
-  int size;
-  bool serif;
-  int outline;
-  int shadow;
-};
-bool BuildFont(const FontStyle& style, std::vector<std::uint8_t>& record, Canvas& picture);
-
 // Adds a finished sprite set to the pack: the record at its index, its pictures anywhere.
 bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& bank);
 // Fills a sprite set named after `prefix` and adds it at `index`.
@@ -45,8 +36,6 @@ bool Bank(PackWriter& pack, int index, const std::string& prefix, Fn fill) {
   fill(bank);
   return AddBank(pack, index, prefix + ".spr", bank);
 }
-// Adds font n's record and picture at their indices.
-bool AddFont(PackWriter& pack, int recordIndex, int pictureIndex, int n, const FontStyle& style);
 inline std::vector<std::uint8_t> Bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
@@ -60,7 +49,6 @@ Canvas LoadingPicture();  // 1024 x 1024: the 800 x 600 screen and the loading b
 // The sepia intro, 512 x 512; its 495-wide area at (5, top) is shown.
 Canvas SepiaPicture(int top, int height);
 Canvas ComicMask();    // 512 x 512: the frame bands and ornaments laid over the comics
-Canvas PageTexture();  // 512 x 512: the book cover and page board of the page turn
 
 // Sprite sets of game A (each fills the builder it is given).
 // Where each control's art sits in an interface sprite set (-1: the game has no such control).
@@ -91,12 +79,9 @@ void BuildOpeningSceneBank(BankBuilder& bank, int chapter);
 // media.sfp 3, 5, 7, 9 (intro) and 11, 13, 15, 17 (ending): three comic slides each.
 void BuildComicBank(BankBuilder& bank, bool ending, int part);
 
-// The text meshes of the page-turn transition (cover, page, photograph), sized by the
-// photograph's half width in model units, game B's title plate, and game B's lantern spirit (the
-// base mesh is frame 0, key frames 1 to 5).
-std::string PageCoverMesh(float halfWidth);
-std::string PageBackMesh(float halfWidth);
-std::string PagePhotoMesh(float halfWidth);
+// Game B's text meshes: the title plate laid on the chapter book's cover (sized by the page's
+// half width in model units) and the lantern spirit of the morpher (the base mesh is frame 0, the
+// key frames 1 to 5).
 std::string BookPlateMesh(float halfWidth);
 std::string SpiritMesh(int frame);
 

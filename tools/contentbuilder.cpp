@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/content.h"
+#include "tools/level_gen.h"
 #include "tools/sound_synth.h"
 
 namespace {
@@ -58,6 +59,23 @@ int Build(bool gameB, const fs::path& out) {
     std::vector<std::uint8_t> bytes;
     if (!sounds.Build(bytes) || !WriteFile(resources / "sounds.sfp", bytes)) {
       std::fprintf(stderr, "contentbuilder: sounds.sfp: %s\n", sounds.Error().c_str());
+      return 1;
+    }
+  }
+
+  // levrect.sfp and levhexa.sfp: level i is entry i.
+  for (bool hex : {false, true}) {
+    content::PackWriter levels;
+    std::vector<std::vector<std::uint8_t>> records = content::BuildLevelRecords(hex);
+    for (size_t i = 0; i < records.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "level%02d", static_cast<int>(i));
+      levels.Place(static_cast<int>(i), name, std::move(records[i]));
+    }
+    std::vector<std::uint8_t> bytes;
+    const char* file = hex ? "levhexa.sfp" : "levrect.sfp";
+    if (!levels.Build(bytes) || !WriteFile(resources / file, bytes)) {
+      std::fprintf(stderr, "contentbuilder: %s: %s\n", file, levels.Error().c_str());
       return 1;
     }
   }

@@ -217,7 +217,6 @@ bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEn
       {62, 63, {"DejaVuSans.ttf", 15, 1}},       // tooltips, hints, small captions
       {64, 65, {"DejaVuSans.ttf", 16, 1}},       // frame captions and prompts
   };
-  out.clear();
   for (int n = 0; n < 4; ++n) {
     std::vector<std::uint8_t> record, picture;
     if (!MakeFont(alphabet, fonts[n].spec, record, picture, error)) return false;

@@ -37,7 +37,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<
               std::vector<std::uint8_t>& picture, std::string& error);
 
 // Game A's four fonts as media.sfp entries: records 59, 60, 62, 64 and pictures 58, 61, 63, 65
-// (font 0 big titles, 1 normal text, 2 small text, 3 frame captions and prompts).
+// (font 0 big titles, 1 normal text, 2 small text, 3 frame captions and prompts), appended to out.
 bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEntry>& out,
                          std::string& error);
 

@@ -4,17 +4,10 @@
 #include <string>
 
 #include "tools/content.h"
+#include "tools/font_gen.h"
+#include "tools/mesh_gen.h"
 
 namespace content {
-
-bool AddFont(PackWriter& pack, int recordIndex, int pictureIndex, int n, const FontStyle& style) {
-  std::vector<std::uint8_t> record;
-  Canvas picture;
-  if (!BuildFont(style, record, picture)) return false;
-  std::string base = "font" + std::to_string(n);
-  return pack.Place(recordIndex, base + ".fnt", std::move(record)) &&
-         pack.Place(pictureIndex, base + ".png", picture.EncodePng());
-}
 
 bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& bank) {
   std::vector<std::uint8_t> record;
@@ -31,7 +24,6 @@ bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& 
 bool BuildBrakmereMedia(PackWriter& pack) {
   bool ok = true;
   // Whole pictures.
-  ok = ok && pack.Place(0, "page.png", PageTexture().EncodePng());
   ok = ok && pack.Place(1, "comicmask.png", ComicMask().EncodePng());
   ok = ok && pack.Place(50, "sepia.png", SepiaPicture(84, 276).EncodePng());
   ok = ok && pack.Place(57, "loading.png", LoadingPicture().EncodePng());
@@ -62,16 +54,15 @@ bool BuildBrakmereMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 56, "fx", BuildEffectsBank);
   ok = ok && Bank(pack, 67, "board", BuildBoardBank);
 
-  // Fonts: (record, picture) pairs.
-  ok = ok && AddFont(pack, 59, 58, 0, {30, true, 2, 2});   // titles, menu items, big texts
-  ok = ok && AddFont(pack, 60, 61, 1, {17, false, 1, 1});  // buttons, labels, lists
-  ok = ok && AddFont(pack, 62, 63, 2, {14, false, 1, 0});  // tooltips, hints, small captions
-  ok = ok && AddFont(pack, 64, 65, 3, {15, false, 0, 0});  // speech bubbles and frame titles
-
-  // Page-turn meshes: 68 the cover, 69 the page board, 70 the photograph of the old screen.
-  ok = ok && pack.Place(68, "pagecover.msh", Bytes(PageCoverMesh(690)));
-  ok = ok && pack.Place(69, "pageback.msh", Bytes(PageBackMesh(690)));
-  ok = ok && pack.Place(70, "pagephoto.msh", Bytes(PagePhotoMesh(690)));
+  // Fonts (records 59, 60, 62, 64 with pictures 58, 61, 63, 65), the page texture (0) and the
+  // page-turn meshes (68, 69, 70).
+  std::vector<GeneratedEntry> generated = BrakmerePageEntries();
+  std::string error;
+  if (ok && !BrakmereFontEntries(Alphabet(), generated, error)) {
+    std::fprintf(stderr, "contentbuilder: fonts: %s\n", error.c_str());
+    ok = false;
+  }
+  for (GeneratedEntry& e : generated) ok = ok && pack.Place(e.index, e.name, std::move(e.bytes));
   return ok;
 }
 

@@ -2,10 +2,13 @@
 // map with the chapter book, the lantern spirit (the morpher's meshes and texture) and its
 // interface layout. Chapter scenes, effects, board and fonts are drawn by game A's builders.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tools/art.h"
 #include "tools/content.h"
+#include "tools/font_gen.h"
+#include "tools/mesh_gen.h"
 
 namespace content {
 
@@ -271,7 +274,7 @@ void BuildMapBankB(BankBuilder& bank) {
 bool BuildOltavaMedia(PackWriter& pack) {
   bool ok = true;
   ok = ok && pack.Place(0, "spirit.png", SpiritTexture().EncodePng());
-  ok = ok && pack.Place(1, "page.png", PageTexture().EncodePng());
+  ok = ok && pack.Place(1, "page.png", PageTexturePng());
   ok = ok && pack.Place(2, "bookplate.png", BookPlate().EncodePng());
   ok = ok && pack.Place(26, "sepia.png", SepiaPicture(40, 290).EncodePng());
   ok = ok && pack.Place(33, "loading.png", LoadingPictureB().EncodePng());
@@ -308,17 +311,29 @@ bool BuildOltavaMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 30, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kOltavaInterface); });
   ok = ok && Bank(pack, 32, "fx", BuildEffectsBank);
   ok = ok && Bank(pack, 43, "board", BuildBoardBank);
-  ok = ok && AddFont(pack, 35, 34, 0, {30, true, 2, 2});
-  ok = ok && AddFont(pack, 36, 37, 1, {17, false, 1, 1});
-  ok = ok && AddFont(pack, 38, 39, 2, {14, false, 1, 0});
-  ok = ok && AddFont(pack, 40, 41, 3, {15, false, 0, 0});
-  // The page turn and the chapter book: 48 the cover, 49 the page board, 50 the photograph, 51 the
-  // cover's title plate. The book opens to four times its size, so its photograph is a quarter of
-  // the screen.
-  ok = ok && pack.Place(48, "pagecover.msh", Bytes(PageCoverMesh(345)));
-  ok = ok && pack.Place(49, "pageback.msh", Bytes(PageBackMesh(345)));
-  ok = ok && pack.Place(50, "pagephoto.msh", Bytes(PagePhotoMesh(345)));
-  ok = ok && pack.Place(51, "bookplate.msh", Bytes(BookPlateMesh(345)));
+  // Fonts: game A's four, at game B's entries (record, picture).
+  {
+    std::vector<GeneratedEntry> fonts;
+    std::string error;
+    if (ok && !BrakmereFontEntries(Alphabet(), fonts, error)) {
+      std::fprintf(stderr, "contentbuilder: fonts: %s\n", error.c_str());
+      ok = false;
+    }
+    for (GeneratedEntry& e : fonts) {
+      const int map[][2] = {{59, 35}, {58, 34}, {60, 36}, {61, 37}, {62, 38}, {63, 39}, {64, 40}, {65, 41}};
+      for (const auto& [a, b] : map)
+        if (e.index == a) {
+          ok = ok && pack.Place(b, e.name, std::move(e.bytes));
+          break;
+        }
+    }
+  }
+  // The page turn and the chapter book: 48 the cover (page B), 49 the page (page A), 50 the
+  // photograph (game A's meshes), 51 the cover's title plate.
+  ok = ok && pack.Place(48, "pagecover.msh", Bytes(PageMeshB()));
+  ok = ok && pack.Place(49, "pageback.msh", Bytes(PageMeshA()));
+  ok = ok && pack.Place(50, "pagephoto.msh", Bytes(SnapshotMesh()));
+  ok = ok && pack.Place(51, "bookplate.msh", Bytes(BookPlateMesh(690)));
   // The lantern spirit: base mesh 52 and key frames 53-57.
   for (int f = 0; f < 6 && ok; ++f)
     ok = pack.Place(52 + f, "spirit" + std::to_string(f) + ".msh", Bytes(SpiritMesh(f)));

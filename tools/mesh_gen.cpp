@@ -13,8 +13,8 @@ constexpr float kScreenHalfW = 690.0f, kScreenHalfH = 517.5f;  // fills the scre
 constexpr float kPageMargin = 16.0f;                           // paper around the photograph
 constexpr float kCoverMargin = 40.0f;                          // leather around the page
 // The two halves of the page texture, kept a texel clear of the seam between them.
-constexpr float kPaperU0 = 1.0f / 256, kPaperU1 = 0.5f - 1.0f / 256;
-constexpr float kLeatherU0 = 0.5f + 1.0f / 256, kLeatherU1 = 1.0f - 1.0f / 256;
+constexpr float kPaperU0 = 1.0f / 512, kPaperU1 = 0.5f - 1.0f / 512;
+constexpr float kLeatherU0 = 0.5f + 1.0f / 512, kLeatherU1 = 1.0f - 1.0f / 512;
 
 struct Vertex {
   float x, y, z, nx, ny, nz, u, v;
@@ -104,7 +104,7 @@ std::string PageMeshB() {
 }
 
 std::vector<std::uint8_t> PageTexturePng() {
-  constexpr int kSize = 256, kHalf = kSize / 2;
+  constexpr int kSize = 512, kHalf = kSize / 2;
   std::vector<std::uint32_t> pixels(kSize * kSize);
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
@@ -121,8 +121,8 @@ std::vector<std::uint8_t> PageTexturePng() {
         // Leather: deep red-brown with a coarser grain and a gold line inset from the border.
         const int lx = x - kHalf;
         const int inset = std::min(std::min(lx, kHalf - 1 - lx), std::min(y, kSize - 1 - y));
-        const float grain = 0.85f + 0.15f * Grain(x / 2, y / 2) * (0.7f + 0.3f * n);
-        if (inset == 6 || inset == 7)
+        const float grain = 0.85f + 0.15f * Grain(x / 4, y / 4) * (0.7f + 0.3f * n);
+        if (inset >= 12 && inset <= 14)
           c = Rgb(214 * grain, 172 * grain, 84 * grain);
         else
           c = Rgb(112 * grain, 40 * grain, 30 * grain);

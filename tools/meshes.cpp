@@ -1,8 +1,6 @@
-// The text meshes of the page-turn transition. At the transition's final scale of 2 a page of
-// 1380 x 1035 model units covers the whole screen (the camera sits 2500 units away with a
-// quarter-turn field of view); the page flies in six times larger and the cover swings shut over
-// the photograph of the old screen. Model space: x right, y up, z away from the viewer; the lit front
-// faces have the normal (0, 0, -1).
+// Game B's own text meshes: the chapter book's title plate and the lantern spirit that the
+// morpher blends. Model space: x right, y up, z away from the viewer; the lit front faces have the
+// normal (0, 0, -1) and are wound clockwise as the viewer sees them.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -71,31 +69,6 @@ class MeshText {
 };
 
 }  // namespace
-
-std::string PagePhotoMesh(float kHalfW) {
-  const float kHalfH = kHalfW * 0.75f;
-  MeshText m;
-  // The snapshot fills the top-left 400 x 300 texels of a 512 x 512 texture.
-  m.Quad(-kHalfW, kHalfW, -kHalfH, kHalfH, 0.0f, -1.0f, 0.0f, 0.78125f, 0.0f, 0.5859375f);
-  return m.Text();
-}
-
-std::string PageBackMesh(float kHalfW) {
-  const float kHalfH = kHalfW * 0.75f;
-  MeshText m;
-  // The page board behind the photograph: the paper half of the page texture, a rim wider.
-  m.Quad(-kHalfW - 12, kHalfW + 12, -kHalfH - 12, kHalfH + 12, 3.0f, -1.0f, 0.0f, 0.5f, 0.0f, 1.0f);
-  return m.Text();
-}
-
-std::string PageCoverMesh(float kHalfW) {
-  const float kHalfH = kHalfW * 0.75f;
-  MeshText m;
-  // The cover: leather outside (facing the viewer when unturned), paper inside.
-  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -8.0f, -1.0f, 0.5f, 1.0f, 0.0f, 1.0f);
-  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -5.0f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f);
-  return m.Text();
-}
 
 std::string BookPlateMesh(float halfWidth) {
   MeshText m;

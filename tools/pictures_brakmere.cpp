@@ -141,28 +141,4 @@ Canvas ComicMask() {
   return c;
 }
 
-Canvas PageTexture() {
-  Canvas c(512, 512);
-  // Left half: the page board (paper with ruled lines).
-  c.FillRect(0, 0, 256, 512, Canvas::Vertical(0, 512, 0xFFF4E8CC, 0xFFD8C49A));
-  for (int y = 40; y < 500; y += 24)
-    c.Line(20, static_cast<float>(y), 236, static_cast<float>(y), 1, 0x30402010);
-  c.Grain(17, 0.04f);
-  // Right half: the cover, leather with a gold emblem and title.
-  c.FillRect(256, 0, 256, 512, Canvas::Radial(384, 200, 360, 0xFF6A2A24, 0xFF2A0C0A));
-  c.StrokeRoundRect(268, 12, 232, 488, 10, 4, kGold);
-  c.FillPolygon(Canvas::RegularPolygon(384, 210, 70, 6, 0), Canvas::Solid(kGold));
-  c.FillPolygon(Canvas::RegularPolygon(384, 210, 58, 6, 0), Canvas::Solid(0xFF4A1A16));
-  DrawPieceShape(c, 5, 384, 210, 40, Canvas::Solid(kGold));
-  TextStyle s;
-  s.size = 28;
-  s.serif = true;
-  s.colour = kGold;
-  s.shadow = 2;
-  c.Text("Brakmere", 384, 320, s, Align::kCenter);
-  s.size = 16;
-  c.Text("Quessit", 384, 362, s, Align::kCenter);
-  return c;
-}
-
 }  // namespace content
