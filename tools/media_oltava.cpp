@@ -310,7 +310,7 @@ bool BuildOltavaMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 25, "hud", [](BankBuilder& b) { BuildIngameBank(b, true); });
   ok = ok && Bank(pack, 30, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kOltavaInterface); });
   ok = ok && Bank(pack, 32, "fx", BuildEffectsBank);
-  ok = ok && Bank(pack, 43, "board", BuildBoardBank);
+  ok = ok && Bank(pack, 43, "board", [](BankBuilder& b) { BuildBoardBank(b, true); });
   // Fonts: game A's four, at game B's entries (record, picture).
   {
     std::vector<GeneratedEntry> fonts;
