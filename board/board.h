@@ -86,6 +86,31 @@ class CBoard {
   bool CellUnder(int mx, int my, int& x, int& y) const;
   int selectionCount() const { return static_cast<int>(selection.size()); }
 
+  // --- match rules and move search (board/match_rules.cpp) ---
+  // Flood fill of like pieces from (x, y): selects them (or, marks only, sets their cells' marks).
+  void MarkGroup(int x, int y, int type, bool resetTime, bool marksOnly);
+  // Size of the group at (x, y), 0 when it is below 3.
+  int FindGroup(int x, int y, bool resetTime, bool marksOnly);
+  // Pieces in the runs of 3 or more through (x, y), which are hit; the centre counts once.
+  int FindRuns(int x, int y, bool& layerHit, bool cascade);
+  // 1 a move was found and marked, -(i + 1) power-up i is charged, 0 nothing.
+  int FindMove();
+
+  // --- specials and power-ups (board/power_ups.cpp) ---
+  int BreakStonesAround(int x, int y);
+  int Explode(int x, int y, bool big);
+  bool StartPowerUp(int powerUp, int x, int y);
+  void UpdatePowerUp(float dt, float time);
+  void RenderPowerUpTarget(float time);
+  // The in-game interface sprite bank the targeting marker is drawn from; its owner sets it. The
+  // marker is not drawn while it is unset.
+  void SetInterfaceBank(const CSpriteBank* bank) { interfaceBank = bank; }
+  const CSpriteBank* interfaceBank = nullptr;
+
+  // --- event creation (board/board_events_create.cpp) and score (board/board_score.cpp) ---
+  int AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow);
+  void AddScore(float points);
+
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;
   CSpriteBank spriteBank;

@@ -325,3 +325,55 @@ TEST_F(BoardTest, BordersListFrameOneThenFrameZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built game's levels: every record of both packs loads in every mode, and the goal can
+// reach the bottom of its column.
+TEST(GeneratedLevels, EveryLevelLoadsInEveryModeWithAReachableGoal) {
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  srand(5);
+  for (int shape : {Rect, Hex}) {
+    for (int level = 0; level < 96; ++level) {
+      for (int mode = Group; mode <= Exchange; ++mode) {
+        g_board.Clear();
+        ASSERT_EQ(0, g_board.LoadLevel(mode, shape, level)) << "shape " << shape << " level " << level;
+        EXPECT_EQ(shape, g_board.shape);
+        // Fits the screen: rectangular at most 18 x 12, hexagonal at most 18 x 10.
+        EXPECT_LE(g_board.columns - 3, 18);
+        EXPECT_LE(g_board.rows - 2, shape == Rect ? 12 : 10);
+        EXPECT_GE(g_board.columns - 3, 6);
+        EXPECT_GE(g_board.rows - 2, 6);
+        const int gx = g_board.goalColumn;
+        EXPECT_EQ(1, g_board.goalFirstRow);
+        EXPECT_GT(g_board.goalLastRow, g_board.goalFirstRow);
+        for (int y = g_board.goalFirstRow; y <= g_board.goalLastRow; ++y) {
+          const Piece* p = g_board.PieceAt(gx, y);
+          ASSERT_NE(nullptr, p);
+          EXPECT_TRUE(IsMatchableType(p->type)) << "level " << level << " row " << y;
+          EXPECT_EQ(0, p->lock);
+        }
+        const Piece* top = g_board.PieceAt(gx, g_board.goalFirstRow);
+        EXPECT_EQ(0, top->frozen);
+        EXPECT_EQ(1, g_board.cells[gx][g_board.goalFirstRow].kind);
+        EXPECT_GT(g_board.layersAtStart, 0);
+        // Layers lie only under pieces the player can remove.
+        for (int x = 0; x < g_board.columns; ++x) {
+          for (int y = 0; y < g_board.rows; ++y) {
+            const Piece* p = g_board.PieceAt(x, y);
+            EXPECT_FALSE(p && p->type == Placeholder) << "level " << level;
+            if (g_board.cells[x][y].kind > 1) {
+              ASSERT_NE(nullptr, p);
+              EXPECT_TRUE(IsMatchableType(p->type) && p->lock == 0 && !p->frozen) << "level " << level;
+            }
+          }
+        }
+      }
+    }
+  }
+  g_board.Clear();
+  g_exeFolder[0] = 0;
+}
+
+}  // namespace

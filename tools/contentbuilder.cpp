@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/content.h"
+#include "tools/level_gen.h"
 #include "tools/sound_synth.h"
 
 namespace {
@@ -62,14 +63,27 @@ int Build(bool gameB, const fs::path& out) {
     }
   }
 
-  if (gameB) {
-    std::fprintf(stderr, "contentbuilder: the pictures and texts of game B are not built yet\n");
-    return content::WritePublishers(out / "Publishers") ? 0 : 1;
+  // levrect.sfp and levhexa.sfp: level i is entry i.
+  for (bool hex : {false, true}) {
+    content::PackWriter levels;
+    std::vector<std::vector<std::uint8_t>> records = content::BuildLevelRecords(hex);
+    for (size_t i = 0; i < records.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "level%02d", static_cast<int>(i));
+      levels.Place(static_cast<int>(i), name, std::move(records[i]));
+    }
+    std::vector<std::uint8_t> bytes;
+    const char* file = hex ? "levhexa.sfp" : "levrect.sfp";
+    if (!levels.Build(bytes) || !WriteFile(resources / file, bytes)) {
+      std::fprintf(stderr, "contentbuilder: %s: %s\n", file, levels.Error().c_str());
+      return 1;
+    }
   }
 
   std::vector<std::uint8_t> strings;
   std::string error;
-  if (!content::BuildStringFile(content::BrakmereStrings(), strings, error)) {
+  if (!content::BuildStringFile(gameB ? content::OltavaStrings() : content::BrakmereStrings(), strings,
+                                error)) {
     std::fprintf(stderr, "contentbuilder: strings.sbs: %s\n", error.c_str());
     return 1;
   }
@@ -80,7 +94,8 @@ int Build(bool gameB, const fs::path& out) {
 
   content::PackWriter media;
   std::vector<std::uint8_t> mediaBytes;
-  if (!content::BuildBrakmereMedia(media) || !media.Build(mediaBytes)) {
+  if (!(gameB ? content::BuildOltavaMedia(media) : content::BuildBrakmereMedia(media)) ||
+      !media.Build(mediaBytes)) {
     std::fprintf(stderr, "contentbuilder: media.sfp: %s\n", media.Error().c_str());
     return 1;
   }

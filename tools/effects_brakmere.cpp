@@ -104,7 +104,11 @@ void BuildEffectsBank(BankBuilder& bank) {
     Canvas ring(54, 54);
     ring.Glow(27, 27, 27, 0x50FFFFFF, 1.0f);
     ring.Ring(27, 27, 25, 4, 0xE0FFFFFF);
-    bank.CentredAnimation(11, {ring});
+    // Frames 1 and 2 (a soft glow and a star) serve game B's figure glow and reshuffle.
+    Canvas star(54, 54);
+    star.FillPolygon(Canvas::StarPoints(27, 27, 26, 8, 6),
+                     Canvas::Radial(27, 27, 27, 0xFFFFFFFF, 0x30FFFFFF));
+    bank.CentredAnimation(11, {ring, Soft(54, 0xFFFFFFFF, 1.5f), star});
   }
   // 12: small debris.
   bank.CentredAnimation(12, {Shard(12, 0xFFFFFFFF, 12)});

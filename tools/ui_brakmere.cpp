@@ -73,7 +73,7 @@ Canvas Flip(const Canvas& src) {
   return out;
 }
 
-Canvas Portrait(bool keeper) {
+Canvas Portrait(bool keeper, const char* name) {
   Canvas c(190, 300);
   const std::uint32_t robe = keeper ? 0xFF4A5A8A : 0xFF3A8A5A;
   c.FillRoundRect(10, 8, 170, 292, 30, Canvas::Vertical(0, 300, 0xFF2A3040, 0xFF101420));
@@ -92,7 +92,7 @@ Canvas Portrait(bool keeper) {
   c.FillCircle(76, 140, 6, kInk);
   c.FillCircle(114, 140, 6, kInk);
   c.Line(82, 168, 108, 168, 3, 0xFF803030);
-  Caption(c, keeper ? "Old Marrow" : "Ilsa", 95, 270, 18, 0xFFFFF0C0);
+  Caption(c, name, 95, 270, 18, 0xFFFFF0C0);
   return c;
 }
 
@@ -107,7 +107,7 @@ Canvas WindowBackground() {
 
 }  // namespace
 
-void BuildInterfaceBank(BankBuilder& bank) {
+void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
   // 0: button: left cap, middle, right cap in the normal look (0-2), the hover overlay (3-5) and
   // the pressed or greyed look (6-8). 20 + 16 + 20 pixels, 40 high.
   {
@@ -119,7 +119,13 @@ void BuildInterfaceBank(BankBuilder& bank) {
     for (const Canvas& p : ThreePart(hover, 20, 16)) parts.push_back(p);
     for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16))
       parts.push_back(p);
-    bank.TopLeftAnimation(0, parts);
+    bank.TopLeftAnimation(L.button, parts);
+    if (L.buttonAlt >= 0) {
+      std::vector<Canvas> alt;
+      for (const Canvas& p : ThreePart(ButtonWhole(0xFF3A8A5A, 0xFF1A4A2A, kGold), 20, 16)) alt.push_back(p);
+      for (size_t i = 3; i < parts.size(); ++i) alt.push_back(parts[i]);
+      bank.TopLeftAnimation(L.buttonAlt, alt);
+    }
   }
   // 1: slider: left piece (normal, hover, pressed), track, knob (normal, hover, dragged), right
   // piece (normal, hover, pressed); 24 high.
@@ -145,7 +151,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
       r.FillPolygon({{1, 2}, {1, 22}, {11, 12}}, Canvas::Solid(looks[i]));
       f.push_back(r);
     }
-    bank.TopLeftAnimation(1, f);
+    bank.TopLeftAnimation(L.slider, f);
   }
   // 2: check box: ticked, not ticked.
   {
@@ -155,7 +161,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas on = off;
     on.Line(6, 13, 11, 19, 4, 0xFF2A8A2A);
     on.Line(11, 19, 21, 6, 4, 0xFF2A8A2A);
-    bank.TopLeftAnimation(2, {on, off});
+    bank.TopLeftAnimation(L.check, {on, off});
   }
   // 3: speech-bubble frame (nine pieces) and the bubble's tail (frame 9), which points right from
   // the origin.
@@ -166,14 +172,14 @@ void BuildInterfaceBank(BankBuilder& bank) {
     tail.FillPolygon({{0, 2}, {43, 18}, {0, 34}}, Canvas::Solid(kInk));
     tail.FillPolygon({{0, 6}, {36, 18}, {0, 30}}, Canvas::Solid(0xFFFFFBEE));
     frames.push_back(bank.ImageFrame(tail, -4, -18));
-    bank.SetAnimation(3, frames);
+    bank.SetAnimation(L.bubble, frames);
   }
   // 4: name box: left cap, middle, right cap.
   {
     Canvas whole(36, 34);
     whole.FillRoundRect(0, 0, 36, 34, 8, kGoldDark);
     whole.FillRoundRect(3, 3, 30, 28, 6, Canvas::Solid(0xFFFFFCF2));
-    bank.TopLeftAnimation(4, ThreePart(whole, 10, 16));
+    bank.TopLeftAnimation(L.nameBox, ThreePart(whole, 10, 16));
   }
   // 5: arrows. Frames 0-3 point left with the tip at the origin (the hint arrows turn them
   // towards their targets); frame 4 points right with the tip at the origin.
@@ -181,8 +187,10 @@ void BuildInterfaceBank(BankBuilder& bank) {
     std::vector<int> frames;
     const std::uint32_t colours[4] = {0xFFF0C030, 0xFFE04040, 0xFF40C040, 0xFF4080F0};
     for (std::uint32_t col : colours) frames.push_back(bank.ImageFrame(ArrowLeft(col), 0, -18));
-    frames.push_back(bank.ImageFrame(Flip(ArrowLeft(0xFFF0C030)), -64, -18));
-    bank.SetAnimation(5, frames);
+    const int right = bank.ImageFrame(Flip(ArrowLeft(0xFFF0C030)), -64, -18);
+    while (static_cast<int>(frames.size()) < L.rightArrowFrame) frames.push_back(right);
+    frames.push_back(right);
+    bank.SetAnimation(L.arrows, frames);
   }
   // 6: the mouse pointer, hot spot at the origin.
   {
@@ -192,7 +200,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
     std::vector<Point> inner = {{3, 5},      {3, 24},     {8.5f, 19}, {13.5f, 30},
                                 {15.5f, 29}, {10.5f, 18}, {18.5f, 18}};
     p.FillPolygon(inner, Canvas::Vertical(0, 34, 0xFFFFF4C0, kGold));
-    bank.SetAnimation(6, {bank.ImageFrame(p, 0, 0)}, true);
+    bank.SetAnimation(L.pointer, {bank.ImageFrame(p, 0, 0)}, true);
   }
   // 7: band: centre piece, edge, body.
   {
@@ -204,22 +212,22 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas body(16, 16, 0xB0101828);
     std::vector<int> frames = {bank.ImageFrame(centre, -60, -20), bank.ImageFrame(edge, 0, -3),
                                bank.TopLeftFrame(body)};
-    bank.SetAnimation(7, frames);
+    if (L.band >= 0) bank.SetAnimation(L.band, frames);
   }
   // 8: list highlight bar (a tile).
   {
     Canvas bar(16, 26);
     bar.FillRect(0, 0, 16, 26, Canvas::Vertical(0, 26, 0xA0FFE080, 0x60E0A030));
-    bank.TopLeftAnimation(8, {bar});
+    bank.TopLeftAnimation(L.listBar, {bar});
   }
   // 9: the parchment frame of text boxes, lists, tooltips and the window's inner frame.
   {
     std::vector<int> frames;
     AddNineSlice(bank, ParchmentFrame(), frames);
-    bank.SetAnimation(9, frames);
+    bank.SetAnimation(L.frame, frames);
   }
   // 10: window background (380 x 440).
-  bank.TopLeftAnimation(10, {WindowBackground()});
+  bank.TopLeftAnimation(L.windowBackground, {WindowBackground()});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
@@ -232,11 +240,42 @@ void BuildInterfaceBank(BankBuilder& bank) {
     };
     Canvas glow(52, 52);
     glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
-    bank.TopLeftAnimation(12, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
+    bank.TopLeftAnimation(L.confirm, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
   }
   // 14, 15: dialogue portraits, standing on the origin (centred across, bottom at the origin).
-  bank.SetAnimation(14, {bank.ImageFrame(Portrait(false), -95, -300)});
-  bank.SetAnimation(15, {bank.ImageFrame(Portrait(true), -95, -300)});
+  bank.SetAnimation(L.portrait0, {bank.ImageFrame(Portrait(false, L.name0), -95, -300)});
+  bank.SetAnimation(L.portrait1, {bank.ImageFrame(Portrait(true, L.name1), -95, -300)});
+  // The back image (normal, hover overlay, pressed): a red disc with a cross.
+  if (L.back >= 0) {
+    auto disc = [](std::uint32_t a, std::uint32_t b) {
+      Canvas c(52, 52);
+      c.FillCircle(26, 26, 25, kInk);
+      c.FillCircle(26, 26, 22, Canvas::Radial(20, 18, 34, a, b));
+      c.Line(17, 17, 35, 35, 5, 0xFFFFFFFF);
+      c.Line(35, 17, 17, 35, 5, 0xFFFFFFFF);
+      return c;
+    };
+    Canvas glow(52, 52);
+    glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
+    bank.TopLeftAnimation(L.back, {disc(0xFFE08080, 0xFF702020), glow, disc(0xFFA06060, 0xFF401010)});
+  }
+  // The counter button: 0 its face, 1-5 the counts 0 to 4, 6 a pip.
+  if (L.counter >= 0) {
+    std::vector<Canvas> f;
+    Canvas face(120, 40);
+    face.FillRoundRect(0, 0, 120, 40, 14, kGold);
+    face.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
+    f.push_back(face);
+    for (int n = 0; n < 5; ++n) {
+      Canvas c(120, 40);
+      Caption(c, std::to_string(n), 20, 20, 16);
+      f.push_back(c);
+    }
+    Canvas pip(12, 12);
+    pip.FillCircle(6, 6, 5, 0xFFFFF080);
+    f.push_back(pip);
+    bank.TopLeftAnimation(L.counter, f);
+  }
   // 16: scroll bar: top piece (normal, hover, pressed), track, thumb (normal, hover, dragged),
   // bottom piece (normal, hover, pressed); 20 wide.
   {
@@ -261,11 +300,11 @@ void BuildInterfaceBank(BankBuilder& bank) {
       b.FillPolygon({{2, 2}, {18, 2}, {10, 14}}, Canvas::Solid(looks[i]));
       f.push_back(b);
     }
-    bank.TopLeftAnimation(16, f);
+    bank.TopLeftAnimation(L.scrollBar, f);
   }
 }
 
-void BuildIngameBank(BankBuilder& bank) {
+void BuildIngameBank(BankBuilder& bank, bool gameB) {
   // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
   std::vector<int> hud(18);
   {
@@ -376,11 +415,21 @@ void BuildIngameBank(BankBuilder& bank) {
     tick.FillCircle(13, 13, 12, 0xFF207020);
     tick.Line(7, 13, 11, 18, 3, 0xFFFFFFFF);
     tick.Line(11, 18, 19, 7, 3, 0xFFFFFFFF);
-    bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
-                          bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
-                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
-                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
-                          bank.CentredFrame(badge), bank.CentredFrame(tick)});
+    if (!gameB)
+      bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
+                            bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+                            bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
+                            bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
+                            bank.CentredFrame(badge), bank.CentredFrame(tick)});
+    // Game B's panel (animation 4): 0 the panel (centred across at 400), 1 the hint button, 2 its
+    // charge fill, 3 and 4 the pause button, 5 the glow under a flying piece, 6 a slot's halo, 7
+    // the badge and 8 its tick (centred).
+    if (gameB)
+      bank.SetAnimation(4,
+                        {bank.ImageFrame(panel, -400, 0), bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+                         bank.TopLeftFrame(fill), bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
+                         bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
+                         bank.CentredFrame(glow), bank.CentredFrame(badge), bank.CentredFrame(tick)});
   }
   // 3: swirls of the reshuffle (frames 3 and 4) and the hint ring (frame 5); all centred.
   {
@@ -403,6 +452,10 @@ void BuildIngameBank(BankBuilder& bank) {
     ring.Ring(45, 45, 42, 6, 0xFFFFE060);
     ring.Ring(45, 45, 34, 2, 0xC0FFFFFF);
     f.push_back(ring);
+    if (gameB) {  // game B's ring is frame 7
+      f.push_back(ring);
+      f.push_back(ring);
+    }
     bank.CentredAnimation(3, f);
   }
   // 4: power-up markers: 0 the hammer's target, 1 the bomb, 2 the lightning figure; all centred.
@@ -419,7 +472,7 @@ void BuildIngameBank(BankBuilder& bank) {
     bolt.Glow(35, 45, 35, 0x806090FF, 1.5f);
     bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}},
                      Canvas::Solid(0xFFFFF060));
-    bank.CentredAnimation(4, {target, bomb, bolt});
+    bank.CentredAnimation(gameB ? 6 : 4, {target, bomb, bolt});
   }
 }
 
