@@ -1,6 +1,8 @@
 // Game A's board sprite set: media.sfp 67. Cells, stones, ice, borders and blocks are drawn at
 // their cell's top-left corner (hexagonal set: animations 0-4, 52 x 44 cells; square set:
 // animations 5-9, 40 x 40 cells). Pieces and everything drawn at a piece's centre are centred.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"

@@ -1,6 +1,8 @@
 // Game A's effects sprite set: media.sfp 56. Particles are drawn under a transform whose
 // translation is the particle's position, so every frame is centred on the origin. The first
 // picture (texture 0) holds the ribbon trails: 16 columns of 32 texels in its top quarter.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"

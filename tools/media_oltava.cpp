@@ -1,6 +1,8 @@
 // Game B's media.sfp: its own entry numbers, its loading picture, page comics, main menu, chapter
 // map with the chapter book, the lantern spirit (the morpher's meshes and texture) and its
 // interface layout. Chapter scenes, effects, board and fonts are drawn by game A's builders.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 #include <cstdio>
 #include <string>

@@ -1,5 +1,7 @@
 // Game A's interface sprite sets: media.sfp 54 (the controls of every window) and 49 (the
 // heads-up display, the power-up markers and the chapter scene's panel).
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
