@@ -63,7 +63,13 @@ Canvas TrailPicture() {
 void BuildEffectsBank(BankBuilder& bank) {
   bank.AddPicture("fx56trails.png", TrailPicture());  // texture 0
 
-  bank.CentredAnimation(0, {Soft(16, 0xFFFFFFFF, 2.0f)});
+  // 0: a soft dot and (frame 1) the ring of light that game B lays over a ready power-up button.
+  {
+    Canvas ring(64, 64);
+    ring.Glow(32, 32, 32, 0x80FFFFFF, 1.0f);
+    ring.Ring(32, 32, 30, 4, 0xC0FFFFFF);
+    bank.CentredAnimation(0, {Soft(16, 0xFFFFFFFF, 2.0f), ring});
+  }
   // 1: the white sparkle; 2: the tinted spark (frame 0) and a petal (frame 1).
   bank.CentredAnimation(1, {Sparkle(24, 0xFFFFFFFF)});
   {
