@@ -12,6 +12,7 @@
 #include "engine/globals.h"
 #include "engine/log.h"
 #include "engine/pack_file.h"
+#include "platform/dxut.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ void CSoundManager::ReleaseAll() {
 void InitSound() {
   g_soundOn = 0;
   g_pSoundManager = new CSoundManager();
-  if (!g_pSoundManager->Init(nullptr, 2, 44100, 16)) {
+  if (!g_pSoundManager->Init(DXUTGetHWND(), 2, 44100, 16)) {
     LogMessage("Failed INITSOUND->g_pSoundManager->Init()\nSOUNDS WILL BE DISABLED!!!\n");
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -717,6 +718,76 @@ TEST_F(EffectsTest, GameBStarAndPuffUseTheirOwnSizes) {
 TEST_F(EffectsTest, LoadMediaReportsAMissingBank) {
   CEffectsManager other;
   EXPECT_NE(other.LoadMedia(5), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Game A's effects bank as the content builder made it, read through the real loaders: every
+// animation and frame the presets draw is there and centred, and texture 0 is the trail strip.
+class BuiltEffectsBankTest : public ResourceFolderTest {
+ protected:
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / "brakmere";
+    if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    SetWide(g_exeFolder, game.string() + "/");
+    dev_ = platform::RecordingDevice::Create();
+    fx_ = std::make_unique<CEffectsManager>();
+    fx_->OnCreateDevice(dev_);
+  }
+  void TearDown() override {
+    if (fx_) fx_->OnDestroyDevice();
+    fx_.reset();
+    if (dev_) {
+      EXPECT_EQ(dev_->Release(), 0u);
+    }
+    ResourceFolderTest::TearDown();
+  }
+  platform::RecordingDevice* dev_ = nullptr;
+  std::unique_ptr<CEffectsManager> fx_;
+};
+
+TEST_F(BuiltEffectsBankTest, HoldsTheTrailStripAndEveryPresetAnimationCentred) {
+  ASSERT_EQ(fx_->LoadMedia(56), 0);
+  const CSpriteBank& bank = fx_->Bank();
+  IDirect3DTexture9* strip = bank.Textures().GetTexture(0);
+  ASSERT_NE(strip, nullptr);
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(strip->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width % 16, 0u);  // 16 equal columns
+  // Each column is lit in the band v 0..0.25 the trail quads map, and empty below it.
+  ASSERT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(strip->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto alphaAt = [&](UINT x, UINT y) {
+    const auto* row =
+        static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+    return row[x * 4 + 3];
+  };
+  for (UINT column = 0; column < 16; ++column) {
+    const UINT x = column * desc.Width / 16 + desc.Width / 32;
+    EXPECT_GT(alphaAt(x, desc.Height / 8), 0) << column;
+    EXPECT_EQ(alphaAt(x, desc.Height / 2), 0) << column;
+  }
+  strip->UnlockRect(0);
+
+  struct Use {
+    int animation, frame;
+  };
+  const Use uses[] = {{1, 0}, {2, 0}, {4, 0}, {5, 0}, {7, 1}, {9, 0}, {10, 0}, {11, 0}, {12, 0}, {24, 0}};
+  for (const Use& u : uses) {
+    SCOPED_TRACE(u.animation);
+    CSpriteInstance s;
+    s.Set(u.animation, 0, 0);
+    s.frame = u.frame;
+    RECT r{};
+    s.Bounds(&r, bank);
+    ASSERT_GT(r.right - r.left, 0);
+    EXPECT_LE(std::abs(r.left + r.right), 1);
+    EXPECT_LE(std::abs(r.top + r.bottom), 1);
+  }
 }
 
 }  // namespace

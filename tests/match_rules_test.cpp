@@ -28,6 +28,8 @@ class MatchRulesTest : public ::testing::Test {
   void SetUp() override {
     std::memset(g_saveBlock, 0, sizeof g_saveBlock);
     g_effectsManager.Clear();
+    // Trails of earlier tests fade out, so that every flight here gets a slot.
+    for (int i = 0; i < 3; ++i) g_effectsManager.UpdateTrails(10.0f, 0.0f);
     srand(11);
   }
   void TearDown() override {

@@ -5,14 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
 #include "board/board_event.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/formats/sprite_set_format.h"
+#include "engine/formats/string_format.h"
+#include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
+#include "engine/string_table.h"
 #include "platform/recording_sprite.h"
 #include "tests/board_fixture.h"
 #include "tests/resource_test_fixture.h"
@@ -28,6 +33,8 @@ class PowerUpsTest : public ::testing::Test {
   void SetUp() override {
     std::memset(g_saveBlock, 0, sizeof g_saveBlock);
     g_effectsManager.Clear();
+    // Trails of earlier tests fade out, so that every flight here gets a slot.
+    for (int i = 0; i < 3; ++i) g_effectsManager.UpdateTrails(10.0f, 0.0f);
     srand(5);
   }
   void TearDown() override { g_effectsManager.Clear(); }
@@ -193,6 +200,14 @@ TEST_F(PowerUpsTest, DestroyOneHitsWhatIsInItsCellAfterHalfASecond) {
   Run(*b, 0.4f);
   EXPECT_EQ(target->state, Idle);
   EXPECT_EQ(b->cells[X(1)][Y(0)].piece->state, Hit);
+
+  // A placeholder that came into the cell is no target, as it would not have been one at the start.
+  b = Make(Group, Rect, {"abc", "bPa"});
+  ASSERT_TRUE(b->StartPowerUp(DestroyOne, X(1), Y(0)));
+  std::swap(b->cells[X(1)][Y(0)].piece, b->cells[X(1)][Y(1)].piece);
+  Run(*b, 0.6f);
+  EXPECT_TRUE(InState(*b, Hit).empty());
+  EXPECT_EQ(b->activePowerUp, -1);
 
   // The cell is empty when the delay ends: nothing is hit and the power-up still ends.
   b = Make(Group, Rect, {"abc", "bca"});
@@ -413,6 +428,65 @@ TEST_F(PowerUpTargetTest, MarkerShrinksOntoTheTarget) {
   b->activePowerUp = Lightning;
   b->RenderPowerUpTarget(0);
   EXPECT_TRUE(sprite_.calls.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerUpsTest, EventsMadeByTheRulesAndPowerUps) {
+  auto b = Make(Group, Rect, {"abc", "bca"});
+  ASSERT_TRUE(b);
+  b->FindGroup(X(0), Y(0), false, false);
+  // A charge flight: a timed arc towards its button with a trail that starts where it starts.
+  ASSERT_EQ(b->AddEvent(ChargeFlight, 100, 200, 400, 600, 2, 0, 0), 0);
+  const BoardEvent* flight = b->events[0];
+  EXPECT_EQ(flight->valueA, 2);
+  EXPECT_EQ(flight->x, 100.0f);
+  EXPECT_EQ(flight->startY, 200.0f);
+  EXPECT_GE(flight->duration, 500.0f / 800.0f);
+  EXPECT_LE(flight->duration, 500.0f / 800.0f + 0.4f);
+  EXPECT_LE(std::fabs(flight->arcX), 100.0f);
+  EXPECT_LE(std::fabs(flight->arcY), 100.0f);
+  EXPECT_EQ(flight->sprite.animation, 23);
+  ASSERT_GE(flight->slot, 0);
+  EXPECT_EQ(g_effectsManager.Trail(flight->slot).active, 1);
+  EXPECT_EQ(g_effectsManager.Trail(flight->slot).column, 1.0f);
+  EXPECT_EQ(g_effectsManager.Trail(flight->slot).points[0][0], 100.0f);
+  EXPECT_EQ(b->busy, 0);
+
+  // A lightning strike holds the input and drops the selection.
+  ASSERT_EQ(b->AddEvent(LightningStrike, 400, 0, 100, 100, X(1), Y(1), 0), 1);
+  EXPECT_EQ(b->busy, 1);
+  EXPECT_EQ(b->selectionCount(), 0);
+  EXPECT_EQ(b->events[1]->sprite.colour, 0xFF8EE3FFu);
+  EXPECT_EQ(b->events[1]->valueB, Y(1));
+
+  // Types whose set-up is not made here are refused and not kept.
+  EXPECT_LT(b->AddEvent(Projectile, 0, 0, 1, 1, 0, 0, 0), 0);
+  EXPECT_EQ(b->events.size(), 2u);
+}
+
+TEST_F(PowerUpsTest, AddScoreWritesEachGamesScoreStrings) {
+  std::vector<std::vector<std::uint16_t>> strings(60, std::vector<std::uint16_t>{0});
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(formats::WriteStringFile({u"0123456789-", strings}, bytes));
+  CStringTable table;
+  table.LoadFromMemory(bytes.data(), bytes.size());
+  g_pStringTable = &table;
+  g_saveBlock[SaveSlot::Score] = 500;
+  CBoard b;
+  b.AddScore(12.75f);
+  b.AddScore(0.5f);
+  EXPECT_EQ(b.levelScore, 13.25f);
+  EXPECT_EQ(std::u16string(table.Text(36)), u"13");
+  EXPECT_EQ(std::u16string(table.Text(37)), u"513");
+  SetEdition(kOltavaEdition);
+  b.AddScore(0);
+  EXPECT_EQ(std::u16string(table.Text(33)), u"13");
+  EXPECT_EQ(std::u16string(table.Text(34)), u"513");
+  SetEdition(kBrakmereEdition);
+  g_pStringTable = nullptr;
 }
 
 }  // namespace

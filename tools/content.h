@@ -18,42 +18,58 @@ namespace content {
 std::u16string Alphabet();
 inline constexpr int kCaretGlyph = 75;
 
-// Game A's texts by string id (260 of them).
+// Game A's texts by string id (260 of them) and game B's (352).
 std::vector<std::string> BrakmereStrings();
+std::vector<std::string> OltavaStrings();
 
 // Encodes texts (ASCII, "\n" for line breaks) as a string file. Fails, naming the text, when a
 // character is missing from the alphabet.
 bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,
                      std::string& error);
 
-// A bitmap font: its glyph record and its picture.
-struct FontStyle {
-  int size;
-  bool serif;
-  int outline;
-  int shadow;
-};
-bool BuildFont(const FontStyle& style, std::vector<std::uint8_t>& record, Canvas& picture);
-
 // Adds a finished sprite set to the pack: the record at its index, its pictures anywhere.
 bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& bank);
+// Fills a sprite set named after `prefix` and adds it at `index`.
+template <typename Fn>
+bool Bank(PackWriter& pack, int index, const std::string& prefix, Fn fill) {
+  BankBuilder bank(prefix);
+  fill(bank);
+  return AddBank(pack, index, prefix + ".spr", bank);
+}
+inline std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
-// Game A's media.sfp.
+// Game A's and game B's media.sfp.
 bool BuildBrakmereMedia(PackWriter& pack);
+bool BuildOltavaMedia(PackWriter& pack);
 
 // Pictures read whole by index.
 Canvas LoadingPicture();  // 1024 x 1024: the 800 x 600 screen and the loading bar's art below it
-Canvas SepiaPicture();    // the sepia intro (its 495 x 276 area at (5, 84) is shown)
-Canvas ComicMask();       // 512 x 512: the frame bands and ornaments laid over the comics
-Canvas PageTexture();     // 512 x 512: the book cover and page board of the page turn
+// The sepia intro, 512 x 512; its 495-wide area at (5, top) is shown.
+Canvas SepiaPicture(int top, int height);
+Canvas ComicMask();  // 512 x 512: the frame bands and ornaments laid over the comics
 
 // Sprite sets of game A (each fills the builder it is given).
-void BuildInterfaceBank(BankBuilder& bank);  // media.sfp 54: every interface control
-void BuildIngameBank(BankBuilder& bank);     // media.sfp 49: HUD, power-ups, scene panel
-void BuildMenuBank(BankBuilder& bank);       // media.sfp 35: the main-menu background
-void BuildEffectsBank(BankBuilder& bank);    // media.sfp 56: particles and trails
-void BuildBoardBank(BankBuilder& bank);      // media.sfp 67: cells, pieces, specials
-void BuildMapBank(BankBuilder& bank);        // media.sfp 38: the chapter map's buttons and stations
+// Where each control's art sits in an interface sprite set (-1: the game has no such control).
+struct InterfaceLayout {
+  int button, buttonAlt, slider, check, bubble, nameBox, arrows, rightArrowFrame, pointer, band, listBar,
+      frame, windowBackground, confirm, back, portrait0, portrait1, scrollBar, counter;
+  const char* name0;  // dialogue speakers 0 and 1
+  const char* name1;
+};
+inline constexpr InterfaceLayout kBrakmereInterface = {0, -1, 1,  2,  3,  4,  5,  4,  6,      7,           8,
+                                                       9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow"};
+inline constexpr InterfaceLayout kOltavaInterface = {0,  1,  3,  4,  5,  6,  7, 6,  8,       -1,           10,
+                                                     11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr"};
+void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // every interface control
+// The heads-up display, power-up markers and the chapter scene's panel (game A 49, game B 25).
+void BuildIngameBank(BankBuilder& bank, bool gameB);
+void BuildMenuBank(BankBuilder& bank);     // media.sfp 35: the main-menu background
+void BuildEffectsBank(BankBuilder& bank);  // media.sfp 56: particles and trails
+// Cells, pieces and specials (game A 67, game B 43).
+void BuildBoardBank(BankBuilder& bank, bool gameB);
+void BuildMapBank(BankBuilder& bank);  // media.sfp 38: the chapter map's buttons and stations
 // media.sfp 42 + chapter (chapters 1-4): the chapter map's picture.
 void BuildMapPictureBank(BankBuilder& bank, int chapter);
 // media.sfp 4 x chapter + 17: the chapter background behind the board, the chapter's later
@@ -64,10 +80,11 @@ void BuildOpeningSceneBank(BankBuilder& bank, int chapter);
 // media.sfp 3, 5, 7, 9 (intro) and 11, 13, 15, 17 (ending): three comic slides each.
 void BuildComicBank(BankBuilder& bank, bool ending, int part);
 
-// The three text meshes of the page-turn transition (cover, page, photograph).
-std::string PageCoverMesh();
-std::string PageBackMesh();
-std::string PagePhotoMesh();
+// Game B's text meshes: the title plate laid on the chapter book's cover (sized by the page's
+// half width in model units) and the lantern spirit of the morpher (the base mesh is frame 0, the
+// key frames 1 to 5).
+std::string BookPlateMesh(float halfWidth);
+std::string SpiritMesh(int frame);
 
 // The Publishers folder: publishers.dat and the splash pictures.
 bool WritePublishers(const std::filesystem::path& folder);

@@ -63,11 +63,6 @@ int Build(bool gameB, const fs::path& out) {
     }
   }
 
-  if (gameB) {
-    std::fprintf(stderr, "contentbuilder: the pictures and texts of game B are not built yet\n");
-    return content::WritePublishers(out / "Publishers") ? 0 : 1;
-  }
-
   // levrect.sfp and levhexa.sfp: level i is entry i.
   for (bool hex : {false, true}) {
     content::PackWriter levels;
@@ -87,7 +82,8 @@ int Build(bool gameB, const fs::path& out) {
 
   std::vector<std::uint8_t> strings;
   std::string error;
-  if (!content::BuildStringFile(content::BrakmereStrings(), strings, error)) {
+  if (!content::BuildStringFile(gameB ? content::OltavaStrings() : content::BrakmereStrings(), strings,
+                                error)) {
     std::fprintf(stderr, "contentbuilder: strings.sbs: %s\n", error.c_str());
     return 1;
   }
@@ -98,7 +94,8 @@ int Build(bool gameB, const fs::path& out) {
 
   content::PackWriter media;
   std::vector<std::uint8_t> mediaBytes;
-  if (!content::BuildBrakmereMedia(media) || !media.Build(mediaBytes)) {
+  if (!(gameB ? content::BuildOltavaMedia(media) : content::BuildBrakmereMedia(media)) ||
+      !media.Build(mediaBytes)) {
     std::fprintf(stderr, "contentbuilder: media.sfp: %s\n", media.Error().c_str());
     return 1;
   }

@@ -21,22 +21,11 @@ bool AddBank(PackWriter& pack, int index, const std::string& name, BankBuilder& 
   return true;
 }
 
-namespace {
-
-template <typename Fn>
-bool Bank(PackWriter& pack, int index, const std::string& prefix, Fn fill) {
-  BankBuilder bank(prefix);
-  fill(bank);
-  return AddBank(pack, index, prefix + ".spr", bank);
-}
-
-}  // namespace
-
 bool BuildBrakmereMedia(PackWriter& pack) {
   bool ok = true;
   // Whole pictures.
   ok = ok && pack.Place(1, "comicmask.png", ComicMask().EncodePng());
-  ok = ok && pack.Place(50, "sepia.png", SepiaPicture().EncodePng());
+  ok = ok && pack.Place(50, "sepia.png", SepiaPicture(84, 276).EncodePng());
   ok = ok && pack.Place(57, "loading.png", LoadingPicture().EncodePng());
 
   // Comics: intro slides 0-10 in banks 3, 5, 7, 9; ending slides 0-11 in 11, 13, 15, 17.
@@ -60,10 +49,10 @@ bool BuildBrakmereMedia(PackWriter& pack) {
 
   ok = ok && Bank(pack, 35, "menu", BuildMenuBank);
   ok = ok && Bank(pack, 38, "mapui", BuildMapBank);
-  ok = ok && Bank(pack, 49, "hud", BuildIngameBank);
-  ok = ok && Bank(pack, 54, "ui", BuildInterfaceBank);
+  ok = ok && Bank(pack, 49, "hud", [](BankBuilder& b) { BuildIngameBank(b, false); });
+  ok = ok && Bank(pack, 54, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kBrakmereInterface); });
   ok = ok && Bank(pack, 56, "fx", BuildEffectsBank);
-  ok = ok && Bank(pack, 67, "board", BuildBoardBank);
+  ok = ok && Bank(pack, 67, "board", [](BankBuilder& b) { BuildBoardBank(b, false); });
 
   // Fonts (records 59, 60, 62, 64 with pictures 58, 61, 63, 65), the page texture (0) and the
   // page-turn meshes (68, 69, 70).

@@ -1,9 +1,8 @@
-// The text meshes of the page-turn transition. At the transition's final scale of 2 a page of
-// 1380 x 1035 model units covers the whole screen (the camera sits 2500 units away with a
-// quarter-turn field of view); the page flies in six times larger and the cover swings shut over
-// the photograph of the old screen. Model space: x right, y up, z away from the viewer; the lit front
-// faces have the normal (0, 0, -1).
+// Game B's own text meshes: the chapter book's title plate and the lantern spirit that the
+// morpher blends. Model space: x right, y up, z away from the viewer; the lit front faces have the
+// normal (0, 0, -1) and are wound clockwise as the viewer sees them.
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +37,11 @@ class MeshText {
     }
   }
 
+  void AddVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+    verts_.push_back({x, y, z, nx, ny, nz, u, v});
+  }
+  void Face(int a, int b, int c) { faces_.push_back({a, b, c}); }
+
   std::string Text() const {
     std::string out;
     char line[256];
@@ -64,29 +68,43 @@ class MeshText {
   std::vector<std::array<int, 3>> faces_;
 };
 
-constexpr float kHalfW = 690.0f, kHalfH = 517.5f;  // the photograph: 4:3, screen-sized at scale 2
-
 }  // namespace
 
-std::string PagePhotoMesh() {
+std::string BookPlateMesh(float halfWidth) {
   MeshText m;
-  // The snapshot fills the top-left 400 x 300 texels of a 512 x 512 texture.
-  m.Quad(-kHalfW, kHalfW, -kHalfH, kHalfH, 0.0f, -1.0f, 0.0f, 0.78125f, 0.0f, 0.5859375f);
+  // A title plate in front of the cover's middle, textured with the whole overlay picture.
+  const float w = halfWidth * 0.6f, h = halfWidth * 0.2f;
+  m.Quad(-w, w, -h, h, -12.0f, -1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   return m.Text();
 }
 
-std::string PageBackMesh() {
+std::string SpiritMesh(int frame) {
+  // A round lantern spirit: a sphere of 12 x 8 segments, radius 180, textured by longitude and
+  // latitude (its face at u 0.5). Each key frame squashes, stretches or leans it; all frames list
+  // the same vertices in the same order.
+  constexpr int kLon = 12, kLat = 8;
+  constexpr float kPi = 3.14159265f;
+  const float squash[6] = {1.0f, 1.12f, 0.86f, 1.05f, 0.92f, 1.0f};
+  const float lean[6] = {0.0f, 0.12f, 0.0f, -0.12f, 0.05f, 0.0f};
+  const float lift[6] = {0.0f, 25.0f, -15.0f, 10.0f, 30.0f, 0.0f};
+  const int f = frame < 0 ? 0 : (frame > 5 ? 5 : frame);
   MeshText m;
-  // The page board behind the photograph: the paper half of the page texture, a rim wider.
-  m.Quad(-kHalfW - 12, kHalfW + 12, -kHalfH - 12, kHalfH + 12, 3.0f, -1.0f, 0.0f, 0.5f, 0.0f, 1.0f);
-  return m.Text();
-}
-
-std::string PageCoverMesh() {
-  MeshText m;
-  // The cover: leather outside (facing the viewer when unturned), paper inside.
-  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -8.0f, -1.0f, 0.5f, 1.0f, 0.0f, 1.0f);
-  m.Quad(-kHalfW - 16, kHalfW + 16, -kHalfH - 16, kHalfH + 16, -5.0f, 1.0f, 0.5f, 0.0f, 0.0f, 1.0f);
+  for (int j = 0; j <= kLat; ++j) {
+    const float theta = kPi * j / kLat;  // 0 at the top
+    for (int i = 0; i <= kLon; ++i) {
+      const float phi = 2 * kPi * i / kLon;
+      float nx = std::sin(theta) * std::sin(phi), ny = std::cos(theta), nz = -std::sin(theta) * std::cos(phi);
+      float x = 180 * nx / squash[f], y = 180 * ny * squash[f] + lift[f], z = 180 * nz;
+      x += y * lean[f];
+      m.AddVertex(x, y, z, nx, ny, nz, static_cast<float>(i) / kLon, static_cast<float>(j) / kLat);
+    }
+  }
+  for (int j = 0; j < kLat; ++j)
+    for (int i = 0; i < kLon; ++i) {
+      const int a = j * (kLon + 1) + i, b = a + 1, c = a + kLon + 1, d = c + 1;
+      m.Face(a, b, c);
+      m.Face(c, b, d);
+    }
   return m.Text();
 }
 

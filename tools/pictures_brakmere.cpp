@@ -1,5 +1,7 @@
 // Game A's whole pictures: the loading screen, the sepia intro, the comic mask and the page-turn
 // texture.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
@@ -84,9 +86,9 @@ Canvas LoadingPicture() {
   return c;
 }
 
-Canvas SepiaPicture() {
+Canvas SepiaPicture(int top, int height) {
   Canvas c(512, 512);
-  Canvas scene = Landscape(495, 276, 0xFF8090A0, 0xFFD0C8B0, 0xFF607050, 3, true, true, true);
+  Canvas scene = Landscape(495, height, 0xFF8090A0, 0xFFD0C8B0, 0xFF607050, 3, true, true, true);
   // A bell tower over the town.
   scene.FillRect(300, 70, 40, 130, Canvas::Vertical(70, 200, 0xFFB0A080, 0xFF706040));
   scene.FillPolygon({{292, 72}, {320, 30}, {348, 72}}, 0xFF5A4030);
@@ -99,9 +101,10 @@ Canvas SepiaPicture() {
   s.serif = true;
   s.bold = false;
   s.colour = 0xFF2A1A0C;
-  sepia.Text("Brakmere, long ago...", 247, 236, s, Align::kCenter);
-  sepia.StrokeRoundRect(3, 3, 489, 270, 6, 3, 0xFF3A2616);
-  c.Draw(sepia, 5, 84);
+  sepia.Text(height > 280 ? "Oltava, long ago..." : "Brakmere, long ago...", 247, height - 40.0f, s,
+             Align::kCenter);
+  sepia.StrokeRoundRect(3, 3, 489, height - 6.0f, 6, 3, 0xFF3A2616);
+  c.Draw(sepia, 5, top);
   return c;
 }
 
@@ -137,30 +140,6 @@ Canvas ComicMask() {
   corner(209, 145, 401, 296, false, true);
   corner(135, 367, 313, 507, true, false);
   corner(316, 371, 506, 510, true, true);
-  return c;
-}
-
-Canvas PageTexture() {
-  Canvas c(512, 512);
-  // Left half: the page board (paper with ruled lines).
-  c.FillRect(0, 0, 256, 512, Canvas::Vertical(0, 512, 0xFFF4E8CC, 0xFFD8C49A));
-  for (int y = 40; y < 500; y += 24)
-    c.Line(20, static_cast<float>(y), 236, static_cast<float>(y), 1, 0x30402010);
-  c.Grain(17, 0.04f);
-  // Right half: the cover, leather with a gold emblem and title.
-  c.FillRect(256, 0, 256, 512, Canvas::Radial(384, 200, 360, 0xFF6A2A24, 0xFF2A0C0A));
-  c.StrokeRoundRect(268, 12, 232, 488, 10, 4, kGold);
-  c.FillPolygon(Canvas::RegularPolygon(384, 210, 70, 6, 0), Canvas::Solid(kGold));
-  c.FillPolygon(Canvas::RegularPolygon(384, 210, 58, 6, 0), Canvas::Solid(0xFF4A1A16));
-  DrawPieceShape(c, 5, 384, 210, 40, Canvas::Solid(kGold));
-  TextStyle s;
-  s.size = 28;
-  s.serif = true;
-  s.colour = kGold;
-  s.shadow = 2;
-  c.Text("Brakmere", 384, 320, s, Align::kCenter);
-  s.size = 16;
-  c.Text("Quessit", 384, 362, s, Align::kCenter);
   return c;
 }
 

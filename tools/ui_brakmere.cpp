@@ -1,5 +1,7 @@
 // Game A's interface sprite sets: media.sfp 54 (the controls of every window) and 49 (the
 // heads-up display, the power-up markers and the chapter scene's panel).
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
@@ -73,7 +75,7 @@ Canvas Flip(const Canvas& src) {
   return out;
 }
 
-Canvas Portrait(bool keeper) {
+Canvas Portrait(bool keeper, const char* name) {
   Canvas c(190, 300);
   const std::uint32_t robe = keeper ? 0xFF4A5A8A : 0xFF3A8A5A;
   c.FillRoundRect(10, 8, 170, 292, 30, Canvas::Vertical(0, 300, 0xFF2A3040, 0xFF101420));
@@ -92,7 +94,7 @@ Canvas Portrait(bool keeper) {
   c.FillCircle(76, 140, 6, kInk);
   c.FillCircle(114, 140, 6, kInk);
   c.Line(82, 168, 108, 168, 3, 0xFF803030);
-  Caption(c, keeper ? "Old Marrow" : "Ilsa", 95, 270, 18, 0xFFFFF0C0);
+  Caption(c, name, 95, 270, 18, 0xFFFFF0C0);
   return c;
 }
 
@@ -105,9 +107,82 @@ Canvas WindowBackground() {
   return c;
 }
 
+// Game B's heads-up display, laid along the top and bottom edges: 0 the bottom bar's parts
+// (frames 0-4 and the combo lamps 5-10, placed above their anchor at the screen's bottom edge), the
+// power-up buttons 11-14 (56 x 56), the lit menu button 15 and the lock 16; 1 the top bar and its
+// glass; 2 the progress bar's fill (20 x 470) and its glass along the left edge; 5 the two lanterns
+// beside the results title (centred across, top at their anchor).
+void HudB(BankBuilder& bank) {
+  std::vector<int> hud(17);
+  Canvas bottom(800, 76);
+  bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
+  bottom.Line(0, 7, 800, 7, 3, kGold);
+  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 33, 31, 0xFF0A0E18);
+  bottom.FillCircle(406, 57, 16, Canvas::Radial(402, 52, 18, 0xFF7A8AAA, 0xFF2A3450));
+  hud[0] = bank.ImageFrame(bottom, 0, -76);
+  Canvas trim(800, 12);
+  trim.Line(0, 6, 800, 6, 4, kGoldDark);
+  hud[1] = bank.ImageFrame(trim, 0, -12);
+  Canvas under(800, 90, 0x80000000);
+  hud[2] = bank.ImageFrame(under, 0, -90);
+  Canvas flash(120, 70);
+  flash.Glow(60, 35, 60, 0xB0FFE080, 1.5f);
+  hud[3] = bank.ImageFrame(flash, 560, -70);
+  Canvas glass(800, 76);
+  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 33, 30, 2, 0x80FFFFFF);
+  hud[4] = bank.ImageFrame(glass, 0, -76);
+  for (int k = 0; k < 6; ++k) {
+    Canvas lamp(24, 24);
+    lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
+    lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
+    hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 580 + (k % 3) * 34, -64 + (k / 3) * 28);
+  }
+  const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
+  const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+  for (int i = 0; i < 4; ++i) {
+    Canvas b(56, 56);
+    b.FillCircle(28, 28, 27, kInk);
+    b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
+    Caption(b, signs[i], 28, 44, 9);
+    hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+  }
+  Canvas lit(34, 32);
+  lit.Glow(17, 16, 16, 0xC0FFF0A0, 1.0f);
+  hud[15] = bank.TopLeftFrame(lit);
+  Canvas lock(56, 56);
+  lock.Ring(28, 20, 12, 5, 0xFFB0B0B0);
+  lock.FillRoundRect(12, 22, 32, 26, 5, Canvas::Vertical(22, 48, 0xFFE0C060, 0xFF8A6420));
+  hud[16] = bank.TopLeftFrame(lock);
+  bank.SetAnimation(0, hud);
+
+  Canvas top(800, 60);
+  top.FillRect(0, 0, 800, 54, Canvas::Vertical(0, 54, 0xF0101828, 0xE0243450));
+  top.Line(0, 54, 800, 54, 3, kGold);
+  top.FillCircle(32, 27, 24, Canvas::Radial(28, 22, 30, 0xFF3A4A6A, 0xFF141C2C));
+  Canvas topGlass(800, 60);
+  topGlass.Ring(32, 27, 25, 3, kGold);
+  bank.SetAnimation(1, {bank.TopLeftFrame(top), bank.TopLeftFrame(topGlass)});
+
+  Canvas fill(20, 470);
+  fill.FillRect(0, 0, 20, 470, Canvas::Vertical(0, 470, 0xFFFFE070, 0xFFE06A20));
+  Canvas barGlass(30, 480);
+  barGlass.StrokeRoundRect(1, 1, 28, 478, 6, 3, kGold);
+  bank.SetAnimation(2, {bank.TopLeftFrame(fill), bank.TopLeftFrame(barGlass)});
+
+  std::vector<int> lanterns;
+  for (int i = 0; i < 2; ++i) {
+    Canvas l(120, 100);
+    l.Glow(60, 50, 50, 0xA0FFE080, 1.2f);
+    l.FillRoundRect(45, 20, 30, 50, 8, Canvas::Vertical(20, 70, 0xFFFFF4B0, 0xFFE08A30));
+    l.StrokeRoundRect(45, 20, 30, 50, 8, 3, kGoldDark);
+    lanterns.push_back(bank.ImageFrame(l, -60, 0));
+  }
+  bank.SetAnimation(5, lanterns);
+}
+
 }  // namespace
 
-void BuildInterfaceBank(BankBuilder& bank) {
+void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
   // 0: button: left cap, middle, right cap in the normal look (0-2), the hover overlay (3-5) and
   // the pressed or greyed look (6-8). 20 + 16 + 20 pixels, 40 high.
   {
@@ -119,7 +194,13 @@ void BuildInterfaceBank(BankBuilder& bank) {
     for (const Canvas& p : ThreePart(hover, 20, 16)) parts.push_back(p);
     for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16))
       parts.push_back(p);
-    bank.TopLeftAnimation(0, parts);
+    bank.TopLeftAnimation(L.button, parts);
+    if (L.buttonAlt >= 0) {
+      std::vector<Canvas> alt;
+      for (const Canvas& p : ThreePart(ButtonWhole(0xFF3A8A5A, 0xFF1A4A2A, kGold), 20, 16)) alt.push_back(p);
+      for (size_t i = 3; i < parts.size(); ++i) alt.push_back(parts[i]);
+      bank.TopLeftAnimation(L.buttonAlt, alt);
+    }
   }
   // 1: slider: left piece (normal, hover, pressed), track, knob (normal, hover, dragged), right
   // piece (normal, hover, pressed); 24 high.
@@ -145,7 +226,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
       r.FillPolygon({{1, 2}, {1, 22}, {11, 12}}, Canvas::Solid(looks[i]));
       f.push_back(r);
     }
-    bank.TopLeftAnimation(1, f);
+    bank.TopLeftAnimation(L.slider, f);
   }
   // 2: check box: ticked, not ticked.
   {
@@ -155,7 +236,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas on = off;
     on.Line(6, 13, 11, 19, 4, 0xFF2A8A2A);
     on.Line(11, 19, 21, 6, 4, 0xFF2A8A2A);
-    bank.TopLeftAnimation(2, {on, off});
+    bank.TopLeftAnimation(L.check, {on, off});
   }
   // 3: speech-bubble frame (nine pieces) and the bubble's tail (frame 9), which points right from
   // the origin.
@@ -166,14 +247,14 @@ void BuildInterfaceBank(BankBuilder& bank) {
     tail.FillPolygon({{0, 2}, {43, 18}, {0, 34}}, Canvas::Solid(kInk));
     tail.FillPolygon({{0, 6}, {36, 18}, {0, 30}}, Canvas::Solid(0xFFFFFBEE));
     frames.push_back(bank.ImageFrame(tail, -4, -18));
-    bank.SetAnimation(3, frames);
+    bank.SetAnimation(L.bubble, frames);
   }
   // 4: name box: left cap, middle, right cap.
   {
     Canvas whole(36, 34);
     whole.FillRoundRect(0, 0, 36, 34, 8, kGoldDark);
     whole.FillRoundRect(3, 3, 30, 28, 6, Canvas::Solid(0xFFFFFCF2));
-    bank.TopLeftAnimation(4, ThreePart(whole, 10, 16));
+    bank.TopLeftAnimation(L.nameBox, ThreePart(whole, 10, 16));
   }
   // 5: arrows. Frames 0-3 point left with the tip at the origin (the hint arrows turn them
   // towards their targets); frame 4 points right with the tip at the origin.
@@ -181,8 +262,10 @@ void BuildInterfaceBank(BankBuilder& bank) {
     std::vector<int> frames;
     const std::uint32_t colours[4] = {0xFFF0C030, 0xFFE04040, 0xFF40C040, 0xFF4080F0};
     for (std::uint32_t col : colours) frames.push_back(bank.ImageFrame(ArrowLeft(col), 0, -18));
-    frames.push_back(bank.ImageFrame(Flip(ArrowLeft(0xFFF0C030)), -64, -18));
-    bank.SetAnimation(5, frames);
+    const int right = bank.ImageFrame(Flip(ArrowLeft(0xFFF0C030)), -64, -18);
+    while (static_cast<int>(frames.size()) < L.rightArrowFrame) frames.push_back(right);
+    frames.push_back(right);
+    bank.SetAnimation(L.arrows, frames);
   }
   // 6: the mouse pointer, hot spot at the origin.
   {
@@ -192,7 +275,7 @@ void BuildInterfaceBank(BankBuilder& bank) {
     std::vector<Point> inner = {{3, 5},      {3, 24},     {8.5f, 19}, {13.5f, 30},
                                 {15.5f, 29}, {10.5f, 18}, {18.5f, 18}};
     p.FillPolygon(inner, Canvas::Vertical(0, 34, 0xFFFFF4C0, kGold));
-    bank.SetAnimation(6, {bank.ImageFrame(p, 0, 0)}, true);
+    bank.SetAnimation(L.pointer, {bank.ImageFrame(p, 0, 0)}, true);
   }
   // 7: band: centre piece, edge, body.
   {
@@ -204,22 +287,22 @@ void BuildInterfaceBank(BankBuilder& bank) {
     Canvas body(16, 16, 0xB0101828);
     std::vector<int> frames = {bank.ImageFrame(centre, -60, -20), bank.ImageFrame(edge, 0, -3),
                                bank.TopLeftFrame(body)};
-    bank.SetAnimation(7, frames);
+    if (L.band >= 0) bank.SetAnimation(L.band, frames);
   }
   // 8: list highlight bar (a tile).
   {
     Canvas bar(16, 26);
     bar.FillRect(0, 0, 16, 26, Canvas::Vertical(0, 26, 0xA0FFE080, 0x60E0A030));
-    bank.TopLeftAnimation(8, {bar});
+    bank.TopLeftAnimation(L.listBar, {bar});
   }
   // 9: the parchment frame of text boxes, lists, tooltips and the window's inner frame.
   {
     std::vector<int> frames;
     AddNineSlice(bank, ParchmentFrame(), frames);
-    bank.SetAnimation(9, frames);
+    bank.SetAnimation(L.frame, frames);
   }
   // 10: window background (380 x 440).
-  bank.TopLeftAnimation(10, {WindowBackground()});
+  bank.TopLeftAnimation(L.windowBackground, {WindowBackground()});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
@@ -232,11 +315,42 @@ void BuildInterfaceBank(BankBuilder& bank) {
     };
     Canvas glow(52, 52);
     glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
-    bank.TopLeftAnimation(12, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
+    bank.TopLeftAnimation(L.confirm, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
   }
   // 14, 15: dialogue portraits, standing on the origin (centred across, bottom at the origin).
-  bank.SetAnimation(14, {bank.ImageFrame(Portrait(false), -95, -300)});
-  bank.SetAnimation(15, {bank.ImageFrame(Portrait(true), -95, -300)});
+  bank.SetAnimation(L.portrait0, {bank.ImageFrame(Portrait(false, L.name0), -95, -300)});
+  bank.SetAnimation(L.portrait1, {bank.ImageFrame(Portrait(true, L.name1), -95, -300)});
+  // The back image (normal, hover overlay, pressed): a red disc with a cross.
+  if (L.back >= 0) {
+    auto disc = [](std::uint32_t a, std::uint32_t b) {
+      Canvas c(52, 52);
+      c.FillCircle(26, 26, 25, kInk);
+      c.FillCircle(26, 26, 22, Canvas::Radial(20, 18, 34, a, b));
+      c.Line(17, 17, 35, 35, 5, 0xFFFFFFFF);
+      c.Line(35, 17, 17, 35, 5, 0xFFFFFFFF);
+      return c;
+    };
+    Canvas glow(52, 52);
+    glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
+    bank.TopLeftAnimation(L.back, {disc(0xFFE08080, 0xFF702020), glow, disc(0xFFA06060, 0xFF401010)});
+  }
+  // The counter button: 0 its face, 1-5 the counts 0 to 4, 6 a pip.
+  if (L.counter >= 0) {
+    std::vector<Canvas> f;
+    Canvas face(120, 40);
+    face.FillRoundRect(0, 0, 120, 40, 14, kGold);
+    face.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
+    f.push_back(face);
+    for (int n = 0; n < 5; ++n) {
+      Canvas c(120, 40);
+      Caption(c, std::to_string(n), 20, 20, 16);
+      f.push_back(c);
+    }
+    Canvas pip(12, 12);
+    pip.FillCircle(6, 6, 5, 0xFFFFF080);
+    f.push_back(pip);
+    bank.TopLeftAnimation(L.counter, f);
+  }
   // 16: scroll bar: top piece (normal, hover, pressed), track, thumb (normal, hover, dragged),
   // bottom piece (normal, hover, pressed); 20 wide.
   {
@@ -261,93 +375,97 @@ void BuildInterfaceBank(BankBuilder& bank) {
       b.FillPolygon({{2, 2}, {18, 2}, {10, 14}}, Canvas::Solid(looks[i]));
       f.push_back(b);
     }
-    bank.TopLeftAnimation(16, f);
+    bank.TopLeftAnimation(L.scrollBar, f);
   }
 }
 
-void BuildIngameBank(BankBuilder& bank) {
-  // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
-  std::vector<int> hud(18);
-  {
-    // 0: the left column (x 0..60, y 0..530) with the relic socket on top.
-    Canvas col(64, 532);
-    col.FillRoundRect(0, -20, 60, 550, 16, Canvas::Horizontal(0, 60, 0xE0243450, 0xE0101828));
-    col.StrokeRoundRect(0, -20, 60, 550, 16, 3, kGold);
-    col.FillCircle(32, 32, 28, Canvas::Radial(28, 26, 34, 0xFF3A4A6A, 0xFF141C2C));
-    col.Ring(32, 32, 29, 3, kGold);
-    col.FillRect(2, 66, 28, 424, 0xFF0A0E18);  // the progress bar's well
-    hud[0] = bank.ImageFrame(col, 0, 0);
-    // 1: the bottom bar (y 530..600) with the power-up sockets and the menu button.
-    Canvas bottom(800, 70);
-    bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
-    bottom.Line(0, 9, 800, 9, 3, kGold);
-    for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
-    bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
-    for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
-    hud[1] = bank.ImageFrame(bottom, 0, 530);
-    // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
-    Canvas bar(26, 420);
-    bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
-    for (int y = 0; y < 420; y += 30)
-      bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
-    hud[2] = bank.TopLeftFrame(bar);
-    // 3: the bar's glass and scale, over the fill.
-    Canvas glass(64, 500);
-    glass.StrokeRoundRect(1, 66, 30, 424, 6, 3, kGold);
-    glass.FillRect(5, 70, 6, 416, 0x30FFFFFF);
-    hud[3] = bank.ImageFrame(glass, 0, 0);
-    // 4: the menu button lit (36 x 40 at (404, 559)).
-    Canvas lit(36, 40);
-    lit.Glow(18, 20, 18, 0xC0FFF0A0, 1.0f);
-    hud[4] = bank.TopLeftFrame(lit);
-    // 5-10: the six combo lamps in the bottom-left corner; 17: the combo flash over them.
-    for (int k = 0; k < 6; ++k) {
-      Canvas lamp(24, 24);
-      lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
-      lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
-      hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
+void BuildIngameBank(BankBuilder& bank, bool gameB) {
+  if (gameB) {
+    HudB(bank);
+  } else {
+    // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
+    std::vector<int> hud(18);
+    {
+      // 0: the left column (x 0..60, y 0..530) with the relic socket on top.
+      Canvas col(64, 532);
+      col.FillRoundRect(0, -20, 60, 550, 16, Canvas::Horizontal(0, 60, 0xE0243450, 0xE0101828));
+      col.StrokeRoundRect(0, -20, 60, 550, 16, 3, kGold);
+      col.FillCircle(32, 32, 28, Canvas::Radial(28, 26, 34, 0xFF3A4A6A, 0xFF141C2C));
+      col.Ring(32, 32, 29, 3, kGold);
+      col.FillRect(2, 66, 28, 424, 0xFF0A0E18);  // the progress bar's well
+      hud[0] = bank.ImageFrame(col, 0, 0);
+      // 1: the bottom bar (y 530..600) with the power-up sockets and the menu button.
+      Canvas bottom(800, 70);
+      bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
+      bottom.Line(0, 9, 800, 9, 3, kGold);
+      for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
+      bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
+      for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
+      hud[1] = bank.ImageFrame(bottom, 0, 530);
+      // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
+      Canvas bar(26, 420);
+      bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
+      for (int y = 0; y < 420; y += 30)
+        bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
+      hud[2] = bank.TopLeftFrame(bar);
+      // 3: the bar's glass and scale, over the fill.
+      Canvas glass(64, 500);
+      glass.StrokeRoundRect(1, 66, 30, 424, 6, 3, kGold);
+      glass.FillRect(5, 70, 6, 416, 0x30FFFFFF);
+      hud[3] = bank.ImageFrame(glass, 0, 0);
+      // 4: the menu button lit (36 x 40 at (404, 559)).
+      Canvas lit(36, 40);
+      lit.Glow(18, 20, 18, 0xC0FFF0A0, 1.0f);
+      hud[4] = bank.TopLeftFrame(lit);
+      // 5-10: the six combo lamps in the bottom-left corner; 17: the combo flash over them.
+      for (int k = 0; k < 6; ++k) {
+        Canvas lamp(24, 24);
+        lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
+        lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
+        hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
+      }
+      // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
+      const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
+      const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+      for (int i = 0; i < 4; ++i) {
+        Canvas b(56, 56);
+        b.FillCircle(28, 28, 27, kInk);
+        b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
+        Caption(b, signs[i], 28, 44, 9);
+        hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+      }
+      // 15: the lock over a button that is not yet open.
+      Canvas lock(70, 58);
+      lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
+      lock.FillRoundRect(17, 24, 36, 28, 5, Canvas::Vertical(24, 52, 0xFFE0C060, 0xFF8A6420));
+      lock.FillCircle(35, 36, 4, kInk);
+      hud[15] = bank.TopLeftFrame(lock);
+      // 16: the ready ring around a charged button.
+      Canvas ready(58, 58);
+      ready.Ring(29, 29, 28, 5, 0xFFFFF080);
+      hud[16] = bank.TopLeftFrame(ready);
+      // 17: combo flash.
+      Canvas flash(110, 70);
+      flash.Glow(55, 35, 55, 0xB0FFE080, 1.5f);
+      hud[17] = bank.ImageFrame(flash, 0, 495);
     }
-    // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
-    const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
-    const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
-    for (int i = 0; i < 4; ++i) {
-      Canvas b(56, 56);
-      b.FillCircle(28, 28, 27, kInk);
-      b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
-      Caption(b, signs[i], 28, 44, 9);
-      hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+    bank.SetAnimation(0, hud);
+    // 1: the timed-play column at the right edge, placed left of its anchor (800, 0): frame 0 the
+    // column, 1 the time bar (14 x 400, drawn by the board), 2 the glass over it, 3 the warning.
+    {
+      Canvas column(40, 440);
+      column.FillRoundRect(0, 0, 40, 440, 12, Canvas::Horizontal(0, 40, 0xE0101828, 0xE0243450));
+      column.StrokeRoundRect(0, 0, 40, 440, 12, 3, kGold);
+      Canvas bar(14, 400);
+      bar.FillRect(0, 0, 14, 400, Canvas::Vertical(0, 400, 0xFF60E0FF, 0xFF2060C0));
+      Canvas glass(40, 440);
+      glass.StrokeRoundRect(19, 16, 16, 404, 5, 2, 0xFFFFFFFF);
+      Caption(glass, "T", 27, 8, 12);
+      Canvas warn(40, 440);
+      warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
+      bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
+                            bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
     }
-    // 15: the lock over a button that is not yet open.
-    Canvas lock(70, 58);
-    lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
-    lock.FillRoundRect(17, 24, 36, 28, 5, Canvas::Vertical(24, 52, 0xFFE0C060, 0xFF8A6420));
-    lock.FillCircle(35, 36, 4, kInk);
-    hud[15] = bank.TopLeftFrame(lock);
-    // 16: the ready ring around a charged button.
-    Canvas ready(58, 58);
-    ready.Ring(29, 29, 28, 5, 0xFFFFF080);
-    hud[16] = bank.TopLeftFrame(ready);
-    // 17: combo flash.
-    Canvas flash(110, 70);
-    flash.Glow(55, 35, 55, 0xB0FFE080, 1.5f);
-    hud[17] = bank.ImageFrame(flash, 0, 495);
-  }
-  bank.SetAnimation(0, hud);
-  // 1: the timed-play column at the right edge, placed left of its anchor (800, 0): frame 0 the
-  // column, 1 the time bar (14 x 400, drawn by the board), 2 the glass over it, 3 the warning.
-  {
-    Canvas column(40, 440);
-    column.FillRoundRect(0, 0, 40, 440, 12, Canvas::Horizontal(0, 40, 0xE0101828, 0xE0243450));
-    column.StrokeRoundRect(0, 0, 40, 440, 12, 3, kGold);
-    Canvas bar(14, 400);
-    bar.FillRect(0, 0, 14, 400, Canvas::Vertical(0, 400, 0xFF60E0FF, 0xFF2060C0));
-    Canvas glass(40, 440);
-    glass.StrokeRoundRect(19, 16, 16, 404, 5, 2, 0xFFFFFFFF);
-    Caption(glass, "T", 27, 8, 12);
-    Canvas warn(40, 440);
-    warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
-    bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
-                          bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
   }
   // 2: the chapter scene's top panel: 0 the panel (800 x 90), 1 the hint button's charge fill,
   // 2 the hint button, 3 the pause button, 4 it pressed, 5 a slot's glow (centred), 6 the badge
@@ -376,11 +494,21 @@ void BuildIngameBank(BankBuilder& bank) {
     tick.FillCircle(13, 13, 12, 0xFF207020);
     tick.Line(7, 13, 11, 18, 3, 0xFFFFFFFF);
     tick.Line(11, 18, 19, 7, 3, 0xFFFFFFFF);
-    bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
-                          bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
-                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
-                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
-                          bank.CentredFrame(badge), bank.CentredFrame(tick)});
+    if (!gameB)
+      bank.SetAnimation(2, {bank.TopLeftFrame(panel), bank.TopLeftFrame(fill),
+                            bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+                            bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
+                            bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
+                            bank.CentredFrame(badge), bank.CentredFrame(tick)});
+    // Game B's panel (animation 4): 0 the panel (centred across at 400), 1 the hint button, 2 its
+    // charge fill, 3 and 4 the pause button, 5 the glow under a flying piece, 6 a slot's halo, 7
+    // the badge and 8 its tick (centred).
+    if (gameB)
+      bank.SetAnimation(4,
+                        {bank.ImageFrame(panel, -400, 0), bank.TopLeftFrame(button("Hint", 0xFFC08A20, 1.0f)),
+                         bank.TopLeftFrame(fill), bank.TopLeftFrame(button("II", 0xFF3A6A9A, 1.0f)),
+                         bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
+                         bank.CentredFrame(glow), bank.CentredFrame(badge), bank.CentredFrame(tick)});
   }
   // 3: swirls of the reshuffle (frames 3 and 4) and the hint ring (frame 5); all centred.
   {
@@ -403,6 +531,10 @@ void BuildIngameBank(BankBuilder& bank) {
     ring.Ring(45, 45, 42, 6, 0xFFFFE060);
     ring.Ring(45, 45, 34, 2, 0xC0FFFFFF);
     f.push_back(ring);
+    if (gameB) {  // game B's ring is frame 7
+      f.push_back(ring);
+      f.push_back(ring);
+    }
     bank.CentredAnimation(3, f);
   }
   // 4: power-up markers: 0 the hammer's target, 1 the bomb, 2 the lightning figure; all centred.
@@ -419,7 +551,7 @@ void BuildIngameBank(BankBuilder& bank) {
     bolt.Glow(35, 45, 35, 0x806090FF, 1.5f);
     bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}},
                      Canvas::Solid(0xFFFFF060));
-    bank.CentredAnimation(4, {target, bomb, bolt});
+    bank.CentredAnimation(gameB ? 6 : 4, {target, bomb, bolt});
   }
 }
 
