@@ -26,9 +26,6 @@ unsigned char g_tick100ms = 0;
 unsigned char g_tick250ms = 0;
 unsigned char g_tick500ms = 0;
 unsigned char g_tick1s = 0;
-float g_tick1sClock = 0.0f;
-
-unsigned char g_transitionRunning = 0;
 
 int g_workAreaWidth = 0;
 int g_workAreaHeight = 0;

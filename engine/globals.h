@@ -41,11 +41,6 @@ extern unsigned char g_tick100ms;
 extern unsigned char g_tick250ms;
 extern unsigned char g_tick500ms;
 extern unsigned char g_tick1s;
-// Seconds into the current second, behind g_tick1s (read for blinking).
-extern float g_tick1sClock;
-
-// A screen transition runs: input to the interface windows is blocked.
-extern unsigned char g_transitionRunning;
 
 // Size of the work area of the device's monitor, published by every device change.
 extern int g_workAreaWidth;

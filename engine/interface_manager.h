@@ -245,7 +245,8 @@ class CInterfaceManager {
   // Drawing (interface_render.cpp).
   void DrawControl(CInterfaceWindow* window, CInterfaceControl* c, D3DCOLOR colour, double time);
   void DrawDialogue(CInterfaceWindow* window);
-  void DrawScreenQuad(D3DCOLOR colour);
+  // Flushes the sprite and darkens the whole screen with the colour (untextured full-screen quad).
+  void DrawDarkening(D3DCOLOR colour);
   void DrawBar(float top, float bottom);
   void SetPointFilters(bool point);
 

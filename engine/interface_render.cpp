@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/shared_sprite.h"
 #include "engine/string_table.h"
+#include "engine/transitions.h"
 #include "engine/util.h"
 #include "platform/d3dx9.h"
 
@@ -86,13 +89,9 @@ void CInterfaceManager::SetPointFilters(bool point) {
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
 }
 
-void CInterfaceManager::DrawScreenQuad(D3DCOLOR colour) {
-  if (!device) return;
-  for (ScreenVertex& v : g_screenQuad) v.colour = colour;
-  device->SetTexture(0, nullptr);
-  device->SetFVF(kScreenVertexFvf);
-  device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
-  device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, g_screenQuad, sizeof(ScreenVertex));
+void CInterfaceManager::DrawDarkening(D3DCOLOR colour) {
+  if (g_pSprite) g_pSprite->Flush();
+  if (device) DrawScreenQuad(device, colour, nullptr);
 }
 
 void CInterfaceManager::DrawBar(float top, float bottom) {
@@ -305,8 +304,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       DrawFrame(9, x + 40, y + 70, w - 110, h - 165, -1, drawAlpha);
       break;
     case ControlType::Dimmer:
-      g_pSprite->Flush();
-      DrawScreenQuad(WithAlpha(0, drawAlpha * 0.5f));
+      DrawDarkening(WithAlpha(0, drawAlpha * 0.5f));
       break;
     default:
       break;
@@ -316,8 +314,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
 void CInterfaceManager::DrawDialogue(CInterfaceWindow* window) {
   const float a = window->drawAlpha;
   const CSpriteBank& bank = interfaceBank;
-  g_pSprite->Flush();
-  DrawScreenQuad(WithAlpha(0, a * 0.7f));
+  DrawDarkening(WithAlpha(0, a * 0.7f));
   const float p0 = speakers[0].portraitSlide, p1 = speakers[1].portraitSlide;
   CSpriteInstance s;
   if (p0 > 0.0f) {

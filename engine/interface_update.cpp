@@ -12,6 +12,7 @@
 #include "engine/interface_tables.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
+#include "engine/transitions.h"
 #include "engine/util.h"
 
 namespace {
