@@ -79,19 +79,21 @@ int CBack::SetState(int newState, int a, int b) {
       if (result != 0) return result;
       break;
     case LOADING:
-      result = EnterPicture(kLoadingPictureEntry,
-                            "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
-                            "LOADING\n",
-                            "CBack::Could not load LOADING texture! Could not change state to LOADING\n");
+      result =
+          EnterPicture(kLoadingPictureEntry,
+                       "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
+                       "LOADING\n",
+                       "CBack::Could not load LOADING texture! Could not change state to LOADING\n");
       if (result != 0) return result;
       step = 0;
       stepTimer = 0;
       break;
     case SEPPIA:
-      result = EnterPicture(kSepiaPictureEntry,
-                            "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
-                            "SEPPIA\n",
-                            "CBack::Could not load SEPPIA INTRO texture! Could not change state to SEPPIA\n");
+      result =
+          EnterPicture(kSepiaPictureEntry,
+                       "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
+                       "SEPPIA\n",
+                       "CBack::Could not load SEPPIA INTRO texture! Could not change state to SEPPIA\n");
       if (result != 0) return result;
       step = 0;
       stepTimer = 0;
@@ -144,8 +146,8 @@ HRESULT CBack::LoadSplash(int index) {
   if (index < 0 || index >= static_cast<int>(splashNames.size())) return E_FAIL;
   const std::u16string path = PublishersFolder() + splashNames[static_cast<std::size_t>(index)];
   HRESULT hr = D3DXCreateTextureFromFileExW(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
-                                            0, nullptr, nullptr, &picture);
+                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                            D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
   if (FAILED(hr)) picture = nullptr;
   return hr;
 }
@@ -158,9 +160,9 @@ int CBack::EnterPicture(int entry, const char* noDeviceLog, const char* failLog)
   std::vector<BYTE> bytes;
   HRESULT hr = E_FAIL;
   if (g_packFile.ReadEntry(u"media.sfp", entry, bytes) && !bytes.empty()) {
-    hr = D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
-                                             D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                             D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
+    hr = D3DXCreateTextureFromFileInMemoryEx(
+        device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+        D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
   }
   g_packFile.Close();
   if (FAILED(hr)) {
