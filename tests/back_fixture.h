@@ -53,6 +53,7 @@ class BackTest : public ::testing::Test {
     g_saveBlock[SaveSlot::SceneMarker] = -1;
     g_saveBlock[SaveSlot::TimedPlay] = -1;
 
+    D3DXMatrixIdentity(&g_identityMatrix);
     savedSprite_ = g_pSprite;
     g_pSprite = &sprite_;
     device_ = platform::RecordingDevice::Create();
