@@ -111,6 +111,32 @@ class CBoard {
   int AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow);
   void AddScore(float points);
 
+  // --- drawing and results ---
+  // The play screen: board, results panel, HUD, effects and the power-up cursor
+  // (board/board_render.cpp, board/board_hud.cpp).
+  void Render(float time);
+  void RenderHud(float time);
+  // Device hooks. Create serves the device-created and device-reset callbacks.
+  HRESULT OnCreateDevice(IDirect3DDevice9* newDevice, const D3DSURFACE_DESC* backBuffer = nullptr,
+                         void* userContext = nullptr);
+  int OnLostDevice();
+  int OnDestroyDevice();
+  // The results table (board/results_table.cpp): reveals rows at 3 per second and draws them.
+  void UpdateResults(float x, float y, float dt, float time);
+  void RenderResults(float x, float y, float time);
+  // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its two figures.
+  void RenderResultsPanel(float a, float time);
+  void RenderResultsFigures(float a);
+  // What the play screen draws from other owners; each is set by its owner once loaded, and what
+  // is unset is not drawn.
+  struct DrawLinks {
+    const CSpriteBank* frameBank = nullptr;       // interface bank: the panel's frame and figures
+    const CSpriteBank* backgroundBank = nullptr;  // the background object's bank: the level's artefact
+    const std::uint8_t* dimming = nullptr;        // set while a dimming interface window is open
+    const float* blinkClock = nullptr;            // the half-second tick accumulator, seconds
+  };
+  DrawLinks drawLinks;
+
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;
   CSpriteBank spriteBank;

@@ -320,7 +320,17 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
     Canvas bottom(800, 70);
     bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
     bottom.Line(0, 9, 800, 9, 3, kGold);
-    for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
+    // The sockets are holes: the game draws the power-up buttons and their locks first and the bar
+    // over them, so the buttons show through a gold-rimmed opening.
+    for (int i = 0; i < 4; ++i) {
+      const float cx = 160.0f + 68 * i, cy = 39;
+      for (int y = 0; y < bottom.Height(); ++y)
+        for (int x = 0; x < bottom.Width(); ++x) {
+          const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+          if (dx * dx + dy * dy < 30.0f * 30.0f) bottom.Set(x, y, 0);
+        }
+      bottom.Ring(cx, cy, 31, 3, kGold);
+    }
     bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
     for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
     hud[1] = bank.ImageFrame(bottom, 0, 530);
