@@ -127,15 +127,6 @@ class CBoard {
   // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its two figures.
   void RenderResultsPanel(float a, float time);
   void RenderResultsFigures(float a);
-  // What the play screen draws from other owners; each is set by its owner once loaded, and what
-  // is unset is not drawn.
-  struct DrawLinks {
-    const CSpriteBank* frameBank = nullptr;       // interface bank: the panel's frame and figures
-    const CSpriteBank* backgroundBank = nullptr;  // the background object's bank: the level's artefact
-    const std::uint8_t* dimming = nullptr;        // set while a dimming interface window is open
-    const float* blinkClock = nullptr;            // the half-second tick accumulator, seconds
-  };
-  DrawLinks drawLinks;
 
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;

@@ -13,11 +13,9 @@ namespace board_draw {
 // An opacity a (held to 0..1; a NaN counts as 0) as the colour (trunc(a x 255) << 24) | rgb.
 std::uint32_t Alpha(float a, std::uint32_t rgb = 0xFFFFFFu);
 
-// The identity, set on the sprite after every transformed draw.
-const D3DXMATRIX& Identity();
-
 // Scaling s, no rotation centre, rotation r, translation (tx, ty) on the sprite.
 void SetTransform(float s, float r, float tx, float ty);
+// The identity g_identityMatrix on the sprite again.
 void ResetTransform();
 
 // Animation `animation` of the bank at its frame `frame`, drawn at (x, y) in `colour`. A frame the

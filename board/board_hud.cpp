@@ -11,9 +11,11 @@
 #include "board/board_rules.h"
 #include "engine/bitmap_font.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
+#include "scenes/back.h"
 
 using namespace board_draw;
 
@@ -46,13 +48,13 @@ void DrawProgressBar(const CSpriteBank& hud, float f, float p, std::uint32_t col
 }  // namespace
 
 void CBoard::RenderHud(float time) {
-  if (levelState == Results || !g_pSprite || !interfaceBank) return;
-  const CSpriteBank& hud = *interfaceBank;
+  if (levelState == Results || !g_pSprite) return;
+  const CSpriteBank& hud = g_interfaceManager.ingameBank;
   const float f = boardFade;
   const int level = g_saveBlock[SaveSlot::Level];
   const int bottom = Trunc(70.0f * f);
   const int left = Trunc(-190.0f * f);
-  const bool dimmed = drawLinks.dimming && *drawLinks.dimming;
+  const bool dimmed = g_interfaceManager.dimming != 0;
 
   // Which buttons are charged and ready; a power-up outside the threshold table never is.
   bool ready[kPowerUpCount] = {};
@@ -91,7 +93,7 @@ void CBoard::RenderHud(float time) {
 
   // 5. The level's artefact: a dark silhouette of the whole frame, then the pieces found so far; the
   // level's own piece only once it is won and its flight has landed.
-  if (const CSpriteBank* back = drawLinks.backgroundBank; back && level >= 0) {
+  if (const CSpriteBank* back = &g_back.bank; level >= 0) {
     const int animation = (level / 12) % 2 * 2 + 3, frame = (level / 3) % 4;
     const float ax = 32.0f - 190.0f * f, ay = 32.0f;
     SetTransform(0.75f, 0.0f, ax, ay);

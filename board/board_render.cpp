@@ -9,12 +9,15 @@
 #include "board/board_draw.h"
 #include "board/board_event.h"
 #include "board/effects_manager.h"
+#include "engine/device_callbacks.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
 #include "platform/d3dx9.h"
+#include "scenes/back.h"
 
 namespace board_draw {
 
@@ -22,15 +25,6 @@ std::uint32_t Alpha(float a, std::uint32_t rgb) {
   if (!(a > 0.0f)) a = 0.0f;
   if (a > 1.0f) a = 1.0f;
   return (static_cast<std::uint32_t>(a * 255.0f) << 24) | (rgb & 0xFFFFFFu);
-}
-
-const D3DXMATRIX& Identity() {
-  static const D3DXMATRIX identity = [] {
-    D3DXMATRIX m;
-    D3DXMatrixIdentity(&m);
-    return m;
-  }();
-  return identity;
 }
 
 void SetTransform(float s, float r, float tx, float ty) {
@@ -41,7 +35,7 @@ void SetTransform(float s, float r, float tx, float ty) {
 }
 
 void ResetTransform() {
-  g_pSprite->SetTransform(&Identity());
+  g_pSprite->SetTransform(&g_identityMatrix);
 }
 
 void Picture(const CSpriteBank& bank, int animation, int frame, int x, int y, std::uint32_t colour) {
@@ -233,7 +227,7 @@ void CBoard::Render(float time) {
         case Goal:
           if (levelState != Intro && levelState != Play) return;
           Transformed(bank, kGlowAnimation, 0, 1.2f, time / 5.0f, px, py, Alpha(p->opacity));
-          DrawArtefactCentred(drawLinks.backgroundBank, ArtefactLevel(), px, py, Alpha(p->opacity));
+          DrawArtefactCentred(&g_back.bank, ArtefactLevel(), px, py, Alpha(p->opacity));
           return;
         default:
           return;
@@ -302,7 +296,7 @@ void CBoard::Render(float time) {
 
   // 9. Back to screen coordinates.
   g_pSprite->Flush();
-  if (device) device->SetTransform(D3DTS_WORLD, &Identity());
+  if (device) device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
 
   // 10. The results panel.
   const float panelAlpha = subState == 0 ? stateTime : 1.0f;
@@ -318,8 +312,8 @@ void CBoard::Render(float time) {
   g_effectsManager.RenderTrails();
 
   // 14. The cursor of a power-up waiting for its target.
-  if ((selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) && interfaceBank) {
-    Picture(*interfaceBank, 4, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
+  if (selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) {
+    Picture(g_interfaceManager.ingameBank, 4, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
     if (selectedPowerUp == BombPowerUp)
       Transformed(fx, 24, 1, BlastRadius(shape) + 0.1f * std::sin(4.0f * time), 0.0f,
                   static_cast<float>(g_mouseX), static_cast<float>(g_mouseY),

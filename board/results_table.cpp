@@ -9,9 +9,12 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/frame_move.h"
+#include "engine/interface_manager.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
 #include "engine/string_table.h"
+#include "engine/transitions.h"
 
 using namespace board_draw;
 
@@ -21,15 +24,6 @@ constexpr int kMaxResultRows = 15;
 constexpr int kResultSound = 16;
 constexpr int kFrameAnimation = 9;
 
-// Pre-transformed vertex of the veil: position with reciprocal w, colour, one texture coordinate.
-struct VeilVertex {
-  float x, y, z, rhw;
-  DWORD colour;
-  float u, v;
-};
-constexpr DWORD kVeilFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-static_assert(sizeof(VeilVertex) == 28, "veil vertices are 28 bytes");
-
 int RowHeight() {
   return g_fonts[0].lineHeight;
 }
@@ -37,46 +31,6 @@ int RowHeight() {
 // Rows the table may show: the filled count held to the table's size.
 int RowLimit(int resultCount) {
   return std::clamp(resultCount, 0, kMaxResultRows);
-}
-
-// A nine-slice frame of the interface bank around the box (x, y, w, h): corners and edges lie
-// outside the box, the fill tile over it.
-void DrawFrame(const CSpriteBank& bank, int animation, int x, int y, int w, int h, float alpha) {
-  CSpriteInstance s;
-  s.Set(animation, 0, 0);
-  s.colour = Alpha(alpha);
-  auto at = [&](int frame, int px, int py) {
-    s.frame = frame;
-    s.x = px;
-    s.y = py;
-  };
-  at(0, x, y);
-  s.Draw(bank);
-  at(1, x, y);
-  s.DrawTiled(bank, w, -1);
-  // The left edge: one column tiled downwards over h.
-  at(3, x, y);
-  {
-    RECT bounds;
-    s.Bounds(&bounds, bank);
-    s.DrawTiled(bank, bounds.right - bounds.left, h);
-  }
-  at(6, x, y + h);
-  s.Draw(bank);
-  at(7, x, y + h);
-  s.DrawTiled(bank, w, -1);
-  at(8, x + w, y + h);
-  s.Draw(bank);
-  at(2, x + w, y);
-  s.Draw(bank);
-  at(5, x + w, y);
-  {
-    RECT bounds;
-    s.Bounds(&bounds, bank);
-    s.DrawTiled(bank, bounds.right - bounds.left, h);
-  }
-  at(4, x, y);
-  s.DrawTiled(bank, w, h);
 }
 
 }  // namespace
@@ -129,30 +83,19 @@ void CBoard::RenderResults(float x, float y, float /*time*/) {
 }
 
 void CBoard::RenderResultsPanel(float a, float time) {
-  // The veil over the whole screen.
-  g_pSprite->Flush();
-  if (device) {
-    const DWORD veil = subState == 0 ? Alpha(a * 0.5f, 0) : 0x7F000000u;
-    const VeilVertex quad[4] = {{0, 0, 0, 1, veil, 0, 0},
-                                {800, 0, 0, 1, veil, 0.78125f, 0},
-                                {0, 600, 0, 1, veil, 0, 0.5859375f},
-                                {800, 600, 0, 1, veil, 0.78125f, 0.5859375f}};
-    device->SetFVF(kVeilFvf);
-    device->SetTexture(0, nullptr);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VeilVertex));
-  }
-  if (drawLinks.frameBank) DrawFrame(*drawLinks.frameBank, kFrameAnimation, 150, 150, 480, 330, 0.8f * a);
+  // The veil over the whole screen (the screen quad flushes the sprite first).
+  if (device) DrawScreenQuad(device, subState == 0 ? Alpha(a * 0.5f, 0) : 0x7F000000u, nullptr);
+  g_interfaceManager.DrawFrame(kFrameAnimation, 150, 150, 480, 330, -1, 0.8f * a);
   RenderResults(400.0f, 170.0f, time);
   // The prompt waits for the click once the total has counted up, blinking with the half-second
   // tick.
-  if (subState == 3) {
-    const float blink = drawLinks.blinkClock ? *drawLinks.blinkClock : 0.0f;
-    g_fonts[1].DrawString(400, 550, 54, blink < 0.3f ? 0xFFFFFFFFu : 0xFF888888u, kFontCentre, nullptr);
-  }
+  if (subState == 3)
+    g_fonts[1].DrawString(400, 550, 54, g_tick500msClock < 0.3f ? 0xFFFFFFFFu : 0xFF888888u, kFontCentre,
+                          nullptr);
 }
 
 void CBoard::RenderResultsFigures(float a) {
-  if (!drawLinks.frameBank) return;
-  Picture(*drawLinks.frameBank, 14, 0, Trunc(70.0f - 170.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
-  Picture(*drawLinks.frameBank, 15, 0, Trunc(735.0f + 200.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
+  const CSpriteBank& bank = g_interfaceManager.interfaceBank;
+  Picture(bank, 14, 0, Trunc(70.0f - 170.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
+  Picture(bank, 15, 0, Trunc(735.0f + 200.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
 }

@@ -17,14 +17,18 @@
 #include "board/board.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_bank.h"
 #include "engine/string_table.h"
+#include "engine/transitions.h"
 #include "platform/d3dx9.h"
 #include "platform/winfile.h"
+#include "scenes/back.h"
 
 namespace {
 
@@ -162,22 +166,26 @@ class BoardScreenshot : public ::testing::Test {
     board_ = std::make_unique<CBoard>();
     ASSERT_EQ(0, board_->OnCreateDevice(dev_));
     ASSERT_EQ(0, board_->LoadMedia(67));
-    for (auto& [bank, group] : {std::pair{&hud_, 49}, std::pair{&ui_, 54}, std::pair{&back_, 21}}) {
-      bank->OnCreateDevice(dev_);
-      ASSERT_EQ(0, bank->Load(group)) << "sprite set " << group;
-    }
+    ResetRenderGlobals();
+    ResetScreenQuad();
+    ASSERT_EQ(0, g_interfaceManager.OnCreateDevice(dev_));
+    ASSERT_EQ(0, g_interfaceManager.LoadIngameSprites(49));
+    ASSERT_EQ(0, g_interfaceManager.LoadInterfaceSprites(54));
+    g_back.bank.OnCreateDevice(dev_);
+    ASSERT_EQ(0, g_back.bank.Load(21));  // chapter 1: the level's artefact
     g_effectsManager.OnCreateDevice(dev_);
     ASSERT_EQ(0, g_effectsManager.LoadMedia(56));
-    board_->SetInterfaceBank(&hud_);
-    board_->drawLinks.frameBank = &ui_;
-    board_->drawLinks.backgroundBank = &back_;
+    board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
     g_effectsOn = 1;
   }
 
   void TearDown() override {
     if (board_) board_->OnDestroyDevice();
     board_.reset();
-    for (CSpriteBank* bank : {&hud_, &ui_, &back_}) bank->OnDestroyDevice();
+    g_back.bank.OnDestroyDevice();
+    g_back.bank.OnCreateDevice(nullptr);
+    g_interfaceManager.OnDestroyDevice();
+    g_interfaceManager.OnCreateDevice(nullptr);  // forget the device that goes below
     g_effectsManager.Clear();
     g_effectsManager.OnDestroyDevice();
     g_effectsManager.OnCreateDevice(nullptr);  // forget the device that goes below
@@ -306,7 +314,6 @@ class BoardScreenshot : public ::testing::Test {
   IDirect3DDevice9* dev_ = nullptr;
   ID3DXSprite* sprite_ = nullptr;
   std::unique_ptr<CBoard> board_;
-  CSpriteBank hud_, ui_, back_;
 
  private:
   WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
