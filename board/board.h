@@ -64,6 +64,16 @@ class CBoard {
   BoardEvent* FindEvent(int type);
   void ClearEvents();
 
+  // --- board events ---
+  // A floating text (type Text or BigText) of string `stringId`: the index in the list, or -1 when
+  // the list cannot grow.
+  int AddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
+                   std::uint32_t colour);
+  // Advances every event, applies the arrivals and removes what has finished (board/board_events_update.cpp).
+  void UpdateEvents(float dt);
+  // Draws every event through the shared sprite (board/board_events_render.cpp).
+  void RenderEvents(float time);
+
   // --- queries used by every board operation ---
   bool HasGrid() const { return cells != nullptr; }
   bool InGrid(int x, int y) const { return cells && x >= 0 && x < columns && y >= 0 && y < rows; }
