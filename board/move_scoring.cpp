@@ -59,8 +59,8 @@ void CBoard::CompleteMove() {
     p->state = Hit;
     const int c = p->colourIndex;
     float threshold = 0;
-    if (c >= 0 && c < kPowerUpCount && ChargeThreshold(mode, c, threshold) && charges[c] < threshold && !p->frozen &&
-        p->lock == 0 && IsPowerUpUnlocked(c)) {
+    if (c >= 0 && c < kPowerUpCount && ChargeThreshold(mode, c, threshold) && charges[c] < threshold &&
+        !p->frozen && p->lock == 0 && IsPowerUpUnlocked(c)) {
       float centre[2];
       play::PieceCentre(*this, *p, centre);
       AddEvent(ChargeFlight, centre[0], centre[1], 160.0f + 69.0f * c, 570.0f, c, 0, 0);
@@ -167,7 +167,8 @@ void CBoard::SettledChecks() {
     play::CellCentre(*this, goalColumn, goalFirstRow, centre);
     g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
     goalShown = 1;
-  } else if (layersRemaining == -1 && goalArrival && goalArrival->type == Goal && goalArrival->state == Idle) {
+  } else if (layersRemaining == -1 && goalArrival && goalArrival->type == Goal &&
+             goalArrival->state == Idle) {
     ClearSelection(true);
     StopShine();
     stateTime = 0;
@@ -208,15 +209,15 @@ void CBoard::SettledChecks() {
       ++sent;
     }
     const float meter[2] = {100, 525};
-    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
-                               kComboBlue, kEffectsLayerBoardAdditive);
-    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
-                               kComboBlue, kEffectsLayerBoardAdditive);
+    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f,
+                               0.4f, kComboBlue, kEffectsLayerBoardAdditive);
+    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f,
+                               0.4f, kComboBlue, kEffectsLayerBoardAdditive);
     for (int i = 0; i < 6; ++i) {
       const float life = rand() / 163835.0f + 0.5f;
       const float scale = rand() / 32767.0f + 3.0f;
-      g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i, 0.0f, 0.3f,
-                                 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
+      g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i,
+                                 0.0f, 0.3f, 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
     }
     if (sent > 0) {
       stable = 1;
@@ -229,12 +230,15 @@ void CBoard::SettledChecks() {
     int cx = 0, cy = 0;
     if (RandomCell(
             *this,
-            [](const Piece& p) { return p.state == Idle && IsMatchableType(p.type) && !p.frozen && p.lock == 0; },
+            [](const Piece& p) {
+              return p.state == Idle && IsMatchableType(p.type) && !p.frozen && p.lock == 0;
+            },
             cx, cy)) {
       const int special = rand() % 1000 < 201 ? MultiStrike : Bomb;
       float centre[2];
       play::CellCentre(*this, cx, cy, centre);
-      AddEvent(BecomeSpecial, centre[0], centre[1], static_cast<float>(cx), static_cast<float>(cy), special, 0, 0);
+      AddEvent(BecomeSpecial, centre[0], centre[1], static_cast<float>(cx), static_cast<float>(cy), special,
+               0, 0);
     }
   }
 

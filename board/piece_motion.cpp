@@ -48,8 +48,8 @@ void FallingDebris(const CBoard& b, const Piece& p, int animation, int count, Fr
     velocityOf(velocity);
     const float rotation = RandomAngle();
     const float spin = rand() / 8191.75f - 2.0f;
-    g_effectsManager.AddSprite(animation, false, frame, position, accel, velocity, 3.0f, 1.0f, 0.0f, rotation, spin,
-                               0.4f, 0.0f, kWhite, kEffectsLayerBoard);
+    g_effectsManager.AddSprite(animation, false, frame, position, accel, velocity, 3.0f, 1.0f, 0.0f, rotation,
+                               spin, 0.4f, 0.0f, kWhite, kEffectsLayerBoard);
   }
 }
 
@@ -64,19 +64,23 @@ void StoneVelocity(float v[2]) {
 }
 
 void IceBurst(const CBoard& b, const Piece& p, int count) {
-  FallingDebris(b, p, 18, count, [] { return rand() % 5; }, IceVelocity);
+  FallingDebris(
+      b, p, 18, count, [] { return rand() % 5; }, IceVelocity);
 }
 
 void ChainBurst(const CBoard& b, const Piece& p, int count) {
-  FallingDebris(b, p, 8, count, [] { return rand() & 3; }, IceVelocity);
+  FallingDebris(
+      b, p, 8, count, [] { return rand() & 3; }, IceVelocity);
 }
 
 void StoneBurst(const CBoard& b, const Piece& p) {
-  FallingDebris(b, p, 20, 5, [] { return rand() % 3; }, StoneVelocity);
+  FallingDebris(
+      b, p, 20, 5, [] { return rand() % 3; }, StoneVelocity);
 }
 
 void BlockBurst(const CBoard& b, const Piece& p) {
-  FallingDebris(b, p, 21, 5, [] { return rand() & 3; }, StoneVelocity);
+  FallingDebris(
+      b, p, 21, 5, [] { return rand() & 3; }, StoneVelocity);
 }
 
 // Six pieces of the layer flying out from the piece's centre; kindBefore is the cell's kind before
@@ -91,8 +95,8 @@ void LayerDebris(const CBoard& b, const Piece& p, int kindBefore) {
     const int frame = rand() % 5 + (kindBefore - 2) * 5;
     const float rotation = RandomAngle();
     const float spin = rand() / 3276.7f - 5.0f;
-    g_effectsManager.AddSprite(22, false, frame, position, nullptr, velocity, 0.7f, 0.8f, -0.4f, rotation, spin,
-                               0.2f, 0.0f, kWhite, kEffectsLayerBoard);
+    g_effectsManager.AddSprite(22, false, frame, position, nullptr, velocity, 0.7f, 0.8f, -0.4f, rotation,
+                               spin, 0.2f, 0.0f, kWhite, kEffectsLayerBoard);
   }
 }
 
@@ -104,8 +108,8 @@ void RemovalSprite(const CBoard& b, const Piece& p, int frame) {
   const float vx = rand() / 54.611668f - 300.0f;
   const float vy = -250.0f - rand() / 327.67f;
   const float velocity[2] = {vx, vy};
-  g_effectsManager.AddSprite(19, false, frame, centre, accel, velocity, 2.0f, 1.0f, 0.0f, 0.0f, vx / 10, 0.4f, 0.0f,
-                             kWhite, kEffectsLayerBoard);
+  g_effectsManager.AddSprite(19, false, frame, centre, accel, velocity, 2.0f, 1.0f, 0.0f, 0.0f, vx / 10, 0.4f,
+                             0.0f, kWhite, kEffectsLayerBoard);
 }
 
 // The score of a hit with its rising text.
@@ -143,7 +147,8 @@ void FireProjectiles(CBoard& b, const Piece& source) {
       const int cx = rand() % b.columns;
       const int cy = rand() % b.rows;
       Piece* t = b.cells[cx][cy].piece;
-      if (!t || t->state != Idle || t->selected || t->type < 0 || t->type > Block || (t->flags & kFlagStrikeTarget))
+      if (!t || t->state != Idle || t->selected || t->type < 0 || t->type > Block ||
+          (t->flags & kFlagStrikeTarget))
         continue;
       t->flags |= kFlagStrikeTarget;
       float to[2];
@@ -330,12 +335,13 @@ bool CBoard::StepPiece(int x, int y, float dt) {
               float centre[2];
               play::PieceCentre(*this, *p, centre);
               g_effectsManager.BurstHit(centre[0], centre[1], 0xFF21DAFF, kEffectsLayerBoardAdditive);
-              g_effectsManager.BurstRing(centre[0], centre[1], 0xFF21DAFF, 40, 20, kEffectsLayerBoardAdditive);
+              g_effectsManager.BurstRing(centre[0], centre[1], 0xFF21DAFF, 40, 20,
+                                         kEffectsLayerBoardAdditive);
               const GameString s = GetGameString(53);
               if (s.length > 0) {
                 const float velocity[2] = {0.0f, -20.0f};
-                g_effectsManager.AddText(s.glyphs, s.length, 1, centre, nullptr, velocity, 2.0f, 1.0f, 0.1f, 0.0f,
-                                         0.0f, 0.2f, 0.0f, kWhite, 1);
+                g_effectsManager.AddText(s.glyphs, s.length, 1, centre, nullptr, velocity, 2.0f, 1.0f, 0.1f,
+                                         0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
               }
               AddEvent(TimeBonusFlight, centre[0], centre[1], 785, 570, 0, 0, 0);
               elapsed = std::max(elapsed - 30, 0.0f);
@@ -504,14 +510,14 @@ void CBoard::ColumnPass(float dt) {
       if (hintState > 0 && c.mark && g_tick500ms) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
-        g_effectsManager.AddSprite(14, false, 0, centre, nullptr, nullptr, 0.8f, 1.0f, -0.6f, 0.0f, 0.0f, 0.2f, 0.2f,
-                                   0x55FFFFFF, kEffectsLayerBoardAdditive);
+        g_effectsManager.AddSprite(14, false, 0, centre, nullptr, nullptr, 0.8f, 1.0f, -0.6f, 0.0f, 0.0f,
+                                   0.2f, 0.2f, 0x55FFFFFF, kEffectsLayerBoardAdditive);
       }
       if (g_tick1s && layersRemaining < 10 && c.kind > 1) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
-        g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 0.9f, 0.4f, 0.0f, 0.0f, 0.2f, 0.1f,
-                                   0x99FFFFFF, kEffectsLayerBoardAdditive);
+        g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 0.9f, 0.4f, 0.0f, 0.0f,
+                                   0.2f, 0.1f, 0x99FFFFFF, kEffectsLayerBoardAdditive);
       }
       if (!c.playable) continue;
       Piece* p = c.piece;
@@ -530,7 +536,8 @@ void CBoard::ColumnPass(float dt) {
       int hint = 0;
       if (g_firstSightCooldown <= 0 && !play_shell::DimmingWindowOpen() && FirstSightHintFor(*p, hint)) {
         g_firstSightCooldown = 3;
-        play_shell::ShowFirstSightHint(hint, p->y < 300, static_cast<int>(std::trunc(originX + p->x + drawOffsetX)),
+        play_shell::ShowFirstSightHint(hint, p->y < 300,
+                                       static_cast<int>(std::trunc(originX + p->x + drawOffsetX)),
                                        static_cast<int>(std::trunc(drawOffsetY + p->y)));
       }
       if (p->type == Bomb) {
@@ -547,8 +554,8 @@ void CBoard::ColumnPass(float dt) {
         play::PieceCentre(*this, *p, centre);
         const float position[2] = {centre[0] + 35 * std::cos(a), centre[1] + 35 * std::sin(a)};
         const float velocity[2] = {-40 * std::cos(a), -40 * std::sin(a)};
-        g_effectsManager.AddSprite(16, false, 0, position, nullptr, velocity, 0.7f, 0.75f, -0.6f, a, 0.0f, 0.4f, 0.2f,
-                                   colour, kEffectsLayerBoardAdditive);
+        g_effectsManager.AddSprite(16, false, 0, position, nullptr, velocity, 0.7f, 0.75f, -0.6f, a, 0.0f,
+                                   0.4f, 0.2f, colour, kEffectsLayerBoardAdditive);
       }
       if (p->state != Idle) moved = true;
       if (!StepPiece(x, y, dt)) return;

@@ -55,8 +55,11 @@ bool HotSpots(const CBoard& b) {
   struct Area {
     int left, top, width, height, tooltip;
   };
-  static constexpr Area kAreas[] = {{0, 490, 110, 110, 3}, {0, 55, 30, 435, 2}, {0, 0, 55, 55, 0},
-                                    {55, 0, 100, 30, 5},   {55, 30, 80, 22, 4}};
+  static constexpr Area kAreas[] = {{0, 490, 110, 110, 3},
+                                    {0, 55, 30, 435, 2},
+                                    {0, 0, 55, 55, 0},
+                                    {55, 0, 100, 30, 5},
+                                    {55, 30, 80, 22, 4}};
   for (const Area& a : kAreas) {
     if (IsPointInRect(mx, my, a.left, a.top, a.width, a.height)) {
       play_shell::ShowTooltip(a.tooltip);
@@ -139,7 +142,8 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
     BoardCell* cell = CellAt(cursorX, cursorY);
     Piece* piece = cell ? cell->piece : nullptr;
     // A piece the player can take: at rest in a playable cell, under a cursor that was valid.
-    Piece* takeable = (cursorValid && cell && cell->playable && piece && piece->state == Idle) ? piece : nullptr;
+    Piece* takeable =
+        (cursorValid && cell && cell->playable && piece && piece->state == Idle) ? piece : nullptr;
 
     switch (mode) {
       case Group:
@@ -266,8 +270,8 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
           Piece* b = selection[1];
           selection.clear();
           dragging = 0;
-          AddEvent(SwapEvent, static_cast<float>(a->column), static_cast<float>(a->row), static_cast<float>(b->column),
-                   static_cast<float>(b->row), a->type, b->type, 0);
+          AddEvent(SwapEvent, static_cast<float>(a->column), static_cast<float>(a->row),
+                   static_cast<float>(b->column), static_cast<float>(b->row), a->type, b->type, 0);
           for (Piece* p : {a, b}) {
             p->selected = 0;
             p->highlight = 0;
@@ -277,7 +281,8 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
         break;
 
       case Exchange:
-        if (!cursorValid || !cell || !cell->playable || (piece && IsSpecial(piece->type))) heldPiece.state = 0;
+        if (!cursorValid || !cell || !cell->playable || (piece && IsSpecial(piece->type)))
+          heldPiece.state = 0;
         if (g_leftButton == 1 && takeable && !FindEvent(ExchangeEvent)) {
           if (IsFreeMatchable(*takeable)) {
             AddEvent(ExchangeEvent, static_cast<float>(cursorX), static_cast<float>(cursorY), 0, 0, 0, 0, 0);

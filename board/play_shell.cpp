@@ -1,32 +1,59 @@
 // The play screen's links to the shell around the board (see play_internal.h).
-//
-// NOT YET CONNECTED: the interface manager, the hints, the pause, the background object and the
-// screen transitions are being built alongside the board; each function below is the one place
-// where its call goes once that part of the shell is in the build.
 #include "board/play_internal.h"
+#include "engine/hints.h"
+#include "engine/input.h"
+#include "engine/interface_manager.h"
+#include "engine/shell_links.h"
+#include "engine/transitions.h"
+#include "scenes/back.h"
 
 namespace play_shell {
 
 bool DimmingWindowOpen() {
-  return false;  // CInterfaceManager::dimming
+  return g_interfaceManager.dimming != 0;
 }
 
-void ShowTooltip(int /*id*/) {}  // CInterfaceManager::ShowTooltip
+void ShowTooltip(int id) {
+  g_interfaceManager.ShowTooltip(id);
+}
 
-void ClearTooltip() {}  // CInterfaceManager::ClearTooltip
+void ClearTooltip() {
+  g_interfaceManager.ClearTooltip();
+}
 
-void QueueHint(float /*delay*/, int /*id*/, bool /*force*/, bool /*dims*/) {}  // QueueHint
+void QueueHint(float delay, int id, bool force, bool dims) {
+  ::QueueHint(delay, id, force, dims);
+}
 
-// ShowHint(id, false, true); FindWindow(id)->MoveBy(0, 350) when moveDown; control 14's layout
-// numbers (arrowX, arrowY, arrowX, arrowY - 10).
-void ShowFirstSightHint(int /*id*/, bool /*moveDown*/, int /*arrowX*/, int /*arrowY*/) {}
+void ShowFirstSightHint(int id, bool moveDown, int arrowX, int arrowY) {
+  ShowHint(id, 0, 1);
+  if (moveDown) {
+    if (CInterfaceWindow* w = g_interfaceManager.FindWindow(id)) w->MoveBy(0, 350);
+  }
+  // The hint's arrow points at the piece.
+  if (CInterfaceControl* arrow = g_interfaceManager.FindControl(14)) {
+    arrow->x = arrowX;
+    arrow->y = arrowY;
+    arrow->width = arrowX;
+    arrow->height = arrowY - 10;
+  }
+}
 
-void PauseGame() {}  // PauseGame
+void PauseGame() {
+  ::PauseGame();
+}
 
-void ResetBackZoom() {}  // CBack::SetZoom(1.0, 0, 0)
+void ResetBackZoom() {
+  g_back.SetZoom(1.0f, 0.0f, 0.0f);
+}
 
-// BeginTransition(5, arg, 0, page turn); with closeInterface: g_transitionPhase = 1,
-// CInterfaceManager::CloseAll(true) and CInterfaceManager::Update(0, 0).
-void LeaveToMap(int /*arg*/, bool /*closeInterface*/) {}
+void LeaveToMap(int arg, bool closeInterface) {
+  BeginTransition(5, arg, 0, kTransitionPage);
+  if (closeInterface) {
+    g_transitionPhase = 1;
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+  }
+}
 
 }  // namespace play_shell

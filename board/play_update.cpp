@@ -281,8 +281,8 @@ void CBoard::Update(float dt, float time) {
             const float position[2] = {120, 10};
             const float velocity[2] = {0, 0};
             if (!g.empty()) {
-              g_effectsManager.AddText(g.data(), static_cast<int>(g.size()), 0, position, nullptr, velocity, 1.0f,
-                                       1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
+              g_effectsManager.AddText(g.data(), static_cast<int>(g.size()), 0, position, nullptr, velocity,
+                                       1.0f, 1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
             }
           }
         }
@@ -404,7 +404,8 @@ void CBoard::Update(float dt, float time) {
           }
           g_saveBlock[SaveSlot::Level] += 1;
           const long long score = g_saveBlock[SaveSlot::Score] + ClampedFloor(levelScore);
-          g_saveBlock[SaveSlot::Score] = static_cast<std::int32_t>(std::clamp<long long>(score, INT32_MIN, INT32_MAX));
+          g_saveBlock[SaveSlot::Score] =
+              static_cast<std::int32_t>(std::clamp<long long>(score, INT32_MIN, INT32_MAX));
           SaveProgress();
           play_shell::LeaveToMap(0, false);
         }
@@ -426,8 +427,8 @@ void CBoard::Update(float dt, float time) {
     const int i = -hintState - 1;
     const float position[2] = {160.0f + 69.0f * i, 533.0f};
     const float velocity[2] = {0.0f, 25.0f};
-    g_effectsManager.AddSprite(25, false, 1, position, nullptr, velocity, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.1f,
-                               kWhite, 1);
+    g_effectsManager.AddSprite(25, false, 1, position, nullptr, velocity, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f,
+                               0.1f, kWhite, 1);
   }
   ColumnPass(dt);
 }

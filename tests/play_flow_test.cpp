@@ -336,11 +336,11 @@ TEST_F(PlayFlowTest, PointsOfHitPieces) {
       {"a3", true, 75, 3},   // every layer at once
       {"af", true, 10, 0},   // ice broken by a power-up
       {"aL", true, 10, 0},   // two lock levels broken by a power-up
-      {"W", false, 10, 0},   {"S", false, 25, 0},  {"X", false, 25, 0}, {"K", false, 100, 0},
-      {"af", false, 10, 0},  // thawed by a move
-      {"al", false, 5, 0},   // one lock level taken by a move
-      {"B1", false, 25, 1},  // a layer under a bomb when it goes off
-      {"G", false, 0, 0},    {"a", false, 0, 0},
+      {"W", false, 10, 0},  {"S", false, 25, 0},  {"X", false, 25, 0},
+      {"K", false, 100, 0}, {"af", false, 10, 0},  // thawed by a move
+      {"al", false, 5, 0},                         // one lock level taken by a move
+      {"B1", false, 25, 1},                        // a layer under a bomb when it goes off
+      {"G", false, 0, 0},   {"a", false, 0, 0},
   };
   for (const Case& c : cases) {
     auto b = Make(Group, Rect, {std::string("b ") + c.cell + " b"});
@@ -579,7 +579,7 @@ TEST_F(PlayFlowTest, ComboToSixFiresSixStrikes) {
   b->stable = 0;
   b->SettledChecks();
   EXPECT_EQ(0, b->combo);
-  EXPECT_EQ(0, b->busy);
+  EXPECT_EQ(6, b->busy) << "the move's share is given back; each strike holds the input until it lands";
   int targets = 0;
   for (int x = 0; x < b->columns; ++x)
     for (int y = 0; y < b->rows; ++y)
@@ -665,7 +665,7 @@ TEST_F(PlayFlowTest, SpecialPieceAfterAGoodMove) {
     ASSERT_EQ(1, EventCount(*b, BecomeSpecial)) << draw;
     for (const BoardEvent* e : b->events)
       if (e->type == BecomeSpecial) {
-        EXPECT_EQ(draw == 200 ? MultiStrike : Bomb, e->valueA);
+        EXPECT_EQ(draw == 200 ? MultiStrike : Bomb, e->slot);
       }
   }
 }
@@ -698,7 +698,8 @@ class PlaySoundTest : public PlayFlowTest {
     std::vector<float> samples(22050 * 3);
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(i * 0.05f);
     const std::vector<std::uint8_t> tone = EncodeOggVorbis(samples, 1, 22050);
-    for (int i = 0; i < manager_->SlotCount(); ++i) ASSERT_EQ(0, manager_->AddSoundFromMemory(tone.data(), tone.size()));
+    for (int i = 0; i < manager_->SlotCount(); ++i)
+      ASSERT_EQ(0, manager_->AddSoundFromMemory(tone.data(), tone.size()));
     g_pSoundManager = manager_.get();
   }
   void TearDown() override {

@@ -93,7 +93,8 @@ class ScriptedPlayer {
 
   const Piece* Free(int x, int y) const {
     const BoardCell* c = b_.CellAt(x, y);
-    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1) return nullptr;
+    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
+      return nullptr;
     return c->piece;
   }
 
@@ -145,7 +146,9 @@ class ScriptedPlayer {
           }
         } else {
           // A chain of three through (x, y) as its middle; a wildcard joins any colour.
-          auto joins = [](int last, int t) { return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard); };
+          auto joins = [](int last, int t) {
+            return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard);
+          };
           std::vector<Cell> around;
           for (Cell n : Neighbours({x, y})) {
             const Piece* q = Free(n.x, n.y);
@@ -169,6 +172,39 @@ class ScriptedPlayer {
     return best;
   }
 
+  // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
+  // the player most wants gone. False when none is charged.
+  bool UsePowerUp() {
+    for (int i = 0; i < kPowerUpCount; ++i) {
+      float threshold = 0;
+      if (!ChargeThreshold(b_.mode, i, threshold) || b_.charges[i] < threshold) continue;
+      g_mouseX = 160 + 68 * i;
+      g_mouseY = 570;
+      Frame(1);
+      Frame(0);
+      if (i == DestroyOne || i == BombPowerUp) {
+        Cell target{-1, -1};
+        int bestWorth = -1;
+        for (int x = 0; x < b_.columns; ++x) {
+          for (int y = 0; y < b_.rows; ++y) {
+            const Piece* p = Free(x, y);
+            if (!p || p->type == Goal || p->type == Placeholder) continue;
+            if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
+            if (Worth({x, y}) > bestWorth) {
+              bestWorth = Worth({x, y});
+              target = {x, y};
+            }
+          }
+        }
+        if (target.x < 0) return false;
+        Gesture({target});
+      }
+      ++powerUps_;
+      return true;
+    }
+    return false;
+  }
+
   // Plays until the results wait for their click (or the frame budget runs out).
   void PlayLevel(int maxFrames) {
     while (frame_ < maxFrames && !layerMismatch_) {
@@ -181,6 +217,8 @@ class ScriptedPlayer {
             Gesture(move);
             continue;
           }
+          // No move: a charged power-up (the board suggests it rather than reshuffling).
+          if (UsePowerUp()) continue;
         }
       }
       Frame(0);
@@ -189,6 +227,7 @@ class ScriptedPlayer {
 
   int frame_ = 0;
   int moves_ = 0;
+  int powerUps_ = 0;
   float time_ = 0;
   bool layerMismatch_ = false;
 
@@ -236,13 +275,26 @@ TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
 
   ScriptedPlayer player(*b);
   player.PlayLevel(150000);
+  if (b->HasGrid()) {
+    for (int y = 0; y < b->rows; ++y) {
+      std::string line;
+      for (int x = 0; x < b->columns; ++x) {
+        const Piece* p = b->PieceAt(x, y);
+        char buf[32];
+        snprintf(buf, sizeof buf, "%2d/%d/%d/%.1f/%d ", p ? p->type : -1, p ? p->state : -1,
+                 b->cells[x][y].kind, p ? p->entryScale : 0.0f, p ? p->lock * 10 + p->frozen : 0);
+        line += buf;
+      }
+      printf("%s\n", line.c_str());
+    }
+  }
   ASSERT_FALSE(player.layerMismatch_);
   ASSERT_EQ(Results, b->levelState) << "after " << player.moves_ << " moves, state " << b->levelState
-                                   << ", layers left " << b->layersRemaining << " busy " << b->busy << " stable "
-                                   << int(b->stable) << " active " << b->activePowerUp << " selected "
-                                   << b->selectedPowerUp << " dragging " << int(b->dragging) << " sel "
-                                   << b->selectionCount() << " chain " << b->chainState << " move "
-                                   << player.ChooseMove().size();
+                                    << ", layers left " << b->layersRemaining << " busy " << b->busy
+                                    << " stable " << int(b->stable) << " active " << b->activePowerUp
+                                    << " selected " << b->selectedPowerUp << " dragging " << int(b->dragging)
+                                    << " sel " << b->selectionCount() << " chain " << b->chainState
+                                    << " move " << player.ChooseMove().size();
   ASSERT_EQ(3, b->subState);
   EXPECT_FALSE(b->HasGrid()) << "the level's cells are freed for the results";
   EXPECT_GT(b->levelScore, 0.0f);
@@ -263,13 +315,14 @@ const std::vector<std::string> kRectLevel = {
     "d  c1 b  a  d  c", "a  b  c  d1 a  b", "c  d  a  b  c  d2",
 };
 const std::vector<std::string> kHexLevel = {
-    "a1 b  c  d  e  a", "c  d  e2 a  b  c", "e  a  b  c  d1 e",
-    "b  c1 d  e  a  b", "d  e  a  b1 c  d",
+    "a1 b  c  d  e  a", "c  d  e2 a  b  c", "e  a  b  c  d1 e", "b  c1 d  e  a  b", "d  e  a  b1 c  d",
 };
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScriptedPlayerTest,
-                         ::testing::Values(LevelCase{Group, Rect, kRectLevel}, LevelCase{Group, Hex, kHexLevel},
-                                           LevelCase{Chain, Rect, kRectLevel}, LevelCase{Chain, Hex, kHexLevel}),
+                         ::testing::Values(LevelCase{Group, Rect, kRectLevel},
+                                           LevelCase{Group, Hex, kHexLevel},
+                                           LevelCase{Chain, Rect, kRectLevel},
+                                           LevelCase{Chain, Hex, kHexLevel}),
                          [](const ::testing::TestParamInfo<LevelCase>& info) {
                            return std::string(info.param.mode == Group ? "Group" : "Chain") +
                                   (info.param.shape == Rect ? "Rect" : "Hex");
