@@ -58,6 +58,9 @@ class CMapScene {
   void Render(float dt, float time, bool menuView);
   // The station column of the map view.
   void DrawProgress(float time);
+  // Stations shown lit: three levels each in the chapter's halves, the mid-chapter scenes once
+  // both are seen, all twelve while the chapter's closing scene is due.
+  int LitStations() const;
   // Deletes the sway grids and unloads both banks.
   void ReleaseResources();
 

@@ -248,12 +248,18 @@ void CMapScene::DrawLevelBar() {
   for (int a = 1; a <= 3; ++a) DrawFrame(menuBank, a, 0, 0, 0, White(fade));
 }
 
+int CMapScene::LitStations() const {
+  const int stage = ((g_saveBlock[SaveSlot::Level] % 24) + 24) % 24;
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+  if (stage == 0 && marker == 2) return 12;
+  return stage / 3 + ((stage >= 12 && marker >= 2) ? 4 : 0);
+}
+
 void CMapScene::DrawProgress(float /*time*/) {
   const int level = g_saveBlock[SaveSlot::Level];
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
   const int stage = ((level % 24) + 24) % 24;
-  int lit = stage / 3 + ((stage >= 12 && marker >= 2) ? 4 : 0);
-  if (stage == 0 && marker == 2) lit = 12;
+  const int lit = LitStations();
   const CSpriteBank* stations = StationBank();
 
   for (int i = 0; i < 12; ++i) {
