@@ -143,6 +143,19 @@ Canvas Branch() {
   return c;
 }
 
+// The reward item shown when a chapter scene is finished: a large medallion with the chapter's
+// emblem in a halo, 200 x 200, centred (drawn scaled at the screen's middle).
+Canvas Reward(int chapter) {
+  Canvas c(200, 200);
+  c.Glow(100, 100, 100, 0xA0FFF0A0, 1.2f);
+  c.FillCircle(100, 100, 70, Canvas::Radial(84, 80, 90, 0xFFFFF0C0, kGoldDark));
+  c.FillCircle(100, 100, 60, Canvas::Radial(90, 86, 80, 0xFF3A4A6A, 0xFF141C2C));
+  const int type = (chapter * 3 + 1) % 10;
+  DrawPieceShape(c, type, 100, 100, 40,
+                 Canvas::Radial(90, 86, 56, Mix(PieceColour(type), 0xFFFFFFFF, 0.5f), PieceColour(type)));
+  return c;
+}
+
 }  // namespace
 
 void BuildChapterBank(BankBuilder& bank, int chapter) {
@@ -169,6 +182,8 @@ void BuildChapterBank(BankBuilder& bank, int chapter) {
     }
     bank.SetAnimation(10, frames);
   }
+  // 9: the reward item of a finished scene.
+  bank.CentredAnimation(9, {Reward(chapter)});
   // 11: branches laid over the picture (turned and placed by the drawing code); 12: a soft light
   // over the whole picture.
   bank.TopLeftAnimation(11, {Branch(), Branch()});
@@ -192,6 +207,8 @@ void BuildOpeningSceneBank(BankBuilder& bank, int chapter) {
       mist.Glow(70.0f * i, 420.0f + 30 * std::sin(i * 1.3f), 120, 0x30FFFFFF, 1.5f);
     bank.TopLeftAnimation(3, {mist, mist});
   }
+  // 9: the reward item of a finished scene.
+  bank.CentredAnimation(9, {Reward(chapter)});
   {
     Canvas light(800, 600);
     light.Glow(400, 250, 420, 0x70FFE8B0, 1.5f);
