@@ -311,6 +311,9 @@ void CBoard::Render(float time) {
   g_effectsManager.RenderSprites(kEffectsLayerBoardAdditive, true);
   g_effectsManager.RenderTrails();
 
+  // 13. The board events.
+  RenderEvents(time);
+
   // 14. The cursor of a power-up waiting for its target.
   if (selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) {
     Picture(g_interfaceManager.ingameBank, 4, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
