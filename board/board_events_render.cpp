@@ -7,6 +7,8 @@
 #include "board/board_event.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/string_table.h"
@@ -29,9 +31,7 @@ void SetTransform(float scale, float rotation, float x, float y) {
 }
 
 void ResetTransform() {
-  D3DXMATRIX identity;
-  D3DXMatrixIdentity(&identity);
-  g_pSprite->SetTransform(&identity);
+  g_pSprite->SetTransform(&g_identityMatrix);
 }
 
 // Draws `sprite` (at its own position) from `bank` under a scale, rotation and translation.
@@ -177,6 +177,9 @@ void CBoard::RenderEvents(float time) {
   // The background object's bank: in play it holds the level's artefact, in the chapter scene the
   // reward item.
   const CSpriteBank* backBank = g_back.bank.IsLoaded() ? &g_back.bank : nullptr;
+  // The interface manager's in-game bank holds the power-up figures.
+  const CSpriteBank* ingame =
+      g_interfaceManager.ingameBank.IsLoaded() ? &g_interfaceManager.ingameBank : interfaceBank;
   for (BoardEvent* event : events) {
     BoardEvent& e = *event;
     bool transformed = true;  // the event drew under a transform of its own
@@ -217,10 +220,10 @@ void CBoard::RenderEvents(float time) {
         DrawText(e);
         break;
       case LightningActor:
-        DrawTransformed(e.sprite, interfaceBank, 1 + 0.5f * std::sin(3.14159265f * e.clock), 0, e.x, e.y);
+        DrawTransformed(e.sprite, ingame, 1 + 0.5f * std::sin(3.14159265f * e.clock), 0, e.x, e.y);
         break;
       case ReshuffleActor:
-        DrawReshuffleActor(e, interfaceBank);
+        DrawReshuffleActor(e, ingame);
         break;
       default:
         transformed = false;

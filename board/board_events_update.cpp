@@ -12,8 +12,8 @@
 #include "board/effects_manager.h"
 #include "engine/globals.h"
 #include "engine/hints.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
-#include "engine/shell_links.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
 #include "engine/util.h"
@@ -102,7 +102,7 @@ bool AdvanceFlight(BoardEvent& e, float dt) {
 // Queues first-sight hint `id` after `delay` seconds, when the profile has not seen it and no
 // dimming window is open.
 void QueueHintOnce(float delay, int id) {
-  if (g_saveBlock[id] == 0 && !UiDimming()) QueueHint(delay, id, false, true);
+  if (g_saveBlock[id] == 0 && !g_interfaceManager.dimming) QueueHint(delay, id, false, true);
 }
 
 // Screen point of the centre of cell (x, y), without the shake.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/shell_links.h"
+#include "engine/sprite_bank.h"
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
 #include "platform/recording_sprite.h"
+#include "platform/winfile.h"
 #include "tests/board_fixture.h"
 #include "tests/resource_test_fixture.h"
 
@@ -500,6 +503,61 @@ TEST_F(BoardEventsDrawTest, TextDrawsItsLettersAndSurvivesItsStringBeingRewritte
   b.RenderEvents(0);
   EXPECT_EQ(GlyphDraws(), 0);
   b.ClearEvents();
+}
+
+// The pictures the events draw are in the content the build makes for game A: the board set's
+// glow, flight orb, special and piece animations, the in-game set's lightning and reshuffle
+// figures, the effects the events fire, the reward item of every scene set and the artefacts of
+// every in-play background (four frames of at least three pieces in animations 3 and 5).
+TEST(BoardEventsContentTest, GameAHoldsEveryPictureTheEventsDraw) {
+  WCHAR savedExe[MAX_PATH], savedTemp[MAX_PATH];
+  std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe);
+  std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp);
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::path(VQ_TEST_TMP) / "board_events_content";
+  fs::create_directories(scratch);
+  auto set = [](WCHAR* dst, const std::string& v) {
+    const std::u16string w = FromUtf8(v);
+    ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
+    std::copy(w.begin(), w.end(), dst);
+    dst[w.size()] = 0;
+  };
+  set(g_exeFolder, (fs::path(VQ_BIN_DIR) / "brakmere").string() + "/");
+  set(g_tempFilePath, (scratch / "data.tmp").string());
+
+  struct Need {
+    int set;
+    std::vector<int> animations;
+    int minFrames;
+  };
+  std::vector<Need> needs = {
+      {67, {10, 23, 24, 25, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}, 1},
+      {49, {4}, 5},
+      {56, {1, 4, 11, 16, 19, 24, 27, 29}, 1},
+      {56, {2}, 2},
+  };
+  for (int c = 1; c <= 4; ++c) {
+    needs.push_back({4 * c + 16, {9}, 1});
+    needs.push_back({4 * c + 17, {9}, 1});
+    needs.push_back({4 * c + 17, {3, 5}, 4});
+  }
+  for (const Need& n : needs) {
+    CSpriteBank bank;
+    ASSERT_EQ(bank.Load(n.set), 0) << "sprite set " << n.set;
+    for (int a : n.animations) {
+      SCOPED_TRACE(testing::Message() << "sprite set " << n.set << " animation " << a);
+      const Animation* anim = bank.GetAnimation(a);
+      ASSERT_NE(anim, nullptr);
+      ASSERT_GE(static_cast<int>(anim->frames.size()), n.minFrames);
+      for (int f = 0; f < n.minFrames; ++f) {
+        const Composite* c = bank.GetAnimationComposite(a, f);
+        ASSERT_NE(c, nullptr);
+        EXPECT_GE(c->pieces.size(), a == 3 || a == 5 ? 3u : 1u);
+      }
+    }
+  }
+  std::copy(std::begin(savedExe), std::end(savedExe), g_exeFolder);
+  std::copy(std::begin(savedTemp), std::end(savedTemp), g_tempFilePath);
 }
 
 }  // namespace
