@@ -151,6 +151,7 @@ class InterfaceTest : public ResourceFolderTest {
                             {"ui", TestInterfaceSet()},
                             {"font", TestFontRecord()}});
     dev = platform::RecordingDevice::Create();
+    ResetScreenQuad();
     for (int i = 0; i < 4; ++i) {
       savedFont_[i][0] = g_fonts[i].letterSpacing;
       savedFont_[i][1] = g_fonts[i].lineHeight;
