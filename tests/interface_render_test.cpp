@@ -40,6 +40,10 @@ TEST_F(InterfaceTest, FadingWindowDrawsWithItsDrawAlphaAndOpaqueAtRest) {
       EXPECT_EQ(d.colour, 0x7FFFFFFFu);
     }
   }
+  for (const auto& d : sprite.Draws()) {
+    EXPECT_EQ(d.transform._11, 1.0f);  // drawn under the identity transform
+    EXPECT_EQ(d.transform._41, 0.0f);
+  }
   const auto text = GlyphDraws(1);
   ASSERT_EQ(text.size(), 2u * 2u + 2u);  // the caption twice, the label once
   EXPECT_EQ(text[0].color, 0x7FFFFFFFu);
@@ -236,6 +240,8 @@ class BuiltInterfaceTest : public ResourceFolderTest {
     if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
     SetWide(g_exeFolder, game.string() + "/");
     dev = platform::RecordingDevice::Create();
+    ResetScreenQuad();
+    ResetRenderGlobals();
     savedTable_ = g_pStringTable;
     g_pStringTable = nullptr;
     ASSERT_TRUE(LoadStringTable());

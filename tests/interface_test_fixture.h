@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/formats/string_format.h"
 #include "engine/globals.h"
@@ -152,6 +153,7 @@ class InterfaceTest : public ResourceFolderTest {
                             {"font", TestFontRecord()}});
     dev = platform::RecordingDevice::Create();
     ResetScreenQuad();
+    ResetRenderGlobals();
     for (int i = 0; i < 4; ++i) {
       savedFont_[i][0] = g_fonts[i].letterSpacing;
       savedFont_[i][1] = g_fonts[i].lineHeight;
