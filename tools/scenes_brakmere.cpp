@@ -317,19 +317,30 @@ void BuildMapBank(BankBuilder& bank) {
     bank.TopLeftAnimation(1, {top});
     bank.TopLeftAnimation(2, {column});
   }
-  // 3-5: the twelve station pictures (four each), centred, drawn at 0.55 scale; they are mostly
-  // light so that frame 1 of animation 3, also drawn unscaled as a lit station's glow, reads as one.
-  for (int a = 0; a < 3; ++a) {
-    if (a == 1) continue;  // animation 4 holds the buttons
-    std::vector<Canvas> st;
+  // 3: frame 0 the caps of the station column (absolute, drawn over the bars); frames 1-3 the
+  // glow behind a lit station (40 x 40, drawn with its top-left corner 20 pixels above and left of
+  // the station). The station pictures themselves come from the chapter sets.
+  {
+    Canvas caps(72, 470);
+    caps.FillRoundRect(6, 0, 60, 14, 6, Canvas::Vertical(0, 14, kGold, kGoldDark));
+    caps.FillRoundRect(6, 456, 60, 14, 6, Canvas::Vertical(456, 470, kGold, kGoldDark));
+    Canvas glow(40, 40);
+    glow.Glow(20, 20, 20, 0xC0FFF0A0, 1.2f);
+    bank.SetAnimation(3, {bank.ImageFrame(caps, 728, 22), bank.TopLeftFrame(glow), bank.TopLeftFrame(glow),
+                          bank.TopLeftFrame(glow)});
+  }
+  // 5: the seal of a chapter scene not yet open, over the mid-chapter stations (centred, drawn at
+  // 0.55); frame 1 also marks the Play button when a scene is due.
+  {
+    std::vector<Canvas> seals;
     for (int i = 0; i < 4; ++i) {
       Canvas s(72, 72);
-      s.Glow(36, 36, 36, 0xB0FFF0A0, 1.2f);
-      s.FillCircle(36, 36, 20, Canvas::Radial(30, 30, 28, 0xFFFFFFFF, kGold));
-      Caption(s, std::to_string(a * 4 + i + 1), 36, 36, 18, kInk, false);
-      st.push_back(s);
+      s.Glow(36, 36, 36, 0x90FFE8A0, 1.2f);
+      s.FillPolygon(Canvas::StarPoints(36, 36, 26, 12, 6), Canvas::Solid(0xFFFFE070));
+      s.FillCircle(36, 36, 9, 0xFF8A3A2A);
+      seals.push_back(s);
     }
-    bank.CentredAnimation(3 + a, st);
+    bank.CentredAnimation(5, seals);
   }
   // 4: the nine buttons (0-8, absolute), then the selected glow of each (9-17).
   {
@@ -361,7 +372,6 @@ void BuildMapBank(BankBuilder& bank) {
     }
     bank.SetAnimation(4, frames);
   }
-  // 5 is stations 9-12 (above); its frame 1 also marks the Play button when a scene is due.
   // 7: the mark of a finished mode (frame 1) and of a finished scene (frame 0), centred.
   {
     Canvas star(40, 40);
