@@ -251,6 +251,7 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
   busy = 1;
   shineTimer = 1;
   levelScore = 0;
+  AddScore(0);  // refreshes the score texts
   hintTimer = 5;
   cascadeCount = 0;
   hintState = 0;

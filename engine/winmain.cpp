@@ -10,6 +10,7 @@
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/shell_callbacks.h"
+#include "engine/shell_links.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
 #include "engine/user_data_folder.h"
@@ -65,11 +66,13 @@ void ApplyDesktopSizeRule(HRESULT (*toggleFullScreen)()) {
 }
 
 void LoadStringFile() {
-  g_keyPressed = 0;
-  g_leftButton = 0;
-  g_rightButton = 0;
+  ResetTransitionGlobals();
+  ResetInputGlobals();
+  g_queuedHint = -1;
+  g_queuedHintDelay = 0.0f;
   DXUTSetCursorSettings(true, true);
-  g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+  ResetRenderGlobals();
+  ResetFrameMoveGlobals();
   LoadStringTable();
 }
 
@@ -139,7 +142,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   InitSound();
   ApplyVolumes(g_soundVolume, g_musicVolume);
 
-  g_screenState = 0;
+  SetScreenState(0, 0, 0);
 
   RunMainLoop(nullptr);
   Cleanup();

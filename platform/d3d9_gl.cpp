@@ -1399,6 +1399,15 @@ class GlDirect3D final : public IDirect3D9 {
       GetAdapterDisplayMode(adapter, &desktop);
       modes.push_back(desktop);
     }
+    // Full screen is the desktop with the back buffer scaled into it, so the game's own 800x600
+    // is always a mode, whatever sizes the display itself lists.
+    const bool hasScreenSize = std::any_of(modes.begin(), modes.end(), [](const D3DDISPLAYMODE& o) {
+      return o.Width == platform::kScreenWidth && o.Height == platform::kScreenHeight;
+    });
+    if (!hasScreenSize) {
+      modes.push_back(
+          {platform::kScreenWidth, platform::kScreenHeight, modes.front().RefreshRate, D3DFMT_X8R8G8B8});
+    }
     return modes;
   }
 

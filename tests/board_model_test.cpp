@@ -358,6 +358,15 @@ TEST(GeneratedLevels, EveryLevelLoadsInEveryModeWithAReachableGoal) {
         EXPECT_EQ(0, top->frozen);
         EXPECT_EQ(1, g_board.cells[gx][g_board.goalFirstRow].kind);
         EXPECT_GT(g_board.layersAtStart, 0);
+        // A move at the start. In Exchange mode the move depends on the colour drawn for the held
+        // piece as well; the layout must allow one for some colour in play.
+        int found = g_board.FindMove();
+        for (int c = 0; found != 1 && mode == Exchange && c < g_board.colourCount; ++c) {
+          g_board.heldPiece.type = g_board.colourPermutation[c];
+          found = g_board.FindMove();
+        }
+        EXPECT_EQ(1, found) << "no move at the start of level " << level << " mode " << mode;
+        g_board.ClearHint();
         // Layers lie only under pieces the player can remove.
         for (int x = 0; x < g_board.columns; ++x) {
           for (int y = 0; y < g_board.rows; ++y) {

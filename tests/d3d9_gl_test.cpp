@@ -11,6 +11,14 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
+// Mesa's GL driver uses dynamic TLS, which the sanitizer runtime of this toolchain tracks by
+// guessing at glibc's block layout; a wrong guess makes the leak check at exit crash. Leak
+// checking still reaches those blocks through the heap, so the guessing is turned off. Options
+// given in ASAN_OPTIONS still take precedence.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 namespace {
 
 struct VertexRhw {  // FVF 0x144: XYZRHW | DIFFUSE | TEX1
@@ -663,8 +671,6 @@ TEST(GlDirect3DTest, CapsAndFormats) {
   d3d->Release();
 }
 
-}  // namespace
-
 // The device on a window of the window layer: it renders, survives a full-screen toggle with a
 // reset, and a window destroyed before the device is released leaves the device failing safely.
 LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -741,3 +747,5 @@ TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
   d3d->Release();
   UnregisterClassW(u"GlDeviceTestWindow", wc.hInstance);
 }
+
+}  // namespace

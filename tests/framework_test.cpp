@@ -507,6 +507,9 @@ TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
     EXPECT_EQ(DXUTIsWindowed(), !toFullScreen);
     EXPECT_EQ(PlatformIsWindowFullscreen(hwnd_), toFullScreen);
     EXPECT_EQ(g_fullScreen, toFullScreen ? 1 : 0);
+    // Full screen scales the game's own back buffer into the desktop.
+    EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, 800u);
+    EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferHeight, 600u);
     EXPECT_FALSE(DXUTIsTimePaused());
     EXPECT_FALSE(DXUTIsRenderingPaused());
     FILE* f = std::fopen(settingsPath_.c_str(), "rb");

@@ -410,3 +410,32 @@ TEST_F(SoundPack, AMissingPackLeavesTheGameSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The content builder's sounds.sfp of each game loads whole and plays.
+TEST(BuiltSounds, EachGameLoadsAllItsSounds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  for (bool gameB : {false, true}) {
+    const std::string folder = std::string(VQ_BIN_DIR) + (gameB ? "/oltava/" : "/brakmere/");
+    std::u16string exe;
+    for (char ch : folder) exe += ch == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(ch));
+    std::copy(exe.begin(), exe.end(), g_exeFolder);
+    g_exeFolder[exe.size()] = 0;
+    SetEdition(gameB ? kOltavaEdition : kBrakmereEdition);
+    InitSound();
+    ASSERT_NE(g_pSoundManager, nullptr);
+    const bool haveOutput = g_pSoundManager->m_pDS != nullptr;
+    EXPECT_EQ(g_soundOn, haveOutput ? 1 : 0) << (gameB ? "oltava" : "brakmere");
+    EXPECT_EQ(g_pSoundManager->m_count, haveOutput ? (gameB ? 28 : 31) : 0);
+    g_pSoundManager->Play(9, 1);
+    EXPECT_EQ(g_pSoundManager->IsPlaying(9), haveOutput);
+    delete g_pSoundManager;
+    g_pSoundManager = nullptr;
+    g_soundOn = 0;
+  }
+  SetEdition(kBrakmereEdition);
+  g_exeFolder[0] = 0;
+}
+
+}  // namespace

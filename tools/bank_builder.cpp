@@ -1,3 +1,6 @@
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
+
 #include "tools/bank_builder.h"
 
 #include <algorithm>

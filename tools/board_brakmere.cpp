@@ -1,6 +1,8 @@
 // Game A's board sprite set: media.sfp 67. Cells, stones, ice, borders and blocks are drawn at
 // their cell's top-left corner (hexagonal set: animations 0-4, 52 x 44 cells; square set:
 // animations 5-9, 40 x 40 cells). Pieces and everything drawn at a piece's centre are centred.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
@@ -148,7 +150,10 @@ Canvas Special(int kind, bool glow) {
 
 }  // namespace
 
-void BuildBoardBank(BankBuilder& bank) {
+void BuildBoardBank(BankBuilder& bank, bool gameB) {
+  // Game B has eight colours, so its piece pictures end at 19 and the later animations move down.
+  const int colours = gameB ? 8 : 10;
+  const int wild = 12 + colours, orb = wild + 1, special = orb + 1, extras = special + (gameB ? 2 : 3);
   CellSet(bank, 0, true);
   CellSet(bank, 5, false);
   // 10: the glow disc (0), a soft spot (1) and the chain link (2), which points along +x from the
@@ -180,10 +185,10 @@ void BuildBoardBank(BankBuilder& bank) {
     }
     bank.CentredAnimation(11, f);
   }
-  // 12-21: the ten colour pieces (frame 0 the piece, frame 1 its highlight).
-  for (int t = 0; t < 10; ++t)
+  // 12 on: the colour pieces (frame 0 the piece, frame 1 its highlight).
+  for (int t = 0; t < colours; ++t)
     bank.CentredAnimation(12 + t, {PieceImage(t, kPieceSize), PieceImage(t, kPieceSize, true)});
-  // 22: the wildcard: its overlay (0) and its turning ring (1).
+  // Then the wildcard: its overlay (0) and its turning ring (1).
   {
     Canvas overlay(kPieceSize, kPieceSize);
     const float m = kPieceSize / 2.0f;
@@ -194,25 +199,26 @@ void BuildBoardBank(BankBuilder& bank) {
       float a = i * kPi / 5;
       ring.FillCircle(r + (r - 4) * std::cos(a), r + (r - 4) * std::sin(a), 3.5f, PieceColour(i));
     }
-    bank.CentredAnimation(22, {overlay, ring});
+    bank.CentredAnimation(wild, {overlay, ring});
   }
-  // 23: the glowing orb of flying charges and pieces.
+  // The glowing orb of flying charges and pieces.
   {
-    Canvas orb(28, 28);
-    orb.Glow(14, 14, 14, 0xFFFFFFFF, 1.0f);
-    orb.FillCircle(14, 14, 5, 0xFFFFFFFF);
-    bank.CentredAnimation(23, {orb});
+    Canvas ball(28, 28);
+    ball.Glow(14, 14, 14, 0xFFFFFFFF, 1.0f);
+    ball.FillCircle(14, 14, 5, 0xFFFFFFFF);
+    bank.CentredAnimation(orb, {ball});
   }
-  // 24-26: bomb, multi-strike and time-bonus pieces (frame 0) with their turning glows (frame 1).
-  for (int k = 0; k < 3; ++k) bank.CentredAnimation(24 + k, {Special(k, false), Special(k, true)});
-  // 27-29: the pictures of the fixed stone, the block and the goal as pieces.
-  bank.CentredAnimation(27, {Stone(40, 40, true)});
-  bank.CentredAnimation(28, {Block(false, 40, 40)});
+  // Bomb, multi-strike and (game A) time-bonus pieces (frame 0) with their turning glows (frame 1).
+  for (int k = 0; k < (gameB ? 2 : 3); ++k)
+    bank.CentredAnimation(special + k, {Special(k, false), Special(k, true)});
+  // The pictures of the fixed stone, the block and the goal as pieces.
+  bank.CentredAnimation(extras, {Stone(40, 40, true)});
+  bank.CentredAnimation(extras + 1, {Block(false, 40, 40)});
   {
     Canvas goal(44, 44);
     goal.Glow(22, 22, 22, 0xFFFFE080, 1.0f);
     goal.FillPolygon(Canvas::StarPoints(22, 22, 18, 8, 5), Canvas::Solid(0xFFFFF0B0));
-    bank.CentredAnimation(29, {goal});
+    bank.CentredAnimation(extras + 2, {goal});
   }
 }
 

@@ -379,9 +379,13 @@ void Canvas::DrawScaled(const Canvas& src, int x, int y, int w, int h) {
 
 Canvas Canvas::Crop(int x, int y, int w, int h) const {
   Canvas out(w, h);
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      if (x + i >= 0 && y + j >= 0 && x + i < width_ && y + j < height_) out.Set(i, j, At(x + i, y + j));
+  const int x0 = std::max(0, x), x1 = std::min(width_, x + w);
+  if (x1 <= x0) return out;
+  for (int j = 0; j < h; ++j) {
+    if (y + j < 0 || y + j >= height_) continue;
+    const std::uint32_t* src = &pixels_[static_cast<size_t>(y + j) * width_ + x0];
+    std::copy(src, src + (x1 - x0), &out.pixels_[static_cast<size_t>(j) * w + (x0 - x)]);
+  }
   return out;
 }
 

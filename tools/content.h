@@ -48,7 +48,7 @@ bool BuildOltavaMedia(PackWriter& pack);
 Canvas LoadingPicture();  // 1024 x 1024: the 800 x 600 screen and the loading bar's art below it
 // The sepia intro, 512 x 512; its 495-wide area at (5, top) is shown.
 Canvas SepiaPicture(int top, int height);
-Canvas ComicMask();    // 512 x 512: the frame bands and ornaments laid over the comics
+Canvas ComicMask();  // 512 x 512: the frame bands and ornaments laid over the comics
 
 // Sprite sets of game A (each fills the builder it is given).
 // Where each control's art sits in an interface sprite set (-1: the game has no such control).
@@ -67,8 +67,9 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // e
 void BuildIngameBank(BankBuilder& bank, bool gameB);
 void BuildMenuBank(BankBuilder& bank);     // media.sfp 35: the main-menu background
 void BuildEffectsBank(BankBuilder& bank);  // media.sfp 56: particles and trails
-void BuildBoardBank(BankBuilder& bank);    // media.sfp 67: cells, pieces, specials
-void BuildMapBank(BankBuilder& bank);      // media.sfp 38: the chapter map's buttons and stations
+// Cells, pieces and specials (game A 67, game B 43).
+void BuildBoardBank(BankBuilder& bank, bool gameB);
+void BuildMapBank(BankBuilder& bank);  // media.sfp 38: the chapter map's buttons and stations
 // media.sfp 42 + chapter (chapters 1-4): the chapter map's picture.
 void BuildMapPictureBank(BankBuilder& bank, int chapter);
 // media.sfp 4 x chapter + 17: the chapter background behind the board, the chapter's later

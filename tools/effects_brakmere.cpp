@@ -1,6 +1,8 @@
 // Game A's effects sprite set: media.sfp 56. Particles are drawn under a transform whose
 // translation is the particle's position, so every frame is centred on the origin. The first
 // picture (texture 0) holds the ribbon trails: 16 columns of 32 texels in its top quarter.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
@@ -61,7 +63,13 @@ Canvas TrailPicture() {
 void BuildEffectsBank(BankBuilder& bank) {
   bank.AddPicture("fx56trails.png", TrailPicture());  // texture 0
 
-  bank.CentredAnimation(0, {Soft(16, 0xFFFFFFFF, 2.0f)});
+  // 0: a soft dot and (frame 1) the ring of light that game B lays over a ready power-up button.
+  {
+    Canvas ring(64, 64);
+    ring.Glow(32, 32, 32, 0x80FFFFFF, 1.0f);
+    ring.Ring(32, 32, 30, 4, 0xC0FFFFFF);
+    bank.CentredAnimation(0, {Soft(16, 0xFFFFFFFF, 2.0f), ring});
+  }
   // 1: the white sparkle; 2: the tinted spark (frame 0) and a petal (frame 1).
   bank.CentredAnimation(1, {Sparkle(24, 0xFFFFFFFF)});
   {

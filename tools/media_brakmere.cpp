@@ -52,7 +52,7 @@ bool BuildBrakmereMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 49, "hud", [](BankBuilder& b) { BuildIngameBank(b, false); });
   ok = ok && Bank(pack, 54, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kBrakmereInterface); });
   ok = ok && Bank(pack, 56, "fx", BuildEffectsBank);
-  ok = ok && Bank(pack, 67, "board", BuildBoardBank);
+  ok = ok && Bank(pack, 67, "board", [](BankBuilder& b) { BuildBoardBank(b, false); });
 
   // Fonts (records 59, 60, 62, 64 with pictures 58, 61, 63, 65), the page texture (0) and the
   // page-turn meshes (68, 69, 70).

@@ -1,6 +1,8 @@
 // Game B's media.sfp: its own entry numbers, its loading picture, page comics, main menu, chapter
 // map with the chapter book, the lantern spirit (the morpher's meshes and texture) and its
 // interface layout. Chapter scenes, effects, board and fonts are drawn by game A's builders.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -310,7 +312,7 @@ bool BuildOltavaMedia(PackWriter& pack) {
   ok = ok && Bank(pack, 25, "hud", [](BankBuilder& b) { BuildIngameBank(b, true); });
   ok = ok && Bank(pack, 30, "ui", [](BankBuilder& b) { BuildInterfaceBank(b, kOltavaInterface); });
   ok = ok && Bank(pack, 32, "fx", BuildEffectsBank);
-  ok = ok && Bank(pack, 43, "board", BuildBoardBank);
+  ok = ok && Bank(pack, 43, "board", [](BankBuilder& b) { BuildBoardBank(b, true); });
   // Fonts: game A's four, at game B's entries (record, picture).
   {
     std::vector<GeneratedEntry> fonts;

@@ -1,6 +1,8 @@
 // Game A's main-menu background: media.sfp sprite set 35. The chapter map scrolls behind it, so
 // the tint (animation 4, stretched four times) and the frame (animation 0) leave the middle
 // see-through. The four menu items are medallions whose frame boxes are their hover circles.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"

@@ -1,5 +1,7 @@
 // Game A's whole pictures: the loading screen, the sepia intro, the comic mask and the page-turn
 // texture.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"

@@ -1,5 +1,7 @@
 // The Publishers folder: publishers.dat names the splash pictures, one a line (plain LF line
 // ends), shown in file order before the sepia intro.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 #include <fstream>
 

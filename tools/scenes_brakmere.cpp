@@ -1,5 +1,7 @@
 // Game A's scene sprite sets: the chapter backgrounds and chapter scenes, the chapter map (its
 // buttons and its pictures) and the comics.
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"

@@ -1,5 +1,7 @@
 // Game A's interface sprite sets: media.sfp 54 (the controls of every window) and 49 (the
 // heads-up display, the power-up markers and the chapter scene's panel).
+// Pixel work: optimised in every build type (see canvas.cpp).
+#pragma GCC optimize("O2")
 #include <cmath>
 
 #include "tools/art.h"
@@ -103,6 +105,79 @@ Canvas WindowBackground() {
   c.FillRoundRect(30, 0, 320, 52, 14, Canvas::Vertical(0, 52, 0xFF7A2A22, 0xFF4A140E));
   c.StrokeRoundRect(30, 0, 320, 52, 14, 3, kGold);
   return c;
+}
+
+// Game B's heads-up display, laid along the top and bottom edges: 0 the bottom bar's parts
+// (frames 0-4 and the combo lamps 5-10, placed above their anchor at the screen's bottom edge), the
+// power-up buttons 11-14 (56 x 56), the lit menu button 15 and the lock 16; 1 the top bar and its
+// glass; 2 the progress bar's fill (20 x 470) and its glass along the left edge; 5 the two lanterns
+// beside the results title (centred across, top at their anchor).
+void HudB(BankBuilder& bank) {
+  std::vector<int> hud(17);
+  Canvas bottom(800, 76);
+  bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
+  bottom.Line(0, 7, 800, 7, 3, kGold);
+  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 33, 31, 0xFF0A0E18);
+  bottom.FillCircle(406, 57, 16, Canvas::Radial(402, 52, 18, 0xFF7A8AAA, 0xFF2A3450));
+  hud[0] = bank.ImageFrame(bottom, 0, -76);
+  Canvas trim(800, 12);
+  trim.Line(0, 6, 800, 6, 4, kGoldDark);
+  hud[1] = bank.ImageFrame(trim, 0, -12);
+  Canvas under(800, 90, 0x80000000);
+  hud[2] = bank.ImageFrame(under, 0, -90);
+  Canvas flash(120, 70);
+  flash.Glow(60, 35, 60, 0xB0FFE080, 1.5f);
+  hud[3] = bank.ImageFrame(flash, 560, -70);
+  Canvas glass(800, 76);
+  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 33, 30, 2, 0x80FFFFFF);
+  hud[4] = bank.ImageFrame(glass, 0, -76);
+  for (int k = 0; k < 6; ++k) {
+    Canvas lamp(24, 24);
+    lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
+    lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
+    hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 580 + (k % 3) * 34, -64 + (k / 3) * 28);
+  }
+  const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
+  const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+  for (int i = 0; i < 4; ++i) {
+    Canvas b(56, 56);
+    b.FillCircle(28, 28, 27, kInk);
+    b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
+    Caption(b, signs[i], 28, 44, 9);
+    hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+  }
+  Canvas lit(34, 32);
+  lit.Glow(17, 16, 16, 0xC0FFF0A0, 1.0f);
+  hud[15] = bank.TopLeftFrame(lit);
+  Canvas lock(56, 56);
+  lock.Ring(28, 20, 12, 5, 0xFFB0B0B0);
+  lock.FillRoundRect(12, 22, 32, 26, 5, Canvas::Vertical(22, 48, 0xFFE0C060, 0xFF8A6420));
+  hud[16] = bank.TopLeftFrame(lock);
+  bank.SetAnimation(0, hud);
+
+  Canvas top(800, 60);
+  top.FillRect(0, 0, 800, 54, Canvas::Vertical(0, 54, 0xF0101828, 0xE0243450));
+  top.Line(0, 54, 800, 54, 3, kGold);
+  top.FillCircle(32, 27, 24, Canvas::Radial(28, 22, 30, 0xFF3A4A6A, 0xFF141C2C));
+  Canvas topGlass(800, 60);
+  topGlass.Ring(32, 27, 25, 3, kGold);
+  bank.SetAnimation(1, {bank.TopLeftFrame(top), bank.TopLeftFrame(topGlass)});
+
+  Canvas fill(20, 470);
+  fill.FillRect(0, 0, 20, 470, Canvas::Vertical(0, 470, 0xFFFFE070, 0xFFE06A20));
+  Canvas barGlass(30, 480);
+  barGlass.StrokeRoundRect(1, 1, 28, 478, 6, 3, kGold);
+  bank.SetAnimation(2, {bank.TopLeftFrame(fill), bank.TopLeftFrame(barGlass)});
+
+  std::vector<int> lanterns;
+  for (int i = 0; i < 2; ++i) {
+    Canvas l(120, 100);
+    l.Glow(60, 50, 50, 0xA0FFE080, 1.2f);
+    l.FillRoundRect(45, 20, 30, 50, 8, Canvas::Vertical(20, 70, 0xFFFFF4B0, 0xFFE08A30));
+    l.StrokeRoundRect(45, 20, 30, 50, 8, 3, kGoldDark);
+    lanterns.push_back(bank.ImageFrame(l, -60, 0));
+  }
+  bank.SetAnimation(5, lanterns);
 }
 
 }  // namespace
@@ -305,88 +380,92 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
 }
 
 void BuildIngameBank(BankBuilder& bank, bool gameB) {
-  // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
-  std::vector<int> hud(18);
-  {
-    // 0: the left column (x 0..60, y 0..530) with the relic socket on top.
-    Canvas col(64, 532);
-    col.FillRoundRect(0, -20, 60, 550, 16, Canvas::Horizontal(0, 60, 0xE0243450, 0xE0101828));
-    col.StrokeRoundRect(0, -20, 60, 550, 16, 3, kGold);
-    col.FillCircle(32, 32, 28, Canvas::Radial(28, 26, 34, 0xFF3A4A6A, 0xFF141C2C));
-    col.Ring(32, 32, 29, 3, kGold);
-    col.FillRect(2, 66, 28, 424, 0xFF0A0E18);  // the progress bar's well
-    hud[0] = bank.ImageFrame(col, 0, 0);
-    // 1: the bottom bar (y 530..600) with the power-up sockets and the menu button.
-    Canvas bottom(800, 70);
-    bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
-    bottom.Line(0, 9, 800, 9, 3, kGold);
-    for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
-    bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
-    for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
-    hud[1] = bank.ImageFrame(bottom, 0, 530);
-    // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
-    Canvas bar(26, 420);
-    bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
-    for (int y = 0; y < 420; y += 30)
-      bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
-    hud[2] = bank.TopLeftFrame(bar);
-    // 3: the bar's glass and scale, over the fill.
-    Canvas glass(64, 500);
-    glass.StrokeRoundRect(1, 66, 30, 424, 6, 3, kGold);
-    glass.FillRect(5, 70, 6, 416, 0x30FFFFFF);
-    hud[3] = bank.ImageFrame(glass, 0, 0);
-    // 4: the menu button lit (36 x 40 at (404, 559)).
-    Canvas lit(36, 40);
-    lit.Glow(18, 20, 18, 0xC0FFF0A0, 1.0f);
-    hud[4] = bank.TopLeftFrame(lit);
-    // 5-10: the six combo lamps in the bottom-left corner; 17: the combo flash over them.
-    for (int k = 0; k < 6; ++k) {
-      Canvas lamp(24, 24);
-      lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
-      lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
-      hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
+  if (gameB) {
+    HudB(bank);
+  } else {
+    // 0: the heads-up display, placed in screen coordinates (drawn at the origin unless noted).
+    std::vector<int> hud(18);
+    {
+      // 0: the left column (x 0..60, y 0..530) with the relic socket on top.
+      Canvas col(64, 532);
+      col.FillRoundRect(0, -20, 60, 550, 16, Canvas::Horizontal(0, 60, 0xE0243450, 0xE0101828));
+      col.StrokeRoundRect(0, -20, 60, 550, 16, 3, kGold);
+      col.FillCircle(32, 32, 28, Canvas::Radial(28, 26, 34, 0xFF3A4A6A, 0xFF141C2C));
+      col.Ring(32, 32, 29, 3, kGold);
+      col.FillRect(2, 66, 28, 424, 0xFF0A0E18);  // the progress bar's well
+      hud[0] = bank.ImageFrame(col, 0, 0);
+      // 1: the bottom bar (y 530..600) with the power-up sockets and the menu button.
+      Canvas bottom(800, 70);
+      bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
+      bottom.Line(0, 9, 800, 9, 3, kGold);
+      for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
+      bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
+      for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
+      hud[1] = bank.ImageFrame(bottom, 0, 530);
+      // 2: the progress bar's fill (26 x 420; drawn by the board from its own position).
+      Canvas bar(26, 420);
+      bar.FillRect(0, 0, 26, 420, Canvas::Vertical(0, 420, 0xFFFFE070, 0xFFE06A20));
+      for (int y = 0; y < 420; y += 30)
+        bar.Line(2, static_cast<float>(y), 24, static_cast<float>(y), 1, 0x50FFFFFF);
+      hud[2] = bank.TopLeftFrame(bar);
+      // 3: the bar's glass and scale, over the fill.
+      Canvas glass(64, 500);
+      glass.StrokeRoundRect(1, 66, 30, 424, 6, 3, kGold);
+      glass.FillRect(5, 70, 6, 416, 0x30FFFFFF);
+      hud[3] = bank.ImageFrame(glass, 0, 0);
+      // 4: the menu button lit (36 x 40 at (404, 559)).
+      Canvas lit(36, 40);
+      lit.Glow(18, 20, 18, 0xC0FFF0A0, 1.0f);
+      hud[4] = bank.TopLeftFrame(lit);
+      // 5-10: the six combo lamps in the bottom-left corner; 17: the combo flash over them.
+      for (int k = 0; k < 6; ++k) {
+        Canvas lamp(24, 24);
+        lamp.Glow(12, 12, 12, 0xFFFFD040, 1.2f);
+        lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
+        hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
+      }
+      // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
+      const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
+      const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+      for (int i = 0; i < 4; ++i) {
+        Canvas b(56, 56);
+        b.FillCircle(28, 28, 27, kInk);
+        b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
+        Caption(b, signs[i], 28, 44, 9);
+        hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+      }
+      // 15: the lock over a button that is not yet open.
+      Canvas lock(70, 58);
+      lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
+      lock.FillRoundRect(17, 24, 36, 28, 5, Canvas::Vertical(24, 52, 0xFFE0C060, 0xFF8A6420));
+      lock.FillCircle(35, 36, 4, kInk);
+      hud[15] = bank.TopLeftFrame(lock);
+      // 16: the ready ring around a charged button.
+      Canvas ready(58, 58);
+      ready.Ring(29, 29, 28, 5, 0xFFFFF080);
+      hud[16] = bank.TopLeftFrame(ready);
+      // 17: combo flash.
+      Canvas flash(110, 70);
+      flash.Glow(55, 35, 55, 0xB0FFE080, 1.5f);
+      hud[17] = bank.ImageFrame(flash, 0, 495);
     }
-    // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
-    const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
-    const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
-    for (int i = 0; i < 4; ++i) {
-      Canvas b(56, 56);
-      b.FillCircle(28, 28, 27, kInk);
-      b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
-      Caption(b, signs[i], 28, 44, 9);
-      hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
+    bank.SetAnimation(0, hud);
+    // 1: the timed-play column at the right edge, placed left of its anchor (800, 0): frame 0 the
+    // column, 1 the time bar (14 x 400, drawn by the board), 2 the glass over it, 3 the warning.
+    {
+      Canvas column(40, 440);
+      column.FillRoundRect(0, 0, 40, 440, 12, Canvas::Horizontal(0, 40, 0xE0101828, 0xE0243450));
+      column.StrokeRoundRect(0, 0, 40, 440, 12, 3, kGold);
+      Canvas bar(14, 400);
+      bar.FillRect(0, 0, 14, 400, Canvas::Vertical(0, 400, 0xFF60E0FF, 0xFF2060C0));
+      Canvas glass(40, 440);
+      glass.StrokeRoundRect(19, 16, 16, 404, 5, 2, 0xFFFFFFFF);
+      Caption(glass, "T", 27, 8, 12);
+      Canvas warn(40, 440);
+      warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
+      bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
+                            bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
     }
-    // 15: the lock over a button that is not yet open.
-    Canvas lock(70, 58);
-    lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
-    lock.FillRoundRect(17, 24, 36, 28, 5, Canvas::Vertical(24, 52, 0xFFE0C060, 0xFF8A6420));
-    lock.FillCircle(35, 36, 4, kInk);
-    hud[15] = bank.TopLeftFrame(lock);
-    // 16: the ready ring around a charged button.
-    Canvas ready(58, 58);
-    ready.Ring(29, 29, 28, 5, 0xFFFFF080);
-    hud[16] = bank.TopLeftFrame(ready);
-    // 17: combo flash.
-    Canvas flash(110, 70);
-    flash.Glow(55, 35, 55, 0xB0FFE080, 1.5f);
-    hud[17] = bank.ImageFrame(flash, 0, 495);
-  }
-  bank.SetAnimation(0, hud);
-  // 1: the timed-play column at the right edge, placed left of its anchor (800, 0): frame 0 the
-  // column, 1 the time bar (14 x 400, drawn by the board), 2 the glass over it, 3 the warning.
-  {
-    Canvas column(40, 440);
-    column.FillRoundRect(0, 0, 40, 440, 12, Canvas::Horizontal(0, 40, 0xE0101828, 0xE0243450));
-    column.StrokeRoundRect(0, 0, 40, 440, 12, 3, kGold);
-    Canvas bar(14, 400);
-    bar.FillRect(0, 0, 14, 400, Canvas::Vertical(0, 400, 0xFF60E0FF, 0xFF2060C0));
-    Canvas glass(40, 440);
-    glass.StrokeRoundRect(19, 16, 16, 404, 5, 2, 0xFFFFFFFF);
-    Caption(glass, "T", 27, 8, 12);
-    Canvas warn(40, 440);
-    warn.FillRoundRect(0, 0, 40, 440, 12, 0x90FF2020);
-    bank.SetAnimation(1, {bank.ImageFrame(column, -40, 165), bank.TopLeftFrame(bar),
-                          bank.ImageFrame(glass, -40, 165), bank.ImageFrame(warn, -40, 165)});
   }
   // 2: the chapter scene's top panel: 0 the panel (800 x 90), 1 the hint button's charge fill,
   // 2 the hint button, 3 the pause button, 4 it pressed, 5 a slot's glow (centred), 6 the badge

@@ -1,0 +1,50 @@
+#include "engine/shell_links.h"
+
+// Interface manager: not part of the program yet; nothing is open, nothing is drawn.
+void UiUpdate(float, float) {}
+void UiRender(float) {}
+bool UiDimming() {
+  return false;
+}
+bool UiIsWindowOpen(int) {
+  return false;
+}
+void UiClearTooltip() {}
+void UiShowTooltip(int) {}
+void UiCloseAll(bool) {}
+void UiOpenFirstProfileWindow() {}
+void UiOpenPauseWindow() {}
+void UiOnKey(UINT) {}
+void UiOnChar(WCHAR) {}
+void UiLoadInterfaceSprites(int) {}
+void UiLoadIngameSprites(int) {}
+const CSpriteBank* UiInterfaceBank() {
+  return nullptr;
+}
+HRESULT UiOnCreateDevice(IDirect3DDevice9*) {
+  return 0;
+}
+void UiOnLostDevice() {}
+void UiOnDestroyDevice() {}
+
+// Board: the play screen's update and drawing, the event list's update and drawing, text events
+// and the device hooks are not part of the program yet.
+void BoardUpdate(float, float) {}
+void BoardRender(float) {}
+void BoardUpdateEvents(float, float) {}
+void BoardRenderEvents(float) {}
+int BoardAddTextEvent(int, float, float, int, int, float, float, std::uint32_t) {
+  return -1;
+}
+HRESULT BoardOnCreateDevice(IDirect3DDevice9*) {
+  return 0;
+}
+void BoardOnLostDevice() {}
+void BoardOnDestroyDevice() {}
+
+// Hint queue.
+int g_queuedHint = -1;
+float g_queuedHintDelay = 0.0f;
+int g_queuedHintForce = 0;
+int g_queuedHintDims = 0;
+void ShowHint(int, int, int) {}
