@@ -146,6 +146,14 @@ int main(int argc, char** argv) {
               ReadAll(game / "Resources" / "strings.sbs"));
     ++written;
   }
+  if (fs::exists(game / "Publishers" / "publishers.dat")) {
+    WriteSeed(corpus, "fuzz_publishers", prefix + "publishers.dat",
+              ReadAll(game / "Publishers" / "publishers.dat"));
+    ++written;
+  }
+  // Names of the picture the publishers target keeps in its folder, and of one outside it.
+  const std::string splashes = "a.bmp\r\nab\na.bmp\n..\\secret.bmp\n../secret.bmp\n";
+  WriteSeed(corpus, "fuzz_publishers", "splashes", Bytes(splashes.begin(), splashes.end()));
   SeedUserFiles(corpus);
   std::printf("%d seeds from %s\n", written, game.string().c_str());
   return written > 0 ? 0 : 1;

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/bitmap_font.h"
 #include "engine/formats/sprite_set_format.h"
+#include "engine/globals.h"
 #include "engine/sprite_bank.h"
+#include "platform/recording_device.h"
+#include "scenes/back.h"
+#include "tests/d3dx_image_files.h"
 #include "tests/resource_test_fixture.h"
 
 namespace {
@@ -59,6 +65,39 @@ TEST_F(RobustnessTest, ASpriteSetOfFieldsInNeitherMaskLogsOnceNotPerField) {
   EXPECT_EQ(65535, bank.PieceCount());
   EXPECT_EQ(666, bank.GetPiece(65534)->dy);
   EXPECT_EQ(1, LogCount("ReadVariableFormat -> invalid params"));
+}
+
+// publishers.dat names pictures of the Publishers folder; a name reaching out of that folder is
+// refused like a picture that cannot be read (the splashes end, the log says why).
+TEST_F(RobustnessTest, ASplashNameOutsideThePublishersFolderIsNotOpened) {
+  const Bytes bmp = d3dx_test::MakeBmp24(2, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0});
+  std::filesystem::create_directories(root_ / "Publishers");
+  for (const auto& p : {root_ / "Publishers" / "a.bmp", root_ / "secret.bmp"}) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  }
+  platform::RecordingDevice* device = platform::RecordingDevice::Create();
+  D3DSURFACE_DESC desc{};
+  desc.Width = 800;
+  desc.Height = 600;
+  const int savedScreenState = g_screenState;
+  struct Case {
+    const char* list;
+    bool shown;
+  };
+  for (const Case& c : {Case{"a.bmp\n", true}, Case{"..\\secret.bmp\n", false},
+                        Case{"../secret.bmp\n", false}, Case{"Publishers\\a.bmp\n", false}}) {
+    SCOPED_TRACE(c.list);
+    std::ofstream(root_ / "Publishers" / "publishers.dat", std::ios::trunc) << c.list;
+    CBack back;
+    back.OnCreateDevice(device, &desc);
+    EXPECT_EQ(c.shown, back.SetState(CBack::PUBLISHERS, 0, 0) == 0);
+    EXPECT_EQ(c.shown, back.picture != nullptr);
+    back.OnDestroyDevice();
+  }
+  EXPECT_EQ(3, LogCount("failed loading first splash texture"));
+  g_screenState = savedScreenState;
+  device->Release();
 }
 
 }  // namespace
