@@ -64,6 +64,16 @@ class CBoard {
   BoardEvent* FindEvent(int type);
   void ClearEvents();
 
+  // --- board events ---
+  // A floating text (type Text or BigText) of string `stringId`: the index in the list, or -1 when
+  // the list cannot grow.
+  int AddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
+                   std::uint32_t colour);
+  // Advances every event, applies the arrivals and removes what has finished (board/board_events_update.cpp).
+  void UpdateEvents(float dt);
+  // Draws every event through the shared sprite (board/board_events_render.cpp).
+  void RenderEvents(float time);
+
   // --- queries used by every board operation ---
   bool HasGrid() const { return cells != nullptr; }
   bool InGrid(int x, int y) const { return cells && x >= 0 && x < columns && y >= 0 && y < rows; }
@@ -110,6 +120,23 @@ class CBoard {
   // --- event creation (board/board_events_create.cpp) and score (board/board_score.cpp) ---
   int AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow);
   void AddScore(float points);
+
+  // --- drawing and results ---
+  // The play screen: board, results panel, HUD, effects and the power-up cursor
+  // (board/board_render.cpp, board/board_hud.cpp).
+  void Render(float time);
+  void RenderHud(float time);
+  // Device hooks. Create serves the device-created and device-reset callbacks.
+  HRESULT OnCreateDevice(IDirect3DDevice9* newDevice, const D3DSURFACE_DESC* backBuffer = nullptr,
+                         void* userContext = nullptr);
+  int OnLostDevice();
+  int OnDestroyDevice();
+  // The results table (board/results_table.cpp): reveals rows at 3 per second and draws them.
+  void UpdateResults(float x, float y, float dt, float time);
+  void RenderResults(float x, float y, float time);
+  // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its two figures.
+  void RenderResultsPanel(float a, float time);
+  void RenderResultsFigures(float a);
 
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/shell_links.h"
 
+#include "board/board.h"
+
 // Interface manager: not part of the program yet; nothing is open, nothing is drawn.
 void UiUpdate(float, float) {}
 void UiRender(float) {}
@@ -30,17 +32,23 @@ void UiOnDestroyDevice() {}
 // Board: the play screen's update and drawing, the event list's update and drawing, text events
 // and the device hooks are not part of the program yet.
 void BoardUpdate(float, float) {}
-void BoardRender(float) {}
+void BoardRender(float time) {
+  g_board.Render(time);
+}
 void BoardUpdateEvents(float, float) {}
 void BoardRenderEvents(float) {}
 int BoardAddTextEvent(int, float, float, int, int, float, float, std::uint32_t) {
   return -1;
 }
-HRESULT BoardOnCreateDevice(IDirect3DDevice9*) {
-  return 0;
+HRESULT BoardOnCreateDevice(IDirect3DDevice9* device) {
+  return g_board.OnCreateDevice(device);
 }
-void BoardOnLostDevice() {}
-void BoardOnDestroyDevice() {}
+void BoardOnLostDevice() {
+  g_board.OnLostDevice();
+}
+void BoardOnDestroyDevice() {
+  g_board.OnDestroyDevice();
+}
 
 // Hint queue.
 int g_queuedHint = -1;
