@@ -121,6 +121,26 @@ class CBoard {
   int AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow);
   void AddScore(float points);
 
+  // --- play screen ---
+  // One frame of the play screen: animations, the level states, the player's input and, in play,
+  // the column pass with the settled checks.
+  void Update(float dt, float time);
+  // The reshuffle started when no move is left (showText: the "no more moves" text; the power-up
+  // button starts it without). Refused (false) while another power-up runs.
+  bool StartAutoReshuffle(bool showText);
+  // Scores the selection of a finished group or chain (three pieces or more).
+  void CompleteMove();
+  // The checks of the first frame on which nothing moves.
+  void SettledChecks();
+  // The pass over every column: piece states, refill, first-sight hints; then the settled checks.
+  void ColumnPass(float dt);
+  // Refills column x from above.
+  void RefillColumn(int x);
+  // Advances the piece in cell (x, y) by its state. False when the frame's update must end here.
+  bool StepPiece(int x, int y, float dt);
+  // The player's input (cursorValid, cursorMoved: the cursor cell of the previous frame).
+  void UpdateInput(bool cursorValid, bool cursorMoved);
+
   // --- drawing and results ---
   // The play screen: board, results panel, HUD, effects and the power-up cursor
   // (board/board_render.cpp, board/board_hud.cpp).

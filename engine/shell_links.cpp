@@ -29,9 +29,11 @@ HRESULT UiOnCreateDevice(IDirect3DDevice9*) {
 void UiOnLostDevice() {}
 void UiOnDestroyDevice() {}
 
-// Board: the play screen's update and drawing, the event list's update and drawing, text events
-// and the device hooks are not part of the program yet.
-void BoardUpdate(float, float) {}
+// Board: the play screen's update and drawing and the device hooks. The event list's update and
+// drawing and text events are not connected yet.
+void BoardUpdate(float dt, float time) {
+  g_board.Update(dt, time);
+}
 void BoardRender(float time) {
   g_board.Render(time);
 }
