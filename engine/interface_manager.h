@@ -42,6 +42,7 @@ struct InterfaceEvent {
   int controlId;
   int windowId;
   int value;
+  bool operator==(const InterfaceEvent&) const = default;
 };
 
 // The shell's handler of interface events, called synchronously from Update, OnChar and OnKey.

@@ -343,8 +343,10 @@ TEST_F(BoardScreenshot, SquareLevelShowsPiecesHudAndScore) {
   const D3DCOLOR lower = At(frame, 20, 68 + 315), upper = At(frame, 20, 68 + 105);
   EXPECT_GT(Channel(lower, 16), 150) << std::hex << lower;
   EXPECT_LT(Channel(upper, 16), 60) << std::hex << upper;
-  // The score is drawn right-aligned to x 157 in the top band, the caption below it.
-  EXPECT_GT(Covered(frame, 90, 25, 157, 45), 40);
+  // The running total stands on y 25 right-aligned to x 157, the level caption on y 52 right-aligned
+  // to x 120.
+  EXPECT_GT(Covered(frame, 100, 5, 158, 25), 60);
+  EXPECT_GT(Covered(frame, 62, 36, 121, 52), 40);
   // Button 2 (needs 35 in Chain) is partly charged: its upper part grey, the lower part in colour.
   EXPECT_GT(Covered(frame, 132 + 68 * 2, 541, 188 + 68 * 2, 597), 500);
   // Buttons 2 and 3 are locked at level 4 (2 > 1, 3 > 1); button 1 is not.
