@@ -15,7 +15,9 @@
 #include "board/effects_manager.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
+#include "engine/shell_links.h"
 #include "engine/sound_manager.h"
+#include "engine/transitions.h"
 #include "tests/board_fixture.h"
 #include "tools/sound_synth.h"
 
@@ -38,11 +40,17 @@ class PlayFlowTest : public ::testing::Test {
     ClearTicks();
     g_mouseX = g_mouseY = -100;
     g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
     srand(7);
   }
   void TearDown() override {
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
   }
 
   // Puts the mouse on the centre of cell (x, y) as the board draws it.
@@ -112,9 +120,13 @@ TEST_F(PlayFlowTest, IntroThenInputOpensOneSecondLater) {
   }
   EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
   g_leftButton = 0;
+  EXPECT_EQ(-1, g_queuedHint);
   Frames(*b, 3, 0.01f);
   EXPECT_EQ(0, b->busy);
   EXPECT_EQ(0.0f, b->stateTime);
+  // The mode's introduction hint, two seconds after the input opens.
+  EXPECT_EQ(50 + Group, g_queuedHint);
+  EXPECT_FLOAT_EQ(2.0f, g_queuedHintDelay);
   Click(*b, X(0), Y(0));
   EXPECT_NE(Idle, b->PieceAt(X(0), Y(1))->state) << "input is open";
 }
@@ -188,6 +200,9 @@ TEST_F(PlayFlowTest, TimeUpWaitsForAStableBoard) {
   EXPECT_FALSE(b->HasGrid());
   EXPECT_EQ(500, g_saveBlock[SaveSlot::Score]);
   EXPECT_EQ(0, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(1, g_transitionArg1) << "after a time-up";
 }
 
 TEST_F(PlayFlowTest, ResultsStepsAndTheClickThatLeavesTheLevel) {
@@ -231,6 +246,9 @@ TEST_F(PlayFlowTest, ResultsStepsAndTheClickThatLeavesTheLevel) {
     Frames(*b, 1);
     g_leftButton = 0;
     EXPECT_EQ(c.level + 1, g_saveBlock[SaveSlot::Level]);
+    EXPECT_EQ(1, g_transitionRunning);
+    EXPECT_EQ(0, g_transitionArg1);
+    ResetTransitionGlobals();
     EXPECT_EQ(1250, g_saveBlock[SaveSlot::Score]);
     for (int s = SaveSlot::LevelMasks; s < kSaveBlockCapacity; ++s) {
       EXPECT_EQ(s == c.maskSlot ? c.bit : 0, g_saveBlock[s]) << "slot " << s << " level " << c.level;

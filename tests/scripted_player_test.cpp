@@ -15,6 +15,8 @@
 #include "board/effects_manager.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
+#include "engine/transitions.h"
+#include "platform/winfile.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -241,73 +243,117 @@ struct LevelCase {
   std::vector<std::string> rows;
 };
 
-class ScriptedPlayerTest : public ::testing::TestWithParam<LevelCase> {
+class ScriptedPlayerTestBase : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(g_saveBlock, 0, sizeof g_saveBlock);
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
+    ResetTransitionGlobals();
   }
   void TearDown() override {
+    ResetTransitionGlobals();
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
     g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
   }
 };
 
-TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
-  const LevelCase& c = GetParam();
-  srand(11);
-  g_saveBlock[SaveSlot::Level] = 3;
-  g_saveBlock[SaveSlot::Score] = 100;
-  auto b = board_fixture::Make(c.mode, c.shape, c.rows);
-  ASSERT_TRUE(b);
-  // The level starts with its intro.
-  b->levelState = Intro;
-  b->stateTime = 0;
-  b->busy = 1;
-  int layersInCells = 0;
-  for (int x = 0; x < b->columns; ++x)
-    for (int y = 0; y < b->rows; ++y)
-      if (b->cells[x][y].kind > 1) layersInCells += b->cells[x][y].kind - 1;
-  ASSERT_GT(layersInCells, 0);
-  b->layersRemaining = b->layersAtStart = layersInCells;
+class ScriptedPlayerTest : public ScriptedPlayerTestBase, public ::testing::WithParamInterface<LevelCase> {};
 
-  ScriptedPlayer player(*b);
+// Plays the level loaded into `b` (in its intro) to its results, then leaves it with the click that
+// records level `level` as won.
+void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
+  g_saveBlock[SaveSlot::Level] = level;
+  g_saveBlock[SaveSlot::Score] = 100;
+  ASSERT_EQ(Intro, b.levelState);
+  int layersInCells = 0;
+  for (int x = 0; x < b.columns; ++x)
+    for (int y = 0; y < b.rows; ++y)
+      if (b.cells[x][y].kind > 1) layersInCells += b.cells[x][y].kind - 1;
+  ASSERT_GT(layersInCells, 0);
+  ASSERT_EQ(layersInCells, b.layersRemaining);
+
+  ScriptedPlayer player(b);
   player.PlayLevel(150000);
-  if (b->HasGrid()) {
-    for (int y = 0; y < b->rows; ++y) {
+  ASSERT_FALSE(player.layerMismatch_);
+  if (b.HasGrid()) {
+    // The board where the player got stuck: type/state/kind per cell.
+    for (int y = 0; y < b.rows; ++y) {
       std::string line;
-      for (int x = 0; x < b->columns; ++x) {
-        const Piece* p = b->PieceAt(x, y);
+      for (int x = 0; x < b.columns; ++x) {
+        const Piece* p = b.PieceAt(x, y);
         char buf[32];
-        snprintf(buf, sizeof buf, "%2d/%d/%d/%.1f/%d ", p ? p->type : -1, p ? p->state : -1,
-                 b->cells[x][y].kind, p ? p->entryScale : 0.0f, p ? p->lock * 10 + p->frozen : 0);
+        snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
         line += buf;
       }
       printf("%s\n", line.c_str());
     }
   }
-  ASSERT_FALSE(player.layerMismatch_);
-  ASSERT_EQ(Results, b->levelState) << "after " << player.moves_ << " moves, state " << b->levelState
-                                    << ", layers left " << b->layersRemaining << " busy " << b->busy
-                                    << " stable " << int(b->stable) << " active " << b->activePowerUp
-                                    << " selected " << b->selectedPowerUp << " dragging " << int(b->dragging)
-                                    << " sel " << b->selectionCount() << " chain " << b->chainState
-                                    << " move " << player.ChooseMove().size();
-  ASSERT_EQ(3, b->subState);
-  EXPECT_FALSE(b->HasGrid()) << "the level's cells are freed for the results";
-  EXPECT_GT(b->levelScore, 0.0f);
-  EXPECT_GE(b->piecesRemoved, 3 * player.moves_ / 2);
-  EXPECT_EQ(5, b->resultCount);
+  ASSERT_EQ(Results, b.levelState) << "after " << player.moves_ << " moves, state " << b.levelState
+                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy;
+  ASSERT_EQ(3, b.subState);
+  EXPECT_GT(player.moves_, 0);
+  EXPECT_FALSE(b.HasGrid()) << "the level's cells are freed for the results";
+  EXPECT_GT(b.levelScore, 0.0f);
+  EXPECT_GE(b.piecesRemoved, 3 * player.moves_ / 2);
+  EXPECT_EQ(5, b.resultCount);
 
-  // The click that leaves the level records it.
-  const float levelScore = b->levelScore;
+  // The click that leaves the level records it ...
+  const float levelScore = b.levelScore;
   player.Frame(1);
-  EXPECT_EQ(4, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(level + 1, g_saveBlock[SaveSlot::Level]);
   EXPECT_EQ(100 + static_cast<int>(levelScore), g_saveBlock[SaveSlot::Score]);
-  EXPECT_EQ((1 << c.mode) << (4 * c.shape), g_saveBlock[SaveSlot::LevelMasks + 3]);
+  EXPECT_EQ((1 << mode) << (4 * shape), g_saveBlock[SaveSlot::LevelMasks + level]);
+  // ... and begins the page turn to the chapter map.
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(0, g_transitionArg1);
 }
+
+TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
+  const LevelCase& c = GetParam();
+  srand(11);
+  auto b = board_fixture::Make(c.mode, c.shape, c.rows);
+  ASSERT_TRUE(b);
+  // The layers of the text, and the level starting with its intro.
+  int layers = 0;
+  for (int x = 0; x < b->columns; ++x)
+    for (int y = 0; y < b->rows; ++y)
+      if (b->cells[x][y].kind > 1) layers += b->cells[x][y].kind - 1;
+  b->layersRemaining = b->layersAtStart = layers;
+  b->levelState = Intro;
+  b->stateTime = 0;
+  b->busy = 1;
+  PlayAndLeave(*b, c.mode, c.shape, 3);
+}
+
+struct BuiltCase {
+  int mode, shape, level;
+};
+
+class BuiltLevelPlayerTest : public ScriptedPlayerTestBase,
+                             public ::testing::WithParamInterface<BuiltCase> {};
+
+// The game's own first levels, loaded from the built level packs.
+TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
+  const BuiltCase& c = GetParam();
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  srand(23);
+  auto b = std::make_unique<CBoard>();
+  ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
+  PlayAndLeave(*b, c.mode, c.shape, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
+                         ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
+                                           BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7}),
+                         [](const ::testing::TestParamInfo<BuiltCase>& info) {
+                           return std::string(info.param.mode == Group ? "Group" : "Chain") +
+                                  (info.param.shape == Rect ? "Rect" : "Hex") +
+                                  std::to_string(info.param.level);
+                         });
 
 // Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
 const std::vector<std::string> kRectLevel = {
