@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/globals.h"
@@ -77,7 +78,7 @@ class ScriptedPlayer {
 
   bool Ready() const {
     return b_.levelState == Play && b_.busy <= 0 && b_.stable && b_.selectedPowerUp == -1 &&
-           b_.activePowerUp == -1;
+           b_.activePowerUp == -1 && !b_.FindEvent(SwapEvent) && !b_.FindEvent(ExchangeEvent);
   }
 
   // What a cell is worth to the player: layers to clear, and cells under the goal piece.
@@ -174,6 +175,80 @@ class ScriptedPlayer {
     return best;
   }
 
+  // A colour piece the player may swap or exchange: at rest, neither locked nor frozen.
+  const Piece* Movable(int x, int y) const {
+    const Piece* p = Free(x, y);
+    return p && IsColourType(p->type) && p->lock == 0 && !p->frozen ? p : nullptr;
+  }
+
+  // The cells of the runs of three or more through c if it held `type`, the cells in `moved`
+  // holding the types the move gives them; c itself counts once. Empty when no line reaches 3.
+  std::vector<Cell> RunsThrough(Cell c, int type, const std::vector<std::pair<Cell, int>>& moved) const {
+    auto typeAt = [&](int x, int y) {
+      for (const auto& [m, t] : moved)
+        if (m.x == x && m.y == y) return t;
+      const Piece* p = b_.PieceAt(x, y);
+      return p ? p->type : -1;
+    };
+    const int(*lines)[2] = b_.shape == Hex ? kHexLines : kRectLines;
+    const int lineCount = b_.shape == Hex ? 3 : 2;
+    std::vector<Cell> out;
+    for (int l = 0; l < lineCount; ++l) {
+      std::vector<Cell> line;
+      for (int side = 0; side < 2; ++side) {
+        Cell at = c;
+        for (;;) {
+          int n = 0;
+          const NeighbourStep* t = b_.NeighbourTable(at.x, n);
+          at = {at.x + t[lines[l][side]].dx, at.y + t[lines[l][side]].dy};
+          if (!b_.InGrid(at.x, at.y) || typeAt(at.x, at.y) != type) break;
+          line.push_back(at);
+        }
+      }
+      if (line.size() + 1 >= 3) out.insert(out.end(), line.begin(), line.end());
+    }
+    if (!out.empty()) out.push_back(c);
+    return out;
+  }
+
+  // The best swap (two neighbours, as a press on the first and a drag to the second) or exchange
+  // (a press on the piece that takes the held piece's place); empty when there is none.
+  std::vector<Cell> ChooseSwapOrExchange() const {
+    std::vector<Cell> best;
+    int bestScore = -1;
+    auto consider = [&](const std::vector<Cell>& runs, const std::vector<Cell>& move) {
+      if (runs.empty()) return;
+      int score = static_cast<int>(runs.size());
+      for (Cell c : runs) score += Worth(c);
+      if (score > bestScore) {
+        bestScore = score;
+        best = move;
+      }
+    };
+    for (int x = 0; x < b_.columns; ++x) {
+      for (int y = 0; y < b_.rows; ++y) {
+        const Piece* p = Movable(x, y);
+        if (!p) continue;
+        const Cell a{x, y};
+        if (b_.mode == Exchange) {
+          const int held = b_.heldPiece.type;
+          if (p->type != held) consider(RunsThrough(a, held, {{a, held}}), {a});
+          continue;
+        }
+        for (Cell n : Neighbours(a)) {
+          const Piece* q = Movable(n.x, n.y);
+          if (!q || q->type == p->type) continue;
+          const std::vector<std::pair<Cell, int>> moved = {{a, q->type}, {n, p->type}};
+          std::vector<Cell> runs = RunsThrough(a, q->type, moved);
+          const std::vector<Cell> second = RunsThrough(n, p->type, moved);
+          runs.insert(runs.end(), second.begin(), second.end());
+          consider(runs, {a, n});
+        }
+      }
+    }
+    return best;
+  }
+
   // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
   // the player most wants gone. False when none is charged.
   bool UsePowerUp() {
@@ -220,6 +295,14 @@ class ScriptedPlayer {
             continue;
           }
           // No move: a charged power-up (the board suggests it rather than reshuffling).
+          if (UsePowerUp()) continue;
+        } else {
+          const std::vector<Cell> move = ChooseSwapOrExchange();
+          if (!move.empty()) {
+            ++moves_;
+            Gesture(move);
+            continue;
+          }
           if (UsePowerUp()) continue;
         }
       }
@@ -316,6 +399,8 @@ TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
   srand(11);
   auto b = board_fixture::Make(c.mode, c.shape, c.rows);
   ASSERT_TRUE(b);
+  // The fixture's colours are the identity permutation: the held piece's type follows.
+  b->heldPiece.type = b->heldPiece.colourIndex;
   // The layers of the text, and the level starting with its intro.
   int layers = 0;
   for (int x = 0; x < b->columns; ++x)
@@ -346,14 +431,21 @@ TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
   PlayAndLeave(*b, c.mode, c.shape, c.level);
 }
 
+const char* ModeName(int mode) {
+  static const char* const kModes[] = {"Group", "Chain", "Swap", "Exchange"};
+  return kModes[mode];
+}
+
+std::string BuiltName(const ::testing::TestParamInfo<BuiltCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex") +
+         std::to_string(info.param.level);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
                          ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
-                                           BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7}),
-                         [](const ::testing::TestParamInfo<BuiltCase>& info) {
-                           return std::string(info.param.mode == Group ? "Group" : "Chain") +
-                                  (info.param.shape == Rect ? "Rect" : "Hex") +
-                                  std::to_string(info.param.level);
-                         });
+                                           BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7},
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5}),
+                         BuiltName);
 
 // Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
 const std::vector<std::string> kRectLevel = {
@@ -364,14 +456,16 @@ const std::vector<std::string> kHexLevel = {
     "a1 b  c  d  e  a", "c  d  e2 a  b  c", "e  a  b  c  d1 e", "b  c1 d  e  a  b", "d  e  a  b1 c  d",
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScriptedPlayerTest,
-                         ::testing::Values(LevelCase{Group, Rect, kRectLevel},
-                                           LevelCase{Group, Hex, kHexLevel},
-                                           LevelCase{Chain, Rect, kRectLevel},
-                                           LevelCase{Chain, Hex, kHexLevel}),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                           return std::string(info.param.mode == Group ? "Group" : "Chain") +
-                                  (info.param.shape == Rect ? "Rect" : "Hex");
-                         });
+std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ScriptedPlayerTest,
+    ::testing::Values(LevelCase{Group, Rect, kRectLevel}, LevelCase{Group, Hex, kHexLevel},
+                      LevelCase{Chain, Rect, kRectLevel}, LevelCase{Chain, Hex, kHexLevel},
+                      LevelCase{Swap, Rect, kRectLevel}, LevelCase{Swap, Hex, kHexLevel},
+                      LevelCase{Exchange, Rect, kRectLevel}, LevelCase{Exchange, Hex, kHexLevel}),
+    LevelName);
 
 }  // namespace
