@@ -220,8 +220,7 @@ TEST_F(BackTest, SplashListThatCannotBeShownGoesStraightToTheSepiaIntro) {
     EXPECT_EQ(g_screenState, 1);
     EXPECT_EQ(g_back.state, CBack::SEPPIA);
     EXPECT_NE(g_back.picture, nullptr);
-    EXPECT_EQ(LogText().find("failed loading first splash texture") != std::string::npos,
-              c.logsFirstFailure);
+    EXPECT_EQ(LogText().find("failed loading first splash texture") != std::string::npos, c.logsFirstFailure);
   }
 }
 
@@ -452,6 +451,29 @@ TEST_F(MenuTest, ProfileLineOpensTheProfileList) {
   if (g_profiles.size() < 2) {
     ASSERT_NE(g_interfaceManager.FindControl(8), nullptr);
     EXPECT_EQ(g_interfaceManager.FindControl(8)->disabled, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The built chapter sets hold every picture the chapter background draws: the three stages of the
+// chapter picture and the decorations of chapters 1 to 3.
+TEST_F(BackTest, ChapterSetsHoldTheBackgroundPictures) {
+  struct Use {
+    int bank, animation, frame;
+  };
+  const Use uses[] = {{21, 6, 2}, {21, 6, 3},  {25, 6, 0},  {25, 11, 0}, {29, 6, 2},
+                      {29, 6, 5}, {29, 11, 0}, {29, 11, 1}, {29, 8, 7}};
+  for (int bank : {21, 25, 29, 33}) {
+    CSpriteBank set;
+    ASSERT_EQ(set.Load(bank), 0) << bank;
+    for (int stage = 0; stage < 3; ++stage) EXPECT_NE(set.GetAnimationComposite(stage, 0), nullptr) << bank;
+    for (const Use& u : uses) {
+      if (u.bank != bank) continue;
+      EXPECT_NE(set.GetAnimationComposite(u.animation, u.frame), nullptr) << bank;
+    }
   }
 }
 
