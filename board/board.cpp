@@ -4,11 +4,15 @@
 #include <cstdlib>
 
 #include "board/board_event.h"
+#include "engine/interface_manager.h"
 
 CBoard g_board;
 float g_firstSightCooldown = 0;
 
 CBoard::CBoard() {
+  // The power-up markers come from the interface manager's in-game set (only its address is taken
+  // here, so the order of the static objects' construction does not matter).
+  interfaceBank = &g_interfaceManager.ingameBank;
   heldPiece.Reset();
   dragging = 0;
   layersRemaining = 0;

@@ -64,6 +64,16 @@ class CBoard {
   BoardEvent* FindEvent(int type);
   void ClearEvents();
 
+  // --- board events ---
+  // A floating text (type Text or BigText) of string `stringId`: the index in the list, or -1 when
+  // the list cannot grow.
+  int AddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
+                   std::uint32_t colour);
+  // Advances every event, applies the arrivals and removes what has finished (board/board_events_update.cpp).
+  void UpdateEvents(float dt);
+  // Draws every event through the shared sprite (board/board_events_render.cpp).
+  void RenderEvents(float time);
+
   // --- queries used by every board operation ---
   bool HasGrid() const { return cells != nullptr; }
   bool InGrid(int x, int y) const { return cells && x >= 0 && x < columns && y >= 0 && y < rows; }
@@ -110,6 +120,43 @@ class CBoard {
   // --- event creation (board/board_events_create.cpp) and score (board/board_score.cpp) ---
   int AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow);
   void AddScore(float points);
+
+  // --- play screen ---
+  // One frame of the play screen: animations, the level states, the player's input and, in play,
+  // the column pass with the settled checks.
+  void Update(float dt, float time);
+  // The reshuffle started when no move is left (showText: the "no more moves" text; the power-up
+  // button starts it without). Refused (false) while another power-up runs.
+  bool StartAutoReshuffle(bool showText);
+  // Scores the selection of a finished group or chain (three pieces or more).
+  void CompleteMove();
+  // The checks of the first frame on which nothing moves.
+  void SettledChecks();
+  // The pass over every column: piece states, refill, first-sight hints; then the settled checks.
+  void ColumnPass(float dt);
+  // Refills column x from above.
+  void RefillColumn(int x);
+  // Advances the piece in cell (x, y) by its state. False when the frame's update must end here.
+  bool StepPiece(int x, int y, float dt);
+  // The player's input (cursorValid, cursorMoved: the cursor cell of the previous frame).
+  void UpdateInput(bool cursorValid, bool cursorMoved);
+
+  // --- drawing and results ---
+  // The play screen: board, results panel, HUD, effects and the power-up cursor
+  // (board/board_render.cpp, board/board_hud.cpp).
+  void Render(float time);
+  void RenderHud(float time);
+  // Device hooks. Create serves the device-created and device-reset callbacks.
+  HRESULT OnCreateDevice(IDirect3DDevice9* newDevice, const D3DSURFACE_DESC* backBuffer = nullptr,
+                         void* userContext = nullptr);
+  int OnLostDevice();
+  int OnDestroyDevice();
+  // The results table (board/results_table.cpp): reveals rows at 3 per second and draws them.
+  void UpdateResults(float x, float y, float dt, float time);
+  void RenderResults(float x, float y, float time);
+  // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its two figures.
+  void RenderResultsPanel(float a, float time);
+  void RenderResultsFigures(float a);
 
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;

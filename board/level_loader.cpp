@@ -5,11 +5,13 @@
 
 #include "board/board.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/log.h"
 #include "engine/pack_file.h"
 #include "engine/save_block.h"
 #include "engine/string_table.h"
 #include "platform/winfile.h"
+#include "scenes/back.h"
 
 namespace {
 
@@ -249,6 +251,7 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
   for (int i = 0; i < kPowerUpCount; ++i) charges[i] = shownCharges[i] = buttonFlash[i] = 0;
   shakeAmplitude = shakeX = shakeY = 0;
   busy = 1;
+  g_back.SetZoom(1.1f, 0, 0);
   shineTimer = 1;
   levelScore = 0;
   AddScore(0);  // refreshes the score texts
@@ -277,6 +280,9 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
   if (newMode == Swap || newMode == Exchange) timeLimit += 60;
   if (shape == Hex) timeLimit -= 30;
   timeBonusPieces = 0;
+
+  // Step 19: the first tutorial dialogue, once per profile.
+  if (level == 0) g_interfaceManager.OpenDialogueOnce(72);
   return 0;
 }
 

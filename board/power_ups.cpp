@@ -238,7 +238,7 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
 
 void CBoard::RenderPowerUpTarget(float /*time*/) {
   if (activePowerUp != DestroyOne && activePowerUp != BombPowerUp) return;
-  if (!interfaceBank || !g_pSprite) return;
+  if (!interfaceBank || !interfaceBank->IsLoaded() || !g_pSprite) return;
   const float s = std::clamp(powerUpTimer, 0.0f, 1.0f);
   const float scale = 2 * (1 - s) + 1;
   D3DXVECTOR2 position(CellPixelX(powerUpX) + originX + drawOffsetX,

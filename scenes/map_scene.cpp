@@ -1,16 +1,54 @@
+// The map scene's object, its position arithmetic, set-up and device hooks. Drawing is in
+// map_scene_render.cpp, the per-frame update in map_scene_update.cpp.
 #include "scenes/map_scene.h"
 
 #include <algorithm>
 
+#include "engine/globals.h"
 #include "engine/save_block.h"
+#include "engine/sprite_instance.h"
+#include "engine/string_table.h"
 #include "engine/warp_grid.h"
+#include "platform/winfile.h"
+#include "scenes/back.h"
 
 CMapScene g_mapScene;
 int g_mapEntryMode = 0;
 
+const DWORD ChapterColours[4] = {0x55E5E5F1, 0x55CAE2F8, 0x55CBEC60, 0x55FFFE2E};
+
+const int kMapButtonTooltips[kMapButtons] = {24, 19, 25, 26, 27, 20, 21, 22, 23};
+
+const MapHotspot kMapHotspotTable[kMapHotspots] = {
+    {60, 0, 150, 30, 31},
+    {730, 0, 80, 470, 29},
+    {0, 50, 40, 430, 28},
+    {0, 0, 55, 35, 30},
+};
+
+namespace {
+
+// Picture entries whose map has swaying parts.
+constexpr int kCloudPicture = 45;
+constexpr int kReedPicture = 46;
+
+void SetStringText(int id, const std::u16string& text) {
+  if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
+}
+
+}  // namespace
+
+POINT StationPosition(int station) {
+  const int row = ((station % 4) + 4) % 4;
+  const int group = station / 4;
+  POINT p;
+  p.x = (row == 1 || row == 2) ? 748 : 780;
+  p.y = 27 + 31 * row + 158 * group + ((row == 2 || row == 3) ? 15 : 0);
+  return p;
+}
+
 CMapScene::~CMapScene() {
-  for (CWarpGrid* g : swayGrids) delete g;
-  swayGrids.clear();
+  DeleteSwayGrids();
 }
 
 int CMapScene::LevelPosition(int& chapter, int& kind) const {
@@ -35,19 +73,112 @@ int CMapScene::LevelPosition(int& chapter, int& kind) const {
   return std::max(c, 0);
 }
 
-int CMapScene::Setup(int, int) {
+int CMapScene::MedallionCount() const {
+  int chapter = 1, kind = -1;
+  LevelPosition(chapter, kind);
+  int n = chapter - 1;
+  if (sequence == 1 || g_mapEntryMode == 2) --n;
+  return std::clamp(n, 0, 4);
+}
+
+bool CMapScene::ButtonCircle(int button, float& x, float& y, float& radius) const {
+  CSpriteInstance s;
+  s.Set(4, 0, 0);
+  s.frame = button;
+  RECT r;
+  s.Bounds(&r, menuBank);
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  x = (r.left + r.right) * 0.5f;
+  y = (r.top + r.bottom) * 0.5f;
+  radius = (r.right - r.left) * 0.5f;
+  return true;
+}
+
+const CSpriteBank* CMapScene::StationBank() {
+  return g_back.ChapterBank();
+}
+
+int CMapScene::Setup(int menuBankEntry, int previous) {
+  for (int i = 0; i < 10; ++i) activated[i] = glow[i] = 0.0f;
+  // The save block is range-checked on load, but a slot out of range must not index the arrays.
+  const int mode = g_saveBlock[SaveSlot::GameMode];
+  const int shape = g_saveBlock[SaveSlot::ShapeChoice];
+  if (mode >= 0 && mode < 4) {
+    activated[kMapButtonFirstMode + mode] = 1.0f;
+    glow[kMapButtonFirstMode + mode] = -1.0f;
+  }
+  if (shape >= 0 && shape < 3) {
+    activated[kMapButtonFirstShape + shape] = 1.0f;
+    glow[kMapButtonFirstShape + shape] = -1.0f;
+  }
+
+  overlayOpen = 0;
+  fade = g_screenState == 3 ? 0.7f : 0.0f;
+  timer = 0.0f;
+  sequence = 0;
+  phase = 0;
+
+  SetStringText(58, FormatWide(u"%d", g_saveBlock[SaveSlot::Score]));
+  int chapter = 1, kind = -1;
+  const int level = LevelPosition(chapter, kind);
+  eventDue = kind >= 0 ? 1 : 0;
+  if (kind < 0)
+    SetStringText(59, FormatWide(u"%s %d", GetGameString(80).text, level + 1));
+  else
+    SetStringText(59, FormatWide(u"%s %d - %d", GetGameString(180).text, chapter, kind + 1));
+
+  if (previous == 4)
+    g_mapEntryMode = 1;
+  else if (previous == 6 && g_saveBlock[SaveSlot::SceneMarker] == -1)
+    g_mapEntryMode = 2;
+  else
+    g_mapEntryMode = 0;
+
+  // During a chapter change the old chapter's picture stays until the change swaps it.
+  const int entry = g_mapEntryMode == 2 ? chapter + 41 : chapter + 42;
+  if (entry == chapterBankId) return 0;
+
+  ReleaseResources();
+  if (menuBankEntry >= 0) {
+    const int r = menuBank.Load(menuBankEntry);
+    if (r != 0) return r;
+  }
+  const int r = chapterBank.Load(entry);
+  if (r != 0) return r;
+  BuildSwayGrids(entry);
+  chapterBankId = entry;
   return 0;
 }
 
-void CMapScene::Update(float, float, bool) {}
+void CMapScene::BuildSwayGrids(int entry) {
+  if (entry != kCloudPicture && entry != kReedPicture) return;
+  auto* clouds = new CWarpGrid;
+  if (clouds->Build(0, 0, 5, 0, 0, &chapterBank, 6, 3)) {
+    static const float kCloudSway[12] = {0.2f,  1.0f, 0.7f, -1.0f, -0.2f, -0.9f,
+                                         -0.2f, 1.0f, 0.7f, -1.2f, -0.6f, -0.7f};
+    for (int i = 0; i < 12; ++i) clouds->SetAmplitude(6 + i, kCloudSway[i]);
+    swayGrids.push_back(clouds);
+  } else {
+    delete clouds;
+  }
+  if (entry != kReedPicture) return;
+  auto* reeds = new CWarpGrid;
+  if (reeds->Build(75, 500, 6, 0, 0, &chapterBank, 3, 3)) {
+    static const float kReedSway[9] = {0.2f, 1.0f, 0.7f, -1.0f, -0.2f, -0.9f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 9; ++i) reeds->SetAmplitude(i, kReedSway[i]);
+    swayGrids.push_back(reeds);
+  } else {
+    delete reeds;
+  }
+}
 
-void CMapScene::Render(float, float, bool) {}
+void CMapScene::DeleteSwayGrids() {
+  for (CWarpGrid* g : swayGrids) delete g;
+  swayGrids.clear();
+}
 
 void CMapScene::ReleaseResources() {
-  for (CWarpGrid* g : swayGrids) {
-    delete g;
-  }
-  swayGrids.clear();
+  DeleteSwayGrids();
   menuBank.Unload();
   chapterBank.Unload();
   chapterBankId = -1;
@@ -70,8 +201,8 @@ HRESULT CMapScene::OnLostDevice() {
 
 HRESULT CMapScene::OnDestroyDevice() {
   ReleaseResources();
-  HRESULT hr = menuBank.OnDestroyDevice();
-  HRESULT hr2 = chapterBank.OnDestroyDevice();
+  const HRESULT hr = menuBank.OnDestroyDevice();
+  const HRESULT hr2 = chapterBank.OnDestroyDevice();
   if (hr < 0) return hr;
   return hr2 < 0 ? hr2 : 0;
 }

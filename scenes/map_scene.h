@@ -1,5 +1,9 @@
 // The chapter map of screen state 5 and, in a reduced view, the moving picture behind the main
 // menu of screen state 3. One instance, g_mapScene.
+//
+// The map shows the current chapter's picture with swaying parts, a medallion per finished
+// chapter, a column of twelve progress stations, the level bar, the score and level title and nine
+// buttons: 0 Play, 1 Back, 2-4 board shapes (hexagonal, mixed, rectangular), 5-8 play modes 0-3.
 #pragma once
 
 #include <vector>
@@ -9,6 +13,29 @@
 #include "platform/wintypes.h"
 
 class CWarpGrid;
+
+// The light of each finished chapter's medallion, index chapter - 1.
+extern const DWORD ChapterColours[4];
+
+// Centre of progress station i (0-11): stations 0-3 stand for stages 0-11 (three levels each),
+// 4-7 for the two mid-chapter scenes, 8-11 for stages 12-23.
+POINT StationPosition(int station);
+
+// The map's buttons and hotspots.
+constexpr int kMapButtons = 9;
+constexpr int kMapButtonPlay = 0;
+constexpr int kMapButtonBack = 1;
+constexpr int kMapButtonFirstShape = 2;
+constexpr int kMapButtonFirstMode = 5;
+// Tooltip of each button.
+extern const int kMapButtonTooltips[kMapButtons];
+struct MapHotspot {
+  int x, y, width, height;  // tested inclusively
+  int tooltip;
+};
+constexpr int kMapHotspots = 4;
+// The last one is the picture-view hotspot: pressing it opens the overlay.
+extern const MapHotspot kMapHotspotTable[kMapHotspots];
 
 class CMapScene {
  public:
@@ -21,10 +48,19 @@ class CMapScene {
   // kind (-1 a level is next, 0 the chapter's opening scene, 1 and 2 the mid-chapter scenes, 3
   // the closing scene of the chapter just finished) and, returned, the level shown as played last.
   int LevelPosition(int& chapter, int& kind) const;
-  // Set-up when the menu (3) or the map (5) is entered; previous is the screen state left.
+  // Set-up when the menu (3) or the map (5) is entered; previous is the screen state left (the
+  // chapter change passes 3). Loads the map's banks unless the chapter picture is already loaded.
+  // 0, or the result of the bank load that failed (the banks then stay unloaded, so that the next
+  // call tries again).
   int Setup(int menuBankEntry, int previous);
+  // Per frame; the menu view runs only the fade, the entry steps and the ambient particles.
   void Update(float dt, float time, bool menuView);
   void Render(float dt, float time, bool menuView);
+  // The station column of the map view.
+  void DrawProgress(float time);
+  // Stations shown lit: three levels each in the chapter's halves, the mid-chapter scenes once
+  // both are seen, all twelve while the chapter's closing scene is due.
+  int LitStations() const;
   // Deletes the sway grids and unloads both banks.
   void ReleaseResources();
 
@@ -32,21 +68,44 @@ class CMapScene {
   HRESULT OnLostDevice();
   HRESULT OnDestroyDevice();
 
+  // Finished chapters whose medallions are drawn and whose lights rise: chapter - 1, one fewer
+  // while a chapter change is due or running, at most 4.
+  int MedallionCount() const;
+  // Centre and radius of button i's hit circle (false when its frame cannot be found).
+  bool ButtonCircle(int button, float& x, float& y, float& radius) const;
+  // The bank the station pictures come from: the background object's chapter bank while it is
+  // loaded, else null.
+  static const CSpriteBank* StationBank();
+
   IDirect3DDevice9* device = nullptr;
-  CSpriteBank menuBank;
-  CSpriteBank chapterBank;
-  BYTE eventDue = 0;
-  int sequence = 0;
-  int phase = 0;
-  float timer = 0;
-  int chapterBankId = -1;
+  CSpriteBank menuBank;     // buttons, bar, markers
+  CSpriteBank chapterBank;  // the chapter's map picture
+  BYTE eventDue = 0;        // a chapter scene is next
+  int sequence = 0;         // 1 while the chapter change runs
+  int phase = 0;            // of the chapter change, 0 to 2
+  float timer = 0;          // 0 to 1 within the phase
+  int chapterBankId = -1;   // entry loaded into chapterBank, -1 none
   float activated[10] = {};
-  float glow[10] = {};
-  BYTE overlayOpen = 0;
-  float fade = 0;
+  float glow[10] = {};   // 0 to 1 hover glow, 0 to -1 pressed or selected
+  BYTE overlayOpen = 0;  // the picture-view overlay hides the interface
+  float fade = 0;        // visibility of the interface, 0 to 1
   std::vector<CWarpGrid*> swayGrids;
+
+ private:
+  // Builds the swaying parts of chapter picture `entry` over chapterBank.
+  void BuildSwayGrids(int entry);
+  void DeleteSwayGrids();
+  void UpdateButtons(float dt);
+  void UpdateHotspotTooltips();
+  void UpdateBackAndPlay();
+  void UpdateChapterChange(float dt);
+  void UpdateAmbient();
+  void OnLeftPress();
+  void DrawButtons(float time);
+  void DrawLevelBar();
 };
 
 extern CMapScene g_mapScene;
-// How the map was entered: 1 from play, 2 chapter change, else 0.
+// How the map was entered: 1 from play, 2 chapter change, else 0. Set by Setup, cleared by
+// Update.
 extern int g_mapEntryMode;

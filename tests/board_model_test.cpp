@@ -11,8 +11,10 @@
 
 #include "board/board.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "platform/winfile.h"
+#include "scenes/back.h"
 
 namespace {
 
@@ -383,6 +385,26 @@ TEST(GeneratedLevels, EveryLevelLoadsInEveryModeWithAReachableGoal) {
   }
   g_board.Clear();
   g_exeFolder[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardTest, LoadingZoomsTheBackgroundAndLevelZeroGreetsOncePerProfile) {
+  g_back.zoomTarget = 1.0f;
+  ASSERT_EQ(0, Load(RecordBuilder(0, 3, 3, 1), Group, Rect, 0));
+  EXPECT_FLOAT_EQ(1.1f, g_back.zoomTarget);
+  EXPECT_EQ(1, g_saveBlock[72]);
+  const size_t windows = g_interfaceManager.windows.size();
+  EXPECT_GE(windows, 1u);
+  ASSERT_EQ(0, Load(RecordBuilder(0, 3, 3, 1), Group, Rect, 0));
+  EXPECT_EQ(windows, g_interfaceManager.windows.size());
+  g_saveBlock[72] = 0;
+  ASSERT_EQ(0, Load(RecordBuilder(0, 3, 3, 1), Group, Rect, 5));
+  EXPECT_EQ(0, g_saveBlock[72]);
+  g_interfaceManager.CloseAll(true);
+  g_interfaceManager.Update(0, 0);
 }
 
 }  // namespace

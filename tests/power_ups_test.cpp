@@ -462,8 +462,8 @@ TEST_F(PowerUpsTest, EventsMadeByTheRulesAndPowerUps) {
   EXPECT_EQ(b->events[1]->sprite.colour, 0xFF8EE3FFu);
   EXPECT_EQ(b->events[1]->valueB, Y(1));
 
-  // Types whose set-up is not made here are refused and not kept.
-  EXPECT_LT(b->AddEvent(Projectile, 0, 0, 1, 1, 0, 0, 0), 0);
+  // Text types are made only by AddTextEvent: refused here and not kept.
+  EXPECT_LT(b->AddEvent(Text, 0, 0, 1, 1, 0, 0, 0), 0);
   EXPECT_EQ(b->events.size(), 2u);
 }
 

@@ -182,17 +182,28 @@ Level MakeLevel(int index, bool hex) {
   return lv;
 }
 
+// The record centres the level across a field 18 columns wide of gap columns, so that the board
+// sits in the middle of the play area, right of the HUD's left column (field column 0 lies under
+// it and stays empty). The level's top row stays the record's top row.
 std::vector<std::uint8_t> Encode(const Level& lv, bool hex) {
+  const int fieldW = 18;
+  const int left = 1 + std::max(0, fieldW - 1 - lv.w) / 2;
+  const int w = std::max(fieldW, left + lv.w), h = lv.h, top = 0;
   std::vector<std::uint8_t> out;
-  out.reserve(4 + 3 * lv.cells.size());
+  out.reserve(4 + 3 * static_cast<size_t>(w * h));
   out.push_back(hex ? 1 : 0);
-  out.push_back(static_cast<std::uint8_t>(lv.w));
-  out.push_back(static_cast<std::uint8_t>(lv.h));
-  out.push_back(static_cast<std::uint8_t>(lv.goal));
-  for (const Cell& c : lv.cells) {
-    out.push_back(c.kind);
-    out.push_back(c.modifier);
-    out.push_back(c.content);
+  out.push_back(static_cast<std::uint8_t>(w));
+  out.push_back(static_cast<std::uint8_t>(h));
+  out.push_back(static_cast<std::uint8_t>(lv.goal + left));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int lx = x - left, ly = y - top;
+      const bool inside = lx >= 0 && lx < lv.w && ly >= 0 && ly < lv.h;
+      const Cell c = inside ? lv.cells[static_cast<size_t>(ly * lv.w + lx)] : Cell{0, 0, 0};
+      out.push_back(c.kind);
+      out.push_back(c.modifier);
+      out.push_back(c.content);
+    }
   }
   return out;
 }

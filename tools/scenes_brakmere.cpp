@@ -143,6 +143,19 @@ Canvas Branch() {
   return c;
 }
 
+// The reward item shown when a chapter scene is finished: a large medallion with the chapter's
+// emblem in a halo, 200 x 200, centred (drawn scaled at the screen's middle).
+Canvas Reward(int chapter) {
+  Canvas c(200, 200);
+  c.Glow(100, 100, 100, 0xA0FFF0A0, 1.2f);
+  c.FillCircle(100, 100, 70, Canvas::Radial(84, 80, 90, 0xFFFFF0C0, kGoldDark));
+  c.FillCircle(100, 100, 60, Canvas::Radial(90, 86, 80, 0xFF3A4A6A, 0xFF141C2C));
+  const int type = (chapter * 3 + 1) % 10;
+  DrawPieceShape(c, type, 100, 100, 40,
+                 Canvas::Radial(90, 86, 56, Mix(PieceColour(type), 0xFFFFFFFF, 0.5f), PieceColour(type)));
+  return c;
+}
+
 }  // namespace
 
 void BuildChapterBank(BankBuilder& bank, int chapter) {
@@ -169,6 +182,8 @@ void BuildChapterBank(BankBuilder& bank, int chapter) {
     }
     bank.SetAnimation(10, frames);
   }
+  // 9: the reward item of a finished scene.
+  bank.CentredAnimation(9, {Reward(chapter)});
   // 11: branches laid over the picture (turned and placed by the drawing code); 12: a soft light
   // over the whole picture.
   bank.TopLeftAnimation(11, {Branch(), Branch()});
@@ -192,6 +207,8 @@ void BuildOpeningSceneBank(BankBuilder& bank, int chapter) {
       mist.Glow(70.0f * i, 420.0f + 30 * std::sin(i * 1.3f), 120, 0x30FFFFFF, 1.5f);
     bank.TopLeftAnimation(3, {mist, mist});
   }
+  // 9: the reward item of a finished scene.
+  bank.CentredAnimation(9, {Reward(chapter)});
   {
     Canvas light(800, 600);
     light.Glow(400, 250, 420, 0x70FFE8B0, 1.5f);
@@ -300,19 +317,30 @@ void BuildMapBank(BankBuilder& bank) {
     bank.TopLeftAnimation(1, {top});
     bank.TopLeftAnimation(2, {column});
   }
-  // 3-5: the twelve station pictures (four each), centred, drawn at 0.55 scale; they are mostly
-  // light so that frame 1 of animation 3, also drawn unscaled as a lit station's glow, reads as one.
-  for (int a = 0; a < 3; ++a) {
-    if (a == 1) continue;  // animation 4 holds the buttons
-    std::vector<Canvas> st;
+  // 3: frame 0 the caps of the station column (absolute, drawn over the bars); frames 1-3 the
+  // glow behind a lit station (40 x 40, drawn with its top-left corner 20 pixels above and left of
+  // the station). The station pictures themselves come from the chapter sets.
+  {
+    Canvas caps(72, 470);
+    caps.FillRoundRect(6, 0, 60, 14, 6, Canvas::Vertical(0, 14, kGold, kGoldDark));
+    caps.FillRoundRect(6, 456, 60, 14, 6, Canvas::Vertical(456, 470, kGold, kGoldDark));
+    Canvas glow(40, 40);
+    glow.Glow(20, 20, 20, 0xC0FFF0A0, 1.2f);
+    bank.SetAnimation(3, {bank.ImageFrame(caps, 728, 22), bank.TopLeftFrame(glow), bank.TopLeftFrame(glow),
+                          bank.TopLeftFrame(glow)});
+  }
+  // 5: the seal of a chapter scene not yet open, over the mid-chapter stations (centred, drawn at
+  // 0.55); frame 1 also marks the Play button when a scene is due.
+  {
+    std::vector<Canvas> seals;
     for (int i = 0; i < 4; ++i) {
       Canvas s(72, 72);
-      s.Glow(36, 36, 36, 0xB0FFF0A0, 1.2f);
-      s.FillCircle(36, 36, 20, Canvas::Radial(30, 30, 28, 0xFFFFFFFF, kGold));
-      Caption(s, std::to_string(a * 4 + i + 1), 36, 36, 18, kInk, false);
-      st.push_back(s);
+      s.Glow(36, 36, 36, 0x90FFE8A0, 1.2f);
+      s.FillPolygon(Canvas::StarPoints(36, 36, 26, 12, 6), Canvas::Solid(0xFFFFE070));
+      s.FillCircle(36, 36, 9, 0xFF8A3A2A);
+      seals.push_back(s);
     }
-    bank.CentredAnimation(3 + a, st);
+    bank.CentredAnimation(5, seals);
   }
   // 4: the nine buttons (0-8, absolute), then the selected glow of each (9-17).
   {
@@ -344,7 +372,6 @@ void BuildMapBank(BankBuilder& bank) {
     }
     bank.SetAnimation(4, frames);
   }
-  // 5 is stations 9-12 (above); its frame 1 also marks the Play button when a scene is due.
   // 7: the mark of a finished mode (frame 1) and of a finished scene (frame 0), centred.
   {
     Canvas star(40, 40);

@@ -398,7 +398,17 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
       Canvas bottom(800, 70);
       bottom.FillRect(0, 8, 800, 62, Canvas::Vertical(8, 70, 0xE0243450, 0xF0101828));
       bottom.Line(0, 9, 800, 9, 3, kGold);
-      for (int i = 0; i < 4; ++i) bottom.FillCircle(160.0f + 68 * i, 40, 31, 0xFF0A0E18);
+      // The sockets are holes: the game draws the power-up buttons and their locks first and the
+      // bar over them, so the buttons show through a gold-rimmed opening.
+      for (int i = 0; i < 4; ++i) {
+        const float cx = 160.0f + 68 * i, cy = 39;
+        for (int y = 0; y < bottom.Height(); ++y)
+          for (int x = 0; x < bottom.Width(); ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            if (dx * dx + dy * dy < 30.0f * 30.0f) bottom.Set(x, y, 0);
+          }
+        bottom.Ring(cx, cy, 31, 3, kGold);
+      }
       bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
       for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
       hud[1] = bank.ImageFrame(bottom, 0, 530);
@@ -510,6 +520,17 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
                          bank.TopLeftFrame(button("II", 0xFF3A6A9A, 0.6f)), bank.CentredFrame(glow),
                          bank.CentredFrame(glow), bank.CentredFrame(badge), bank.CentredFrame(tick)});
   }
+  // The reshuffle's swirls: three arms turned by half a radian between the two.
+  std::vector<Canvas> swirls;
+  for (int i = 0; i < 2; ++i) {
+    Canvas s(64, 64);
+    for (int k = 0; k < 3; ++k) {
+      float a = k * 2 * kPi / 3 + i * 0.5f;
+      s.Line(32, 32, 32 + 28 * std::cos(a), 32 + 28 * std::sin(a), 6, i ? 0xC080FFA0 : 0xC0A0C0FF);
+    }
+    s.Glow(32, 32, 30, 0x60FFFFFF, 1.5f);
+    swirls.push_back(s);
+  }
   // 3: swirls of the reshuffle (frames 3 and 4) and the hint ring (frame 5); all centred.
   {
     std::vector<Canvas> f;
@@ -518,15 +539,7 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
       s.Glow(24, 24, 24, 0x80FFFFFF, 2.0f);
       f.push_back(s);
     }
-    for (int i = 0; i < 2; ++i) {
-      Canvas s(64, 64);
-      for (int k = 0; k < 3; ++k) {
-        float a = k * 2 * kPi / 3 + i * 0.5f;
-        s.Line(32, 32, 32 + 28 * std::cos(a), 32 + 28 * std::sin(a), 6, i ? 0xC080FFA0 : 0xC0A0C0FF);
-      }
-      s.Glow(32, 32, 30, 0x60FFFFFF, 1.5f);
-      f.push_back(s);
-    }
+    for (const Canvas& s : swirls) f.push_back(s);
     Canvas ring(90, 90);
     ring.Ring(45, 45, 42, 6, 0xFFFFE060);
     ring.Ring(45, 45, 34, 2, 0xC0FFFFFF);
@@ -537,7 +550,8 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
     }
     bank.CentredAnimation(3, f);
   }
-  // 4: power-up markers: 0 the hammer's target, 1 the bomb, 2 the lightning figure; all centred.
+  // 4: power-up markers: 0 the hammer's target, 1 the bomb, 2 the lightning figure, 3 and 4 the
+  // two parts of the reshuffle figure (game A); all centred.
   {
     Canvas target(60, 60);
     target.Ring(30, 30, 27, 4, 0xFFFF4040);
@@ -551,7 +565,11 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
     bolt.Glow(35, 45, 35, 0x806090FF, 1.5f);
     bolt.FillPolygon({{40, 2}, {14, 50}, {32, 50}, {24, 88}, {58, 34}, {38, 34}, {52, 2}},
                      Canvas::Solid(0xFFFFF060));
-    bank.CentredAnimation(gameB ? 6 : 4, {target, bomb, bolt});
+    if (gameB) {
+      bank.CentredAnimation(6, {target, bomb, bolt});
+    } else {
+      bank.CentredAnimation(4, {target, bomb, bolt, swirls[0], swirls[1]});
+    }
   }
 }
 

@@ -1,0 +1,282 @@
+// The map scene's per-frame update: the fade of its interface, the celebration after a won
+// level, the chapter change, the ambient particles, the buttons with their glow and tooltips,
+// the choice of play mode and board shape, and the Play decision.
+#include <cmath>
+#include <cstdlib>
+
+#include "board/effects_manager.h"
+#include "engine/globals.h"
+#include "engine/interface_manager.h"
+#include "engine/save_block.h"
+#include "engine/shell_links.h"
+#include "engine/sound_manager.h"
+#include "engine/transitions.h"
+#include "scenes/map_scene.h"
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kGlowSpeed = 10.0f;  // per second
+constexpr float kFadeSpeed = 4.0f;   // per second
+constexpr int kMapMenuBankEntry = 38;
+
+// Sounds.
+constexpr int kSoundClick = 1;
+constexpr int kSoundChapter = 2;
+constexpr int kSoundStation = 3;
+
+// Effects animations.
+constexpr int kFxSparkle = 1;
+constexpr int kFxTwinkle = 9;
+constexpr int kFxSmoke = 30;
+
+// rand() / 32767 scaled to [lo, hi].
+float Random(float lo, float hi) {
+  return lo + (hi - lo) * (static_cast<float>(std::rand()) / 32767.0f);
+}
+
+void PlaySound(int id) {
+  if (g_pSoundManager) g_pSoundManager->Play(id, 0);
+}
+
+bool InRect(const MapHotspot& h, int x, int y) {
+  return x >= h.x && x <= h.x + h.width && y >= h.y && y <= h.y + h.height;
+}
+
+}  // namespace
+
+void CMapScene::Update(float dt, float /*time*/, bool menuView) {
+  // An open window (a hint, a dialogue, the options) holds the whole map still.
+  if (!g_interfaceManager.windows.empty()) return;
+
+  if (!overlayOpen && fade < 1.0f) {
+    fade = std::min(1.0f, fade + kFadeSpeed * dt);
+  } else if (overlayOpen && fade > 0.0f) {
+    fade = std::max(0.0f, fade - kFadeSpeed * dt);
+  }
+
+  const int level = g_saveBlock[SaveSlot::Level];
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+
+  // Back from a won level: the station just reached celebrates.
+  if (g_mapEntryMode == 1 && fade >= 1.0f) {
+    int chapter = 1, kind = -1;
+    LevelPosition(chapter, kind);
+    if (level == 12 && kind == 1) g_interfaceManager.OpenDialogueOnce(73);
+    const int station = (level / 3 - 1) % 8 + (marker > 1 ? 4 : 0);
+    if (level % 3 == 0 && level > 0 && station >= 0) {
+      PlaySound(kSoundStation);
+      const POINT p = StationPosition(station);
+      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      g_effectsManager.BurstStar(x, y, 0xFFFFFFFF, kEffectsLayerBoardAdditive);
+      g_effectsManager.BurstFirework(x, y, kEffectsLayerBoardAdditive);
+    }
+    g_mapEntryMode = 0;
+  }
+
+  // Back from a chapter's closing scene: the next chapter begins.
+  if (g_mapEntryMode == 2) {
+    g_mapEntryMode = 0;
+    timer = 0.0f;
+    sequence = 1;
+    phase = 0;
+    overlayOpen = 1;
+  }
+
+  UpdateAmbient();
+  if (menuView) return;
+
+  if (fade >= 1.0f) {
+    if (level == 0) ShowHint(66, 0, 1);
+    if (level == 2) ShowHint(63, 0, 1);
+    if (level == 1) g_interfaceManager.OpenDialogueOnce(78);
+  }
+
+  if (sequence == 0 && !overlayOpen) {
+    UpdateButtons(dt);
+    UpdateHotspotTooltips();
+    UpdateBackAndPlay();
+  }
+  if (sequence == 1) UpdateChapterChange(dt);
+  if (g_leftButton == 1) OnLeftPress();
+}
+
+void CMapScene::UpdateAmbient() {
+  const int n = MedallionCount();
+  if (g_tick50ms) {
+    for (int i = 0; i < n; ++i) {
+      const float u = Random(-10.0f, 10.0f), v = Random(-10.0f, 10.0f), w = Random(0.0f, 10.0f);
+      const float position[2] = {385.0f + 60.0f * i + u, 412.0f + v};
+      const float velocity[2] = {0.0f, -20.0f - w};
+      const float scale = Random(0.8f, 1.2f);
+      const float spin = Random(-4.0f, 4.0f);
+      g_effectsManager.AddSprite(kFxSparkle, false, 0, position, nullptr, velocity, 1.2f, scale, -0.2f, 0.0f,
+                                 spin, 0.3f, 0.1f, ChapterColours[i], kEffectsLayerBackAdditive);
+    }
+  }
+  if (g_tick500ms && n > 1) {
+    struct Chimney {
+      float x, spread, y;
+    };
+    static const Chimney kChimneys[5] = {
+        {380, 25, 430}, {380, 25, 430}, {490, 5, 420}, {557, 5, 423}, {621, 5, 392}};
+    for (const Chimney& c : kChimneys) {
+      const float position[2] = {c.x + Random(-c.spread, c.spread), c.y + Random(0.0f, 20.0f)};
+      const float velocity[2] = {Random(-3.0f, 3.0f), Random(40.0f, 50.0f)};
+      const float life = Random(3.0f, 5.0f);
+      const float scale = Random(1.0f, 1.4f);
+      g_effectsManager.AddSprite(kFxSmoke, false, 0, position, nullptr, velocity, life, scale, 0.2f, 0.0f,
+                                 0.0f, 0.3f, 0.6f, 0xFFFFFFFF, kEffectsLayerBackNormal);
+    }
+  }
+}
+
+void CMapScene::UpdateButtons(float dt) {
+  for (int i = 0; i < kMapButtons; ++i) {
+    float cx = 0, cy = 0, r = 0;
+    const bool found = ButtonCircle(i, cx, cy, r);
+    const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
+    const bool hovered = found && dx * dx + dy * dy <= r * r;
+    if (hovered) {
+      g_interfaceManager.ShowTooltip(kMapButtonTooltips[i]);
+      if (!activated[i]) {
+        glow[i] = std::min(1.0f, glow[i] + kGlowSpeed * dt);
+        if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms) {
+          const float angle = Random(0.0f, kTwoPi), distance = Random(0.0f, 0.7f * r);
+          const float position[2] = {cx + distance * std::cos(angle), cy + distance * std::sin(angle)};
+          const DWORD red = static_cast<DWORD>(Random(127.0f, 255.0f));
+          const DWORD green = static_cast<DWORD>(Random(127.0f, 255.0f));
+          const DWORD blue = static_cast<DWORD>(Random(127.0f, 255.0f));
+          const DWORD colour = 0x7F000000u | (red << 16) | (green << 8) | blue;
+          g_effectsManager.AddSprite(kFxTwinkle, false, 0, position, nullptr, nullptr, 0.8f, 0.6f, -0.3f,
+                                     0.0f, 2.0f, 0.4f, 0.1f, colour, kEffectsLayerBackAdditive);
+        }
+      }
+    } else if (glow[i] > 0.0f) {
+      glow[i] = std::max(0.0f, glow[i] - kGlowSpeed * dt);
+    }
+    if (!activated[i] && glow[i] < 0.0f) {
+      glow[i] = std::min(0.0f, glow[i] + kGlowSpeed * dt);
+    } else if (activated[i] && glow[i] > -1.0f) {
+      glow[i] = std::max(-1.0f, glow[i] - kGlowSpeed * dt);
+    }
+  }
+}
+
+void CMapScene::UpdateHotspotTooltips() {
+  for (const MapHotspot& h : kMapHotspotTable) {
+    if (InRect(h, g_mouseX, g_mouseY)) {
+      g_interfaceManager.ShowTooltip(h.tooltip);
+      return;
+    }
+  }
+  for (int i = 0; i < kMapButtons; ++i) {
+    float cx = 0, cy = 0, r = 0;
+    if (!ButtonCircle(i, cx, cy, r)) continue;
+    const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
+    if (dx * dx + dy * dy <= r * r) return;
+  }
+  g_interfaceManager.ShowTooltip(-1);
+}
+
+void CMapScene::UpdateBackAndPlay() {
+  if (activated[kMapButtonBack] && glow[kMapButtonBack] <= -1.0f) {
+    SaveProgress();
+    BeginTransition(3, 0, 0, kTransitionZoom);
+  }
+  if (activated[kMapButtonPlay] && glow[kMapButtonPlay] <= -1.0f) {
+    int chapter = 1, kind = -1;
+    LevelPosition(chapter, kind);
+    const int level = g_saveBlock[SaveSlot::Level];
+    const int marker = g_saveBlock[SaveSlot::SceneMarker];
+    if (level % 24 == 0 && marker == -1)
+      BeginTransition(6, 4 * chapter + 16, -1, kTransitionPage);
+    else if (level % 24 == 0 && marker == 2)
+      BeginTransition(6, 4 * chapter + 17, 2, kTransitionPage);
+    else if (level % 24 == 12 && marker < 2)
+      BeginTransition(6, 4 * chapter + 17, marker, kTransitionPage);
+    else
+      BeginTransition(4, level, 0, kTransitionPage);
+  }
+}
+
+void CMapScene::UpdateChapterChange(float dt) {
+  int chapter = 1, kind = -1;
+  LevelPosition(chapter, kind);
+  switch (phase) {
+    case 0:
+      timer += 0.5f * dt;
+      if (timer > 1.0f) {
+        phase = 1;
+        timer = 0.0f;
+      }
+      break;
+    case 1:
+      timer += 4.0f * dt;
+      if (timer > 1.0f) {
+        timer = 0.0f;
+        phase = 2;
+        DeleteSwayGrids();
+        if (chapter < 5 && chapterBank.Load(chapter + 42) == 0) BuildSwayGrids(chapter + 42);
+        const int k = chapter - 2;  // the new medallion
+        if (k >= 0) {
+          const float x = 385.0f + 60.0f * k, y = 412.0f;
+          g_effectsManager.BurstFlash(x, y, 0xFFFFFFFF, 40.0f, kEffectsLayerBackAdditive);
+          g_effectsManager.BurstStar(x, y, ChapterColours[k], kEffectsLayerBackAdditive);
+        }
+        // The set-up refreshes the texts and buttons, loads the new picture afresh and ends the
+        // sequence: the interface fades in again.
+        Setup(kMapMenuBankEntry, 3);
+        PlaySound(kSoundChapter);
+      }
+      break;
+    case 2:
+      // Not reached while the set-up above ends the sequence; kept as the closing flash.
+      timer += 2.0f * dt;
+      if (timer > 1.0f) {
+        sequence = 0;
+        phase = 0;
+        timer = 0.0f;
+        fade = 0.0f;
+        overlayOpen = 0;
+        const int level = g_saveBlock[SaveSlot::Level];
+        if (g_saveBlock[SaveSlot::SceneMarker] == -1) {
+          if (level == 24) g_interfaceManager.OpenDialogueOnce(74);
+          if (level == 48) g_interfaceManager.OpenDialogueOnce(76);
+          if (level == 72) g_interfaceManager.OpenDialogueOnce(77);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CMapScene::OnLeftPress() {
+  if (!overlayOpen) {
+    if (InRect(kMapHotspotTable[kMapHotspots - 1], g_mouseX, g_mouseY)) {
+      overlayOpen = 1;
+      g_interfaceManager.ClearTooltip();
+      return;
+    }
+    for (int i = 0; i < kMapButtons; ++i) {
+      float cx = 0, cy = 0, r = 0;
+      if (!ButtonCircle(i, cx, cy, r)) continue;
+      const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
+      if (dx * dx + dy * dy > r * r) continue;
+      PlaySound(kSoundClick);
+      if (i >= kMapButtonFirstMode) {
+        for (int m = kMapButtonFirstMode; m < kMapButtons; ++m) activated[m] = 0.0f;
+        g_saveBlock[SaveSlot::GameMode] = i - kMapButtonFirstMode;
+      } else if (i >= kMapButtonFirstShape) {
+        for (int s = kMapButtonFirstShape; s < kMapButtonFirstMode; ++s) activated[s] = 0.0f;
+        g_saveBlock[SaveSlot::ShapeChoice] = i - kMapButtonFirstShape;
+      } else {
+        g_interfaceManager.ClearTooltip();
+      }
+      activated[i] = 1.0f;
+    }
+  } else if (sequence == 0) {
+    overlayOpen = 0;
+  }
+}

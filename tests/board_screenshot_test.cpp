@@ -1,0 +1,394 @@
+// The play screen drawn through the OpenGL device with game A's built content, read back from the
+// back buffer (headless: SDL's offscreen driver with Mesa). Each frame is also written as a PNG
+// into the build folder ("screenshots/") for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/effects_manager.h"
+#include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/globals.h"
+#include "engine/interface_manager.h"
+#include "engine/save_block.h"
+#include "engine/settings.h"
+#include "engine/shared_sprite.h"
+#include "engine/sprite_bank.h"
+#include "engine/string_table.h"
+#include "engine/transitions.h"
+#include "platform/d3dx9.h"
+#include "platform/winfile.h"
+#include "scenes/back.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
+
+// --- a small PNG writer: stored (uncompressed) deflate blocks, enough for a test picture ---
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+  PutU32(png, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  PutU32(png, Crc32(body.data(), body.size()));
+}
+
+// 0xAARRGGBB pixels, rows top-down, written as an opaque RGB PNG.
+bool WritePng(const fs::path& path, const std::vector<D3DCOLOR>& pixels, int w, int h) {
+  std::vector<std::uint8_t> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < w; ++x) {
+      const D3DCOLOR c = pixels[static_cast<std::size_t>(y * w + x)];
+      raw.push_back(static_cast<std::uint8_t>(c >> 16));
+      raw.push_back(static_cast<std::uint8_t>(c >> 8));
+      raw.push_back(static_cast<std::uint8_t>(c));
+    }
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01};
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+    z.push_back(pos + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<std::uint8_t>(n));
+    z.push_back(static_cast<std::uint8_t>(n >> 8));
+    z.push_back(static_cast<std::uint8_t>(~n));
+    z.push_back(static_cast<std::uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+             raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+  }
+  PutU32(z, (b << 16) | a);
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutU32(header, static_cast<std::uint32_t>(w));
+  PutU32(header, static_cast<std::uint32_t>(h));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", {});
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out);
+}
+
+int Channel(D3DCOLOR c, int shift) {
+  return static_cast<int>((c >> shift) & 0xFF);
+}
+
+// Every colour channel of `got` within `tolerance` of `want`.
+bool Near(D3DCOLOR got, D3DCOLOR want, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    if (std::abs(Channel(got, shift) - Channel(want, shift)) > tolerance) return false;
+  }
+  return true;
+}
+
+void SetFolder(WCHAR* dst, const std::string& s) {
+  const std::u16string w = FromUtf8(s);
+  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
+  std::copy(w.begin(), w.end(), dst);
+  dst[w.size()] = 0;
+}
+
+class BoardScreenshot : public ::testing::Test {
+ protected:
+  static constexpr D3DCOLOR kBackground = 0xFF183050;
+
+  void SetUp() override {
+    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
+    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    savedSprite_ = g_pSprite;
+    savedEffects_ = g_effectsOn;
+    const fs::path scratch = fs::path(VQ_TEST_TMP) / "board_screenshot";
+    fs::create_directories(scratch);
+    SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(nullptr, d3d_);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
+    g_pSprite = sprite_;
+
+    ASSERT_TRUE(LoadStringTable());
+    const int fontEntries[3][2] = {{59, 58}, {60, 61}, {62, 63}};
+    for (int i = 0; i < 3; ++i) {
+      g_fonts[i].OnCreateDevice(dev_);
+      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
+    }
+    board_ = std::make_unique<CBoard>();
+    ASSERT_EQ(0, board_->OnCreateDevice(dev_));
+    ASSERT_EQ(0, board_->LoadMedia(67));
+    ResetRenderGlobals();
+    ResetScreenQuad();
+    ASSERT_EQ(0, g_interfaceManager.OnCreateDevice(dev_));
+    ASSERT_EQ(0, g_interfaceManager.LoadIngameSprites(49));
+    ASSERT_EQ(0, g_interfaceManager.LoadInterfaceSprites(54));
+    g_back.bank.OnCreateDevice(dev_);
+    ASSERT_EQ(0, g_back.bank.Load(21));  // chapter 1: the level's artefact
+    g_effectsManager.OnCreateDevice(dev_);
+    ASSERT_EQ(0, g_effectsManager.LoadMedia(56));
+    board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
+    g_effectsOn = 1;
+  }
+
+  void TearDown() override {
+    if (board_) board_->OnDestroyDevice();
+    board_.reset();
+    g_back.bank.OnDestroyDevice();
+    g_back.bank.OnCreateDevice(nullptr);
+    g_interfaceManager.OnDestroyDevice();
+    g_interfaceManager.OnCreateDevice(nullptr);  // forget the device that goes below
+    g_effectsManager.Clear();
+    g_effectsManager.OnDestroyDevice();
+    g_effectsManager.OnCreateDevice(nullptr);  // forget the device that goes below
+    for (int i = 0; i < 3; ++i) g_fonts[i].OnDestroyDevice();
+    FreeStringTable();
+    g_pSprite = savedSprite_;
+    if (sprite_) sprite_->Release();
+    if (dev_) {
+      EXPECT_EQ(0u, dev_->Release());
+    }
+    if (d3d_) d3d_->Release();
+    g_effectsOn = savedEffects_;
+    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
+    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+  }
+
+  // Loads a level and brings every piece to rest in its cell, fully shown; the board and HUD
+  // fully in.
+  void LoadSettled(int mode, int shape, int level) {
+    board_->Clear();
+    ASSERT_EQ(0, board_->LoadLevel(mode, shape, level));
+    for (int x = 0; x < board_->columns; ++x) {
+      for (int y = 0; y < board_->rows; ++y) {
+        Piece* p = board_->cells[x][y].piece;
+        if (!p) continue;
+        p->x = p->targetX = board_->CellPixelX(x);
+        p->y = p->targetY = board_->CellPixelY(x, y);
+        p->state = Idle;
+        p->opacity = 1;
+        p->entryScale = 1;
+        p->fallSpeed = 0;
+      }
+    }
+    board_->boardFade = 0;
+    board_->levelState = Play;
+    board_->subState = 0;
+    board_->busy = 0;
+    board_->stable = 1;
+  }
+
+  // One frame of the play screen as the shell draws it: the 2D frame's transforms, the sprite
+  // begun in object space with alpha blending, the board's drawing.
+  std::vector<D3DCOLOR> Frame(float time) {
+    D3DXMATRIX id, proj;
+    D3DXMatrixIdentity(&id);
+    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
+    dev_->SetTransform(D3DTS_WORLD, &id);
+    dev_->SetTransform(D3DTS_VIEW, &id);
+    dev_->SetTransform(D3DTS_PROJECTION, &proj);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    dev_->BeginScene();
+    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
+    board_->Render(time);
+    sprite_->End();
+    dev_->EndScene();
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* bb = nullptr;
+    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
+    D3DLOCKED_RECT lr{};
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(800 * 600);
+      for (int y = 0; y < 600; ++y)
+        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
+                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return out;
+  }
+
+  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
+    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)];
+  }
+
+  static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
+    EXPECT_TRUE(WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+  }
+
+  // Screen centre of the piece in cell (x, y).
+  int CentreX(int x) const {
+    return static_cast<int>(board_->drawOffsetX) + board_->originX + x * board_->columnStep;
+  }
+  int CentreY(int x, int y) const {
+    return static_cast<int>(board_->drawOffsetY + board_->originY + board_->CellPixelY(x, y));
+  }
+
+  // The centre pixel of every resting colour piece (not locked, not frozen), by piece type: the
+  // pieces of one type look alike and every type looks different from the others.
+  void ExpectDistinctPieceColours(const std::vector<D3DCOLOR>& frame) {
+    std::vector<std::vector<D3DCOLOR>> byType(10);
+    for (int x = 0; x < board_->columns; ++x) {
+      for (int y = 0; y < board_->rows; ++y) {
+        const Piece* p = board_->cells[x][y].piece;
+        if (!p || !IsColourType(p->type) || p->lock || p->frozen) continue;
+        byType[static_cast<std::size_t>(p->type)].push_back(At(frame, CentreX(x), CentreY(x, y)));
+      }
+    }
+    int types = 0;
+    for (int t = 0; t < 10; ++t) {
+      if (byType[static_cast<std::size_t>(t)].empty()) continue;
+      ++types;
+      const D3DCOLOR first = byType[static_cast<std::size_t>(t)][0];
+      EXPECT_FALSE(Near(first, kBackground, 30)) << "type " << t;
+      for (D3DCOLOR c : byType[static_cast<std::size_t>(t)])
+        EXPECT_TRUE(Near(c, first, 4)) << "type " << t << std::hex << " " << c << " " << first;
+      for (int u = 0; u < t; ++u) {
+        if (byType[static_cast<std::size_t>(u)].empty()) continue;
+        EXPECT_FALSE(Near(byType[static_cast<std::size_t>(u)][0], first, 16))
+            << "types " << u << " and " << t;
+      }
+    }
+    EXPECT_EQ(types, board_->colourCount);
+  }
+
+  // Counts the pixels of a region that differ from the cleared background.
+  static int Covered(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Near(At(frame, x, y), kBackground, 6) ? 0 : 1;
+    return n;
+  }
+
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* dev_ = nullptr;
+  ID3DXSprite* sprite_ = nullptr;
+  std::unique_ptr<CBoard> board_;
+
+ private:
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
+  std::int32_t savedBlock_[kSaveBlockCapacity];
+  ID3DXSprite* savedSprite_ = nullptr;
+  unsigned char savedEffects_ = 0;
+};
+
+TEST_F(BoardScreenshot, SquareLevelShowsPiecesHudAndScore) {
+  g_saveBlock[SaveSlot::Level] = 4;
+  g_saveBlock[SaveSlot::Score] = 1200;
+  g_saveBlock[SaveSlot::TimedPlay] = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Chain, Rect, 4));
+  board_->AddScore(345);  // the HUD shows the running total 1545
+  board_->shownProgress = 0.5f;
+  for (int i = 0; i < kPowerUpCount; ++i) board_->shownCharges[i] = board_->charges[i] = 10.0f * i;
+  const std::vector<D3DCOLOR> frame = Frame(1.0f);
+  ASSERT_EQ(frame.size(), 800u * 600u);
+  Save(frame, "play_rect.png");
+
+  // Every colour piece shows its own colour at its cell's centre.
+  ExpectDistinctPieceColours(frame);
+  // The bottom bar spans the screen's width from y 538 down; the left column the left edge.
+  EXPECT_GT(Covered(frame, 0, 545, 800, 600), 800 * 55 * 9 / 10);
+  EXPECT_GT(Covered(frame, 0, 100, 40, 500), 40 * 400 * 9 / 10);
+  // The progress bar is half full: fill colour in its lower half, the dark well in its upper half.
+  const D3DCOLOR lower = At(frame, 20, 68 + 315), upper = At(frame, 20, 68 + 105);
+  EXPECT_GT(Channel(lower, 16), 150) << std::hex << lower;
+  EXPECT_LT(Channel(upper, 16), 60) << std::hex << upper;
+  // The running total stands on y 25 right-aligned to x 157, the level caption on y 52 right-aligned
+  // to x 120.
+  EXPECT_GT(Covered(frame, 100, 5, 158, 25), 60);
+  EXPECT_GT(Covered(frame, 62, 36, 121, 52), 40);
+  // Button 2 (needs 35 in Chain) is partly charged: its upper part grey, the lower part in colour.
+  EXPECT_GT(Covered(frame, 132 + 68 * 2, 541, 188 + 68 * 2, 597), 500);
+  // Buttons 2 and 3 are locked at level 4 (2 > 1, 3 > 1); button 1 is not.
+}
+
+TEST_F(BoardScreenshot, HexLevelAndResultsPanel) {
+  g_saveBlock[SaveSlot::Level] = 7;
+  g_saveBlock[SaveSlot::TimedPlay] = 1;
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Swap, Hex, 7));
+  board_->elapsed = 40;
+  board_->timeLimit = 100;
+  std::vector<D3DCOLOR> frame = Frame(2.0f);
+  ASSERT_EQ(frame.size(), 800u * 600u);
+  Save(frame, "play_hex.png");
+  ExpectDistinctPieceColours(frame);
+  // The timed-play column stands at the right edge.
+  EXPECT_GT(Covered(frame, 765, 200, 800, 500), 30 * 300 * 8 / 10);
+
+  // The results: no board and no HUD, the veil, the panel and its rows, the figures.
+  board_->levelState = Results;
+  board_->subState = 3;
+  board_->resultCount = 2;
+  board_->resultRows[0][0] = 42;
+  board_->resultRows[0][1] = 36;
+  board_->resultRows[1][0] = 43;
+  board_->resultRows[1][1] = 37;
+  board_->resultColours[0] = 0xFFFFFFFFu;
+  board_->resultColours[1] = 0xFFFFD040u;
+  board_->tallyDone = 1;
+  frame = Frame(3.0f);
+  Save(frame, "results.png");
+  // The veil halves the background outside the panel.
+  const D3DCOLOR veiled = At(frame, 400, 100);
+  EXPECT_TRUE(Near(veiled, 0xFF0C1828, 3)) << std::hex << veiled;
+  // No bottom bar under the veil where the figures do not stand.
+  EXPECT_TRUE(Near(At(frame, 400, 590), 0xFF0C1828, 3));
+  // The table's rows: text at the label column and the value column.
+  EXPECT_GT(Covered(frame, 160, 170, 260, 200), 30);
+  EXPECT_GT(Covered(frame, 540, 170, 610, 200), 30);
+  // The figures stand at the bottom left and right.
+  EXPECT_GT(Covered(frame, 20, 350, 120, 600), 2000);
+  EXPECT_GT(Covered(frame, 690, 350, 790, 600), 2000);
+}
+
+}  // namespace

@@ -1,0 +1,826 @@
+// The play screen's frame: level states, timed play, piece motion and refill, the player's input,
+// move scoring, combos and the settled checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_event.h"
+#include "board/board_rules.h"
+#include "board/effects_manager.h"
+#include "engine/globals.h"
+#include "engine/save_block.h"
+#include "engine/shell_links.h"
+#include "engine/sound_manager.h"
+#include "engine/string_table.h"
+#include "engine/transitions.h"
+#include "platform/winfile.h"
+#include "tests/board_fixture.h"
+#include "tools/sound_synth.h"
+
+namespace {
+
+using board_fixture::Make;
+using board_fixture::X;
+using board_fixture::Y;
+
+void ClearTicks() {
+  g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+}
+
+class PlayFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(g_saveBlock, 0, sizeof g_saveBlock);
+    g_effectsManager.Clear();
+    for (int i = 0; i < 3; ++i) g_effectsManager.UpdateTrails(10.0f, 0.0f);
+    ClearTicks();
+    g_mouseX = g_mouseY = -100;
+    g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
+    srand(7);
+  }
+  void TearDown() override {
+    g_effectsManager.Clear();
+    g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
+  }
+
+  // Puts the mouse on the centre of cell (x, y) as the board draws it.
+  static void Aim(const CBoard& b, int x, int y) {
+    g_mouseX = static_cast<int>(b.CellPixelX(x) + b.originX + b.drawOffsetX + b.shakeX);
+    g_mouseY = static_cast<int>(b.CellPixelY(x, y) + b.originY + b.drawOffsetY + b.shakeY);
+  }
+  static void Frames(CBoard& b, int n, float dt = 0.02f) {
+    for (int i = 0; i < n; ++i) b.Update(dt, 0.0f);
+  }
+  // Aims at the cell for two frames (so that the cursor is valid), then one frame with `button`.
+  static void Press(CBoard& b, int x, int y) {
+    Aim(b, x, y);
+    g_leftButton = 0;
+    Frames(b, 2);
+    g_leftButton = 1;
+    Frames(b, 1);
+    g_leftButton = 2;
+  }
+  static void Release(CBoard& b) {
+    g_leftButton = 3;
+    Frames(b, 1);
+    g_leftButton = 0;
+  }
+  static void Click(CBoard& b, int x, int y) {
+    Press(b, x, y);
+    Frames(b, 1);
+    Release(b);
+  }
+  static int LayersLeft(const CBoard& b) {
+    int n = 0;
+    for (int x = 0; x < b.columns; ++x)
+      for (int y = 0; y < b.rows; ++y)
+        if (b.cells[x][y].kind > 1) n += b.cells[x][y].kind - 1;
+    return n;
+  }
+  static int EventCount(const CBoard& b, int type) {
+    int n = 0;
+    for (const BoardEvent* e : b.events) n += e->type == type ? 1 : 0;
+    return n;
+  }
+};
+
+// --- level states -------------------------------------------------------------------------------
+
+TEST_F(PlayFlowTest, IntroThenInputOpensOneSecondLater) {
+  auto b = Make(Group, Rect, {"aab", "abb", "ccb"});
+  ASSERT_TRUE(b);
+  b->levelState = Intro;
+  b->stateTime = 0;
+  b->busy = 1;
+  b->boardFade = 1;
+  Aim(*b, X(0), Y(0));
+  for (int i = 0; i < 149; ++i) {
+    // Presses on the group of a's while the input is locked do nothing.
+    g_leftButton = (i % 10 == 5) ? 1 : 0;
+    b->Update(0.01f, 0.0f);
+    const float t = (i + 1) * 0.01f;
+    if (t < 0.49f) {
+      EXPECT_EQ(Intro, b->levelState) << t;
+    }
+    if (t > 0.52f) {
+      EXPECT_EQ(Play, b->levelState) << t;
+      EXPECT_FLOAT_EQ(0.0f, b->boardFade);
+    }
+    EXPECT_EQ(1, b->busy) << t;
+  }
+  EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
+  g_leftButton = 0;
+  EXPECT_EQ(-1, g_queuedHint);
+  Frames(*b, 3, 0.01f);
+  EXPECT_EQ(0, b->busy);
+  EXPECT_EQ(0.0f, b->stateTime);
+  // The mode's introduction hint, two seconds after the input opens.
+  EXPECT_EQ(50 + Group, g_queuedHint);
+  EXPECT_FLOAT_EQ(2.0f, g_queuedHintDelay);
+  Click(*b, X(0), Y(0));
+  EXPECT_NE(Idle, b->PieceAt(X(0), Y(1))->state) << "input is open";
+}
+
+TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
+  // The game's strings, for the glyphs of the bonus text.
+  WCHAR savedExe[MAX_PATH];
+  std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe);
+  CStringTable* savedTable = g_pStringTable;
+  g_pStringTable = nullptr;
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  ASSERT_TRUE(LoadStringTable());
+
+  struct Case {
+    float left;
+    float bonusAdded;
+    const char16_t* text;  // the bonus text, null: none
+  };
+  for (const Case c : {Case{99.9f, 199.8f, u"+199"}, Case{4.0f, 0.0f, nullptr}}) {
+    g_effectsManager.Clear();
+    auto b = Make(Group, Rect, {"ab", "ba"});
+    ASSERT_TRUE(b);
+    g_saveBlock[SaveSlot::TimedPlay] = 1;
+    b->timeLimit = 200;
+    b->elapsed = 200 - c.left;
+    b->levelState = Won;
+    b->subState = 0;
+    b->levelScore = 0;
+    float counted = 0;
+    Frames(*b, 1, 0.01f);
+    ASSERT_EQ(1, b->subState);
+    while (b->subState == 1 && counted < 5) {
+      b->Update(0.01f, 0);
+      counted += 0.01f;
+    }
+    EXPECT_NEAR(c.left / 200.0f, counted, 0.011f);
+    EXPECT_NEAR(c.bonusAdded, b->levelScore, 1e-3f) << c.left;
+    EXPECT_EQ(1, b->busy);
+    std::vector<std::vector<WORD>> bigTexts;
+    for (const auto& t : g_effectsManager.TextParticles()) {
+      if (t->font == 0) bigTexts.emplace_back(t->glyphs, t->glyphs + t->glyphCount);
+    }
+    if (c.text) {
+      ASSERT_EQ(1u, bigTexts.size());
+      EXPECT_EQ(g_pStringTable->ToGlyphs(c.text), bigTexts[0]);
+    } else {
+      EXPECT_TRUE(bigTexts.empty());
+    }
+  }
+  FreeStringTable();
+  g_pStringTable = savedTable;
+  std::copy(std::begin(savedExe), std::end(savedExe), g_exeFolder);
+
+  // With -1 in the slot (never asked) the level is not timed: no count, no bonus.
+  auto b = Make(Group, Rect, {"ab", "ba"});
+  g_saveBlock[SaveSlot::TimedPlay] = -1;
+  b->timeLimit = 200;
+  b->levelState = Won;
+  b->subState = 0;
+  Frames(*b, 1);
+  EXPECT_EQ(2, b->subState);
+  b->levelState = Play;
+  b->stateTime = 0;
+  Frames(*b, 10);
+  EXPECT_EQ(0.0f, b->elapsed);
+}
+
+TEST_F(PlayFlowTest, TimeUpWaitsForAStableBoard) {
+  auto b = Make(Group, Rect, {"aa", "ab", "bb"});
+  ASSERT_TRUE(b);
+  g_saveBlock[SaveSlot::TimedPlay] = 1;
+  g_saveBlock[SaveSlot::Score] = 500;
+  b->timeLimit = 10;
+  b->elapsed = 9.99f;
+  // A piece still falling into its cell.
+  Piece* p = b->PieceAt(X(0), Y(2));
+  p->y -= 30;
+  p->state = Falling;
+  b->stable = 0;
+  Frames(*b, 1);
+  EXPECT_EQ(Play, b->levelState);
+  EXPECT_FLOAT_EQ(10.0f, b->elapsed) << "the clock waits at the limit";
+  int frames = 0;
+  while (b->levelState == Play && frames < 200) {
+    Frames(*b, 1);
+    ++frames;
+  }
+  EXPECT_EQ(Failed, b->levelState);
+  EXPECT_EQ(Idle, p->state);
+  ASSERT_FALSE(b->events.empty());
+  EXPECT_EQ(52, b->events.back()->slot);
+  // The wave and the fade, then the level ends without touching the save block.
+  Frames(*b, 200);
+  EXPECT_EQ(Results, b->levelState);
+  EXPECT_FALSE(b->HasGrid());
+  EXPECT_EQ(500, g_saveBlock[SaveSlot::Score]);
+  EXPECT_EQ(0, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(1, g_transitionArg1) << "after a time-up";
+}
+
+TEST_F(PlayFlowTest, ResultsStepsAndTheClickThatLeavesTheLevel) {
+  struct Case {
+    int level, mode, shape;
+    int maskSlot;  // -1: nothing written
+    int bit;
+  };
+  for (const Case c : {Case{5, Chain, Hex, 106, (1 << 1) << 4}, Case{95, Group, Rect, 196, 1},
+                       Case{96, Group, Rect, -1, 0}, Case{150, Swap, Rect, -1, 0}}) {
+    std::memset(g_saveBlock, 0, sizeof g_saveBlock);
+    auto b = Make(c.mode, c.shape, {"ab", "ba"});
+    ASSERT_TRUE(b);
+    g_saveBlock[SaveSlot::Level] = c.level;
+    g_saveBlock[SaveSlot::Score] = 1000;
+    b->levelScore = 250.7f;
+    b->levelState = Results;
+    b->subState = 0;
+    b->stateTime = 0;
+    b->Clear();
+    // A press during step 0 waits: the rows are not built yet.
+    g_leftButton = 1;
+    Frames(*b, 1, 0.1f);
+    EXPECT_EQ(0, b->subState);
+    g_leftButton = 0;
+    Frames(*b, 3, 0.1f);
+    ASSERT_EQ(1, b->subState);
+    EXPECT_EQ(5, b->resultCount);
+    EXPECT_EQ(48 + c.mode, b->resultRows[2][0]);
+    EXPECT_EQ(0xFFAADDFFu, b->resultColours[4]);
+    // A press during the count jumps to its end.
+    g_leftButton = 1;
+    Frames(*b, 1, 0.01f);
+    EXPECT_EQ(2, b->subState);
+    EXPECT_EQ(1, b->tallyDone);
+    g_leftButton = 0;
+    Frames(*b, 20, 0.02f);
+    ASSERT_EQ(3, b->subState);
+    EXPECT_EQ(1, b->busy);
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    EXPECT_EQ(c.level + 1, g_saveBlock[SaveSlot::Level]);
+    EXPECT_EQ(1, g_transitionRunning);
+    EXPECT_EQ(0, g_transitionArg1);
+    ResetTransitionGlobals();
+    EXPECT_EQ(1250, g_saveBlock[SaveSlot::Score]);
+    for (int s = SaveSlot::LevelMasks; s < kSaveBlockCapacity; ++s) {
+      EXPECT_EQ(s == c.maskSlot ? c.bit : 0, g_saveBlock[s]) << "slot " << s << " level " << c.level;
+    }
+  }
+}
+
+// --- piece motion and refill --------------------------------------------------------------------
+
+TEST_F(PlayFlowTest, RefillStaggersNewPiecesAndTheyBounceOnLanding) {
+  auto b = Make(Group, Rect, {"_a", "_b", "_a", "ab"});
+  ASSERT_TRUE(b);
+  b->ColumnPass(0.0f);
+  const int x = X(0);
+  for (int k = 0; k < 3; ++k) {
+    const Piece* p = b->PieceAt(x, Y(2 - k));
+    ASSERT_NE(nullptr, p) << k;
+    EXPECT_EQ(Falling, p->state);
+    EXPECT_FLOAT_EQ(-0.5f * k, p->opacity) << k;
+    EXPECT_FLOAT_EQ(static_cast<float>((0 - k) * b->rowStep), p->y) << "queued above the gap row";
+    EXPECT_FLOAT_EQ(b->CellPixelY(x, Y(2 - k)), p->targetY);
+  }
+  const Piece* lowest = b->PieceAt(x, Y(2));
+  // Falls until 8 pixels below its cell, then rises back at 40 pixels per second.
+  float bounceAt = -1;
+  for (int i = 0; i < 400 && lowest->state != Idle; ++i) {
+    b->ColumnPass(0.005f);
+    if (bounceAt < 0 && lowest->fallSpeed < 0) {
+      bounceAt = i * 0.005f;
+      EXPECT_FLOAT_EQ(lowest->targetY + 8, lowest->y);
+      EXPECT_FLOAT_EQ(-40.0f, lowest->fallSpeed);
+      EXPECT_FLOAT_EQ(1.0f, lowest->opacity);
+    }
+  }
+  EXPECT_EQ(Idle, lowest->state);
+  EXPECT_FLOAT_EQ(lowest->targetY, lowest->y);
+}
+
+TEST_F(PlayFlowTest, AColumnWaitsBehindAVanishingPiece) {
+  auto b = Make(Group, Rect, {"a", "b", "_"});
+  ASSERT_TRUE(b);
+  Piece* vanishing = b->PieceAt(X(0), Y(1));
+  vanishing->state = Vanishing;
+  vanishing->timer = 0.5f;
+  b->ColumnPass(0.01f);
+  EXPECT_EQ(nullptr, b->PieceAt(X(0), Y(2))) << "the refill waits";
+  EXPECT_TRUE(b->columnFlags[X(0)] & 1);
+  for (int i = 0; i < 30; ++i) b->ColumnPass(0.01f);
+  const Piece* fallen = b->PieceAt(X(0), Y(2));
+  ASSERT_NE(nullptr, fallen);
+  EXPECT_EQ(0, fallen->type) << "the a above fell two rows";
+}
+
+TEST_F(PlayFlowTest, AFixedStoneHoldsItsColumnWithPlaceholders) {
+  auto b = Make(Group, Rect, {"a", "X", "_"});
+  ASSERT_TRUE(b);
+  b->ColumnPass(0.01f);
+  const Piece* p = b->PieceAt(X(0), Y(2));
+  ASSERT_NE(nullptr, p);
+  EXPECT_EQ(Placeholder, p->type);
+  // Breaking the stone deletes it; the cells below refill from above.
+  b->PieceAt(X(0), Y(1))->state = Hit;
+  for (int i = 0; i < 100; ++i) b->ColumnPass(0.01f);
+  const Piece* filled = b->PieceAt(X(0), Y(2));
+  ASSERT_NE(nullptr, filled);
+  EXPECT_NE(Placeholder, filled->type);
+}
+
+TEST_F(PlayFlowTest, AStoneTurningSpecialEndsTheFrame) {
+  // Seeds whose first draw turns the stone; the second picks the special.
+  for (int wanted : {MultiStrike, Bomb}) {
+    unsigned seed = 1;
+    for (;; ++seed) {
+      srand(seed);
+      if (rand() % 1000 >= 50) continue;
+      if ((rand() % 1000 < 200) == (wanted == MultiStrike)) break;
+    }
+    auto b = Make(Group, Rect, {"S_", "ab"});
+    ASSERT_TRUE(b);
+    Piece* stone = b->PieceAt(X(0), Y(0));
+    stone->state = Vanishing;
+    stone->timer = 0.001f;
+    srand(seed);
+    b->ColumnPass(0.01f);
+    EXPECT_EQ(wanted, stone->type);
+    EXPECT_EQ(Idle, stone->state);
+    EXPECT_EQ(1, b->piecesRemoved);
+    EXPECT_EQ(nullptr, b->PieceAt(X(1), Y(0))) << "later columns wait for the next frame";
+    b->ColumnPass(0.01f);
+    EXPECT_NE(nullptr, b->PieceAt(X(1), Y(0)));
+  }
+}
+
+TEST_F(PlayFlowTest, PointsOfHitPieces) {
+  struct Case {
+    const char* cell;
+    bool allLayers;
+    float points;
+    int layersGone;
+  };
+  const Case cases[] = {
+      {"a1", false, 25, 1},  // a layer under a colour piece
+      {"a3", true, 75, 3},   // every layer at once
+      {"af", true, 10, 0},   // ice broken by a power-up
+      {"aL", true, 10, 0},   // two lock levels broken by a power-up
+      {"W", false, 10, 0},  {"S", false, 25, 0},  {"X", false, 25, 0},
+      {"K", false, 100, 0}, {"af", false, 10, 0},  // thawed by a move
+      {"al", false, 5, 0},                         // one lock level taken by a move
+      {"B1", false, 25, 1},                        // a layer under a bomb when it goes off
+      {"G", false, 0, 0},   {"a", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto b = Make(Group, Rect, {std::string("b ") + c.cell + " b"});
+    ASSERT_TRUE(b);
+    const int layers = LayersLeft(*b);
+    b->layersRemaining = layers;
+    Piece* p = b->PieceAt(X(1), Y(0));
+    p->state = Hit;
+    p->timer = 0.001f;
+    if (c.allLayers) p->flags |= 0x02;
+    b->StepPiece(X(1), Y(0), 0.01f);
+    EXPECT_FLOAT_EQ(c.points, b->levelScore) << c.cell;
+    EXPECT_EQ(layers - c.layersGone, b->layersRemaining) << c.cell;
+    EXPECT_EQ(b->layersRemaining, LayersLeft(*b)) << c.cell;
+  }
+}
+
+TEST_F(PlayFlowTest, ABombFiredByAClickExplodesAQuarterSecondLater) {
+  auto b = Make(Group, Rect, {"abc", "dBa", "bcd"});
+  ASSERT_TRUE(b);
+  Click(*b, X(1), Y(1));
+  Piece* bomb = b->PieceAt(X(1), Y(1));
+  ASSERT_EQ(Hit, bomb->state);
+  EXPECT_EQ(Idle, b->PieceAt(X(0), Y(1))->state);
+  EXPECT_EQ(0.0f, b->shakeAmplitude);
+  Frames(*b, 15, 0.02f);
+  EXPECT_EQ(10.0f, b->shakeAmplitude) << "went off";
+  EXPECT_EQ(Vanishing, bomb->state);
+}
+
+TEST_F(PlayFlowTest, AHitGoalStaysWhereItIs) {
+  auto b = Make(Group, Rect, {"G"});
+  ASSERT_TRUE(b);
+  Piece* goal = b->PieceAt(X(0), Y(0));
+  goal->state = Hit;
+  b->StepPiece(X(0), Y(0), 0.01f);
+  EXPECT_EQ(Idle, goal->state);
+  EXPECT_EQ(goal, b->PieceAt(X(0), Y(0)));
+}
+
+// --- input --------------------------------------------------------------------------------------
+
+TEST_F(PlayFlowTest, APressAsTheMouseEntersTheBoardIsIgnored) {
+  auto b = Make(Group, Rect, {"aab", "acc"});
+  ASSERT_TRUE(b);
+  g_mouseX = g_mouseY = -100;
+  Frames(*b, 2);
+  // The mouse arrives on the group and presses in the same frame: the cell of the previous
+  // frame was off the board.
+  Aim(*b, X(0), Y(0));
+  g_leftButton = 1;
+  Frames(*b, 1);
+  g_leftButton = 0;
+  EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
+  EXPECT_EQ(0.0f, b->levelScore);
+  Click(*b, X(0), Y(0));
+  EXPECT_FLOAT_EQ(36.0f, b->levelScore);
+}
+
+TEST_F(PlayFlowTest, ChainGrowsIsCutBackAndAShortChainIsDropped) {
+  auto b = Make(Chain, Rect, {"aaaa", "bbbb"});
+  ASSERT_TRUE(b);
+  Press(*b, X(0), Y(0));
+  ASSERT_EQ(1, b->selectionCount());
+  for (int i = 1; i < 4; ++i) {
+    Aim(*b, X(i), Y(0));
+    Frames(*b, 2);
+  }
+  EXPECT_EQ(4, b->selectionCount());
+  // Back over the second piece: the chain is cut back to it.
+  Aim(*b, X(2), Y(0));
+  Frames(*b, 2);
+  Aim(*b, X(1), Y(0));
+  Frames(*b, 2);
+  EXPECT_EQ(2, b->selectionCount());
+  EXPECT_EQ(0, b->PieceAt(X(3), Y(0))->selected);
+  // A piece of another colour does not join.
+  Aim(*b, X(1), Y(1));
+  Frames(*b, 2);
+  EXPECT_EQ(2, b->selectionCount());
+  Release(*b);
+  EXPECT_EQ(0, b->selectionCount());
+  EXPECT_EQ(0, b->dragging);
+  EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
+  EXPECT_EQ(0, b->PieceAt(X(0), Y(0))->selected);
+}
+
+TEST_F(PlayFlowTest, ChainClickByClickAndAVeryLongChain) {
+  // Press and release on one piece keeps the chain open; clicks add neighbours; a click while
+  // dragging ends it.
+  {
+    auto b = Make(Chain, Rect, {"aaa", "bbb"});
+    ASSERT_TRUE(b);
+    Click(*b, X(0), Y(0));
+    EXPECT_EQ(1, b->dragging);
+    Aim(*b, X(1), Y(0));
+    Frames(*b, 2);
+    Aim(*b, X(2), Y(0));
+    Frames(*b, 2);
+    EXPECT_EQ(3, b->selectionCount());
+    Click(*b, X(2), Y(0));
+    EXPECT_EQ(0, b->selectionCount());
+    EXPECT_EQ(3, b->bestMove);
+    EXPECT_FLOAT_EQ(5.0f * 9, b->levelScore);
+  }
+  // A snake through 12 x 12 like pieces: 144 pieces, far beyond a fixed array of 100.
+  std::vector<std::string> rows(12, std::string(12, 'a'));
+  auto b = Make(Chain, Rect, rows);
+  ASSERT_TRUE(b);
+  b->bombChainSmall = b->bombChainBig = 1000;
+  Press(*b, X(0), Y(0));
+  for (int j = 0; j < 12; ++j) {
+    for (int k = 0; k < 12; ++k) {
+      const int i = (j % 2 == 0) ? k : 11 - k;
+      if (i == 0 && j == 0) continue;
+      Aim(*b, X(i), Y(j));
+      Frames(*b, 2);
+    }
+  }
+  EXPECT_EQ(144, b->selectionCount());
+  Release(*b);
+  EXPECT_EQ(144, b->bestMove);
+  EXPECT_FLOAT_EQ(5.0f * 144 * 144, b->levelScore);
+}
+
+TEST_F(PlayFlowTest, SwapOfTheSameColourMovesTheSelection) {
+  auto b = Make(Swap, Rect, {"abc", "acb", "bca"});
+  ASSERT_TRUE(b);
+  Click(*b, X(0), Y(0));
+  ASSERT_EQ(1, b->selectionCount());
+  // (0, 1) is an a next to the selected a: the selection moves.
+  Click(*b, X(0), Y(1));
+  ASSERT_EQ(1, b->selectionCount());
+  EXPECT_EQ(b->PieceAt(X(0), Y(1)), b->selection[0]);
+  EXPECT_EQ(0, b->PieceAt(X(0), Y(0))->selected);
+  // A far piece moves it too; a neighbour of another colour swaps.
+  Click(*b, X(2), Y(2));
+  EXPECT_EQ(b->PieceAt(X(2), Y(2)), b->selection[0]);
+  Click(*b, X(2), Y(1));
+  EXPECT_EQ(0, b->selectionCount());
+  EXPECT_EQ(Swapping, b->PieceAt(X(2), Y(2))->state);
+  EXPECT_EQ(Swapping, b->PieceAt(X(2), Y(1))->state);
+}
+
+TEST_F(PlayFlowTest, ExchangeIsBlockedWhileOneRuns) {
+  auto b = Make(Exchange, Rect, {"abc", "bca"});
+  ASSERT_TRUE(b);
+  auto* running = new BoardEvent();
+  running->type = ExchangeEvent;
+  b->events.push_back(running);
+  Click(*b, X(0), Y(0));
+  EXPECT_EQ(1, EventCount(*b, ExchangeEvent));
+  b->ClearEvents();
+  Click(*b, X(0), Y(0));
+  EXPECT_EQ(1, EventCount(*b, ExchangeEvent)) << "a press starts one";
+}
+
+TEST_F(PlayFlowTest, PowerUpButtons) {
+  auto b = Make(Group, Rect, {"abab", "baba"});
+  ASSERT_TRUE(b);
+  auto pressButton = [&](int i) {
+    g_mouseX = 160 + 68 * i;
+    g_mouseY = 570;
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    Frames(*b, 1);
+  };
+  // Undercharged: nothing is selected.
+  b->charges[DestroyOne] = kChargeThresholds[Group][DestroyOne] - 1;
+  pressButton(DestroyOne);
+  EXPECT_EQ(-1, b->selectedPowerUp);
+  // Charged: selected, a second press deselects, a right release too.
+  b->charges[DestroyOne] = kChargeThresholds[Group][DestroyOne];
+  pressButton(DestroyOne);
+  EXPECT_EQ(DestroyOne, b->selectedPowerUp);
+  pressButton(DestroyOne);
+  EXPECT_EQ(-1, b->selectedPowerUp);
+  pressButton(DestroyOne);
+  g_rightButton = 3;
+  Frames(*b, 1);
+  g_rightButton = 0;
+  EXPECT_EQ(-1, b->selectedPowerUp);
+  // Aimed at a piece, it starts and empties its charge.
+  pressButton(DestroyOne);
+  Click(*b, X(1), Y(0));
+  EXPECT_EQ(DestroyOne, b->activePowerUp);
+  EXPECT_EQ(0.0f, b->charges[DestroyOne]);
+  EXPECT_EQ(-1, b->selectedPowerUp);
+  // Lightning and reshuffle start at once.
+  for (int i : {Lightning, Reshuffle}) {
+    auto c = Make(Group, Rect, {"abab", "baba"});
+    b.swap(c);
+    b->charges[i] = 100;
+    const int used = b->powerUpsUsed;
+    g_mouseX = 160 + 68 * i;
+    g_mouseY = 570;
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    EXPECT_EQ(i, b->activePowerUp);
+    EXPECT_EQ(1, b->busy);
+    EXPECT_EQ(used + 1, b->powerUpsUsed);
+    EXPECT_EQ(0.0f, b->charges[i]);
+    EXPECT_EQ(0.0f, b->shownCharges[i]);
+    EXPECT_EQ(-1, b->selectedPowerUp);
+  }
+}
+
+// --- move scoring, combos and settled checks ----------------------------------------------------
+
+TEST_F(PlayFlowTest, GroupMovePointsAndPraise) {
+  // 14 a's on a rect board (good 12, great 14): 784 points, string 187, shake 10.
+  auto b = Make(Group, Rect, {"aaaaaaa", "aaaaaaa", "bcbcbcb"});
+  ASSERT_TRUE(b);
+  ASSERT_EQ(14, b->greatSize);
+  Click(*b, X(0), Y(0));
+  EXPECT_FLOAT_EQ(784.0f, b->levelScore);
+  EXPECT_EQ(14, b->bestMove);
+  EXPECT_EQ(1, b->spawnSpecial);
+  ASSERT_EQ(1, EventCount(*b, BigText));
+  for (const BoardEvent* e : b->events)
+    if (e->type == BigText) {
+      EXPECT_EQ(187, e->slot);
+    }
+  EXPECT_GT(b->shakeAmplitude, 5.0f);
+}
+
+TEST_F(PlayFlowTest, ComboToSixFiresSixStrikes) {
+  auto b = Make(Group, Rect, {"b c b c", "a1 a1 a1 c", "c b c b"});
+  ASSERT_TRUE(b);
+  for (int move = 1; move <= 6; ++move) {
+    b->ClearSelection(true);
+    ASSERT_EQ(3, b->FindGroup(X(0), Y(1), false, false));
+    b->CompleteMove();
+    EXPECT_EQ(move, b->combo);
+    // Put the row back as it was for the next move.
+    for (int i = 0; i < 3; ++i) {
+      Piece* p = b->PieceAt(X(i), Y(1));
+      p->state = Idle;
+      b->cells[X(i)][Y(1)].kind = 2;
+    }
+  }
+  EXPECT_EQ(1, b->busy) << "the input waits for the strikes";
+  // Once at six, another layer move neither counts nor takes a second busy share.
+  b->ClearSelection(true);
+  ASSERT_EQ(3, b->FindGroup(X(0), Y(1), false, false));
+  b->CompleteMove();
+  EXPECT_EQ(6, b->combo);
+  EXPECT_EQ(1, b->busy);
+  for (int i = 0; i < 3; ++i) b->PieceAt(X(i), Y(1))->state = Idle;
+
+  b->stable = 0;
+  b->SettledChecks();
+  EXPECT_EQ(0, b->combo);
+  EXPECT_EQ(6, b->busy) << "the move's share is given back; each strike holds the input until it lands";
+  int targets = 0;
+  for (int x = 0; x < b->columns; ++x)
+    for (int y = 0; y < b->rows; ++y)
+      if (const Piece* p = b->PieceAt(x, y)) targets += (p->flags & 1) ? 1 : 0;
+  EXPECT_EQ(6, targets);
+  EXPECT_EQ(1, b->stable);
+
+  // A move on no layer breaks the combo.
+  auto c = Make(Group, Rect, {"aaa"});
+  c->combo = 3;
+  c->FindGroup(X(0), Y(0), false, false);
+  c->CompleteMove();
+  EXPECT_EQ(0, c->combo);
+}
+
+TEST_F(PlayFlowTest, GoalEntersAfterTheLastLayerAndWinsAtTheBottom) {
+  auto b = Make(Group, Rect, {"ab", "ba", "ab"});
+  ASSERT_TRUE(b);
+  b->layersRemaining = 0;
+  b->stable = 0;
+  b->SettledChecks();
+  EXPECT_EQ(-1, b->layersRemaining);
+  EXPECT_EQ(Goal, b->PieceAt(b->goalColumn, b->goalFirstRow)->type);
+  EXPECT_EQ(1, b->goalShown);
+  EXPECT_EQ(Play, b->levelState);
+  // Moved to the bottom of its column, the goal wins the level.
+  std::swap(b->cells[b->goalColumn][b->goalFirstRow].piece, b->cells[b->goalColumn][b->goalLastRow].piece);
+  b->stable = 0;
+  b->SettledChecks();
+  EXPECT_EQ(Won, b->levelState);
+  EXPECT_EQ(0, b->stable);
+  ASSERT_FALSE(b->events.empty());
+  EXPECT_EQ(9, b->events.back()->slot);
+
+  // A goal column outside the grid makes no goal and reads no cell.
+  auto c = Make(Group, Rect, {"ab", "ba"});
+  c->layersRemaining = 0;
+  c->goalColumn = 40;
+  c->stable = 0;
+  c->SettledChecks();
+  EXPECT_EQ(0, c->layersRemaining);
+}
+
+TEST_F(PlayFlowTest, AutomaticReshuffleWaitsForARunningPowerUp) {
+  // No move left on this board.
+  auto b = Make(Group, Rect, {"ab", "ba"});
+  ASSERT_TRUE(b);
+  b->stable = 0;
+  b->SettledChecks();
+  EXPECT_EQ(Reshuffle, b->activePowerUp);
+  EXPECT_EQ(1, b->busy);
+  EXPECT_EQ(1, EventCount(*b, Text));
+
+  auto c = Make(Group, Rect, {"ab", "ba"});
+  c->activePowerUp = BombPowerUp;
+  c->busy = 1;
+  c->stable = 0;
+  c->SettledChecks();
+  EXPECT_EQ(BombPowerUp, c->activePowerUp);
+  EXPECT_EQ(1, c->busy);
+  EXPECT_FALSE(c->StartAutoReshuffle(true));
+}
+
+TEST_F(PlayFlowTest, SpecialPieceAfterAGoodMove) {
+  // Seeds whose special draw (after the first cell tried, which holds a piece) is 200 or 201.
+  for (int draw : {200, 201}) {
+    auto b = Make(Group, Rect, {"aaaa", "aaaa", "aaaa"});
+    ASSERT_TRUE(b);
+    unsigned seed = 1;
+    for (;; ++seed) {
+      srand(seed);
+      const int cx = rand() % b->columns;
+      const int cy = rand() % b->rows;
+      if (!b->PieceAt(cx, cy)) continue;
+      if (rand() % 1000 == draw) break;
+    }
+    b->spawnSpecial = 1;
+    b->layersRemaining = 5;
+    b->stable = 0;
+    srand(seed);
+    b->SettledChecks();
+    EXPECT_EQ(0, b->spawnSpecial);
+    ASSERT_EQ(1, EventCount(*b, BecomeSpecial)) << draw;
+    for (const BoardEvent* e : b->events)
+      if (e->type == BecomeSpecial) {
+        EXPECT_EQ(draw == 200 ? MultiStrike : Bomb, e->slot);
+      }
+  }
+}
+
+TEST_F(PlayFlowTest, ChargeFlightsOnlyForOpenPowerUps) {
+  auto b = Make(Group, Rect, {"aaaa", "bcdb"});
+  ASSERT_TRUE(b);
+  g_saveBlock[SaveSlot::Level] = 3;  // power-ups 0 and 1 are open
+  const int indices[4] = {0, 1, 2, -6};
+  for (int i = 0; i < 4; ++i) {
+    b->PieceAt(X(i), Y(0))->colourIndex = indices[i];
+    b->selection.push_back(b->PieceAt(X(i), Y(0)));
+  }
+  b->CompleteMove();
+  EXPECT_EQ(2, EventCount(*b, ChargeFlight));
+}
+
+// --- sounds -------------------------------------------------------------------------------------
+
+class PlaySoundTest : public PlayFlowTest {
+ protected:
+  void SetUp() override {
+    PlayFlowTest::SetUp();
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    saved_ = g_pSoundManager;
+    savedOn_ = g_soundOn;
+    g_soundOn = 1;
+    manager_ = std::make_unique<CSoundManager>();
+    if (!manager_->Init(nullptr, 2, 44100, 16)) GTEST_SKIP() << "no audio output";
+    std::vector<float> samples(22050 * 3);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(i * 0.05f);
+    const std::vector<std::uint8_t> tone = EncodeOggVorbis(samples, 1, 22050);
+    for (int i = 0; i < manager_->SlotCount(); ++i)
+      ASSERT_EQ(0, manager_->AddSoundFromMemory(tone.data(), tone.size()));
+    g_pSoundManager = manager_.get();
+  }
+  void TearDown() override {
+    g_pSoundManager = saved_;
+    manager_.reset();
+    g_soundOn = savedOn_;
+    PlayFlowTest::TearDown();
+  }
+  float Pitch(int id) { return manager_->Slot(id)->frequency / 22050.0f; }
+
+  std::unique_ptr<CSoundManager> manager_;
+  CSoundManager* saved_ = nullptr;
+  unsigned char savedOn_ = 0;
+};
+
+TEST_F(PlaySoundTest, CascadePitchesRiseAQuarterPerStep) {
+  auto b = Make(Swap, Rect, {"abc", "abc", "bca"});
+  ASSERT_TRUE(b);
+  for (int step = 1; step <= 2; ++step) {
+    for (int j = 0; j < 2; ++j) b->PieceAt(X(0), Y(j))->flags |= 0x04;
+    b->PieceAt(X(0), Y(2))->type = 0;
+    for (int j = 0; j < 3; ++j) b->PieceAt(X(0), Y(j))->state = Idle;
+    b->PieceAt(X(0), Y(2))->flags |= 0x04;
+    b->stable = 0;
+    b->SettledChecks();
+    EXPECT_EQ(step, b->cascadeCount);
+    EXPECT_FLOAT_EQ(2.0f + 0.25f * step, Pitch(24));
+    EXPECT_TRUE(manager_->IsPlaying(14));
+  }
+  // The first settled frame without runs judges the cascade: 2 is below good size 4.
+  for (int j = 0; j < 3; ++j) b->PieceAt(X(0), Y(j))->state = Idle;
+  b->PieceAt(X(0), Y(2))->type = 1;
+  b->stable = 0;
+  b->SettledChecks();
+  EXPECT_EQ(0, b->cascadeCount);
+  EXPECT_EQ(2, b->bestMove);
+  EXPECT_EQ(0, EventCount(*b, BigText));
+}
+
+TEST_F(PlaySoundTest, MoveSoundsRespectSoundOff) {
+  auto b = Make(Group, Rect, {"a1 a1 a1"});
+  ASSERT_TRUE(b);
+  b->FindGroup(X(0), Y(0), false, false);
+  g_soundOn = 0;
+  b->CompleteMove();
+  g_soundOn = 1;
+  EXPECT_EQ(-1, manager_->Slot(14)->lastVoice);
+  EXPECT_EQ(-1, manager_->Slot(21)->lastVoice);
+  // With sound on: 14 on its slot and the combo step at 1 + 0.125 x combo.
+  for (int i = 0; i < 3; ++i) {
+    b->PieceAt(X(i), Y(0))->state = Idle;
+    b->cells[X(i)][Y(0)].kind = 2;
+  }
+  b->FindGroup(X(0), Y(0), false, false);
+  b->CompleteMove();
+  EXPECT_TRUE(manager_->IsPlaying(14));
+  EXPECT_EQ(2, b->combo);
+  EXPECT_FLOAT_EQ(1.25f, Pitch(21));
+}
+
+}  // namespace

@@ -1,0 +1,471 @@
+// A whole level played through the mouse: a scripted player looks for a move, aims at the cells
+// where the board draws them and steps the left button through press, hold and release across
+// frames of CBoard::Update, until the goal piece has reached the bottom, the level is won and its
+// results are left with the click that records it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_event.h"
+#include "board/board_rules.h"
+#include "board/effects_manager.h"
+#include "engine/globals.h"
+#include "engine/save_block.h"
+#include "engine/transitions.h"
+#include "platform/winfile.h"
+#include "tests/board_fixture.h"
+
+namespace {
+
+struct Cell {
+  int x, y;
+};
+
+class ScriptedPlayer {
+ public:
+  explicit ScriptedPlayer(CBoard& b) : b_(b) {}
+
+  // One frame with the left button in `button`; the tick flags follow a 20 ms frame.
+  void Frame(int button) {
+    g_leftButton = button;
+    g_tick25ms = 1;
+    g_tick50ms = frame_ % 3 == 0;
+    g_tick100ms = frame_ % 5 == 0;
+    g_tick250ms = frame_ % 12 == 0;
+    g_tick500ms = frame_ % 25 == 0;
+    g_tick1s = frame_ % 50 == 0;
+    b_.Update(0.02f, time_);
+    time_ += 0.02f;
+    ++frame_;
+    // The layer count always matches the layers left in the cells.
+    if (b_.HasGrid() && b_.layersRemaining >= 0) {
+      int left = 0;
+      for (int x = 0; x < b_.columns; ++x)
+        for (int y = 0; y < b_.rows; ++y)
+          if (b_.cells[x][y].kind > 1) left += b_.cells[x][y].kind - 1;
+      if (left != b_.layersRemaining) {
+        ADD_FAILURE() << "layersRemaining " << b_.layersRemaining << " but " << left << " in the cells";
+        layerMismatch_ = true;
+      }
+    }
+  }
+
+  void Aim(Cell c) {
+    g_mouseX = static_cast<int>(b_.CellPixelX(c.x) + b_.originX + b_.drawOffsetX + b_.shakeX);
+    g_mouseY = static_cast<int>(b_.CellPixelY(c.x, c.y) + b_.originY + b_.drawOffsetY + b_.shakeY);
+  }
+
+  // Press on the first cell, drag through the others (two frames each, so that the cursor has
+  // moved), release on the last.
+  void Gesture(const std::vector<Cell>& path) {
+    Aim(path[0]);
+    Frame(0);
+    Frame(0);
+    Frame(1);
+    for (size_t i = 1; i < path.size(); ++i) {
+      Aim(path[i]);
+      Frame(2);
+      Frame(2);
+    }
+    Frame(3);
+    Frame(0);
+  }
+
+  bool Ready() const {
+    return b_.levelState == Play && b_.busy <= 0 && b_.stable && b_.selectedPowerUp == -1 &&
+           b_.activePowerUp == -1 && !b_.FindEvent(SwapEvent) && !b_.FindEvent(ExchangeEvent);
+  }
+
+  // What a cell is worth to the player: layers to clear, and cells under the goal piece.
+  int Worth(Cell c) const {
+    int w = 0;
+    if (b_.cells[c.x][c.y].kind > 1) w += 100;
+    if (b_.goalShown && c.x == b_.goalColumn) {
+      for (int y = 0; y < c.y; ++y) {
+        const Piece* p = b_.PieceAt(c.x, y);
+        if (p && p->type == Goal) w += 50;
+      }
+    }
+    return w;
+  }
+
+  const Piece* Free(int x, int y) const {
+    const BoardCell* c = b_.CellAt(x, y);
+    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
+      return nullptr;
+    return c->piece;
+  }
+
+  std::vector<Cell> Neighbours(Cell c) const {
+    int n = 0;
+    const NeighbourStep* t = b_.NeighbourTable(c.x, n);
+    std::vector<Cell> out;
+    for (int i = 0; i < n; ++i) out.push_back({c.x + t[i].dx, c.y + t[i].dy});
+    return out;
+  }
+
+  // The best move as a mouse path; empty when there is none.
+  std::vector<Cell> ChooseMove() const {
+    std::vector<Cell> best;
+    int bestScore = -1;
+    for (int x = 0; x < b_.columns; ++x) {
+      for (int y = 0; y < b_.rows; ++y) {
+        const Piece* p = Free(x, y);
+        if (!p) continue;
+        if (p->type == Bomb || p->type == MultiStrike || p->type == TimeBonus) {
+          const int score = 40 + Worth({x, y});
+          if (score > bestScore) {
+            bestScore = score;
+            best = {{x, y}};
+          }
+          continue;
+        }
+        if (!IsMatchableType(p->type)) continue;
+        if (b_.mode == Group) {
+          if (!IsColourType(p->type)) continue;
+          // The group through (x, y).
+          std::vector<Cell> group = {{x, y}};
+          std::vector<std::vector<bool>> seen(b_.columns, std::vector<bool>(b_.rows, false));
+          seen[x][y] = true;
+          for (size_t i = 0; i < group.size(); ++i) {
+            for (Cell n : Neighbours(group[i])) {
+              const Piece* q = Free(n.x, n.y);
+              if (!q || seen[n.x][n.y] || q->type != p->type) continue;
+              seen[n.x][n.y] = true;
+              group.push_back(n);
+            }
+          }
+          if (group.size() < 3) continue;
+          int score = static_cast<int>(group.size());
+          for (Cell c : group) score += Worth(c);
+          if (score > bestScore) {
+            bestScore = score;
+            best = {{x, y}};
+          }
+        } else {
+          // A chain of three through (x, y) as its middle; a wildcard joins any colour.
+          auto joins = [](int last, int t) {
+            return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard);
+          };
+          std::vector<Cell> around;
+          for (Cell n : Neighbours({x, y})) {
+            const Piece* q = Free(n.x, n.y);
+            if (q && IsMatchableType(q->type)) around.push_back(n);
+          }
+          for (Cell first : around) {
+            for (Cell last : around) {
+              if (first.x == last.x && first.y == last.y) continue;
+              const int t0 = b_.PieceAt(first.x, first.y)->type, t2 = b_.PieceAt(last.x, last.y)->type;
+              if (!joins(t0, p->type) || !joins(p->type, t2)) continue;
+              const int score = 3 + Worth(first) + Worth({x, y}) + Worth(last);
+              if (score > bestScore) {
+                bestScore = score;
+                best = {first, {x, y}, last};
+              }
+            }
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+  // A colour piece the player may swap or exchange: at rest, neither locked nor frozen.
+  const Piece* Movable(int x, int y) const {
+    const Piece* p = Free(x, y);
+    return p && IsColourType(p->type) && p->lock == 0 && !p->frozen ? p : nullptr;
+  }
+
+  // The cells of the runs of three or more through c if it held `type`, the cells in `moved`
+  // holding the types the move gives them; c itself counts once. Empty when no line reaches 3.
+  std::vector<Cell> RunsThrough(Cell c, int type, const std::vector<std::pair<Cell, int>>& moved) const {
+    auto typeAt = [&](int x, int y) {
+      for (const auto& [m, t] : moved)
+        if (m.x == x && m.y == y) return t;
+      const Piece* p = b_.PieceAt(x, y);
+      return p ? p->type : -1;
+    };
+    const int(*lines)[2] = b_.shape == Hex ? kHexLines : kRectLines;
+    const int lineCount = b_.shape == Hex ? 3 : 2;
+    std::vector<Cell> out;
+    for (int l = 0; l < lineCount; ++l) {
+      std::vector<Cell> line;
+      for (int side = 0; side < 2; ++side) {
+        Cell at = c;
+        for (;;) {
+          int n = 0;
+          const NeighbourStep* t = b_.NeighbourTable(at.x, n);
+          at = {at.x + t[lines[l][side]].dx, at.y + t[lines[l][side]].dy};
+          if (!b_.InGrid(at.x, at.y) || typeAt(at.x, at.y) != type) break;
+          line.push_back(at);
+        }
+      }
+      if (line.size() + 1 >= 3) out.insert(out.end(), line.begin(), line.end());
+    }
+    if (!out.empty()) out.push_back(c);
+    return out;
+  }
+
+  // The best swap (two neighbours, as a press on the first and a drag to the second) or exchange
+  // (a press on the piece that takes the held piece's place); empty when there is none.
+  std::vector<Cell> ChooseSwapOrExchange() const {
+    std::vector<Cell> best;
+    int bestScore = -1;
+    auto consider = [&](const std::vector<Cell>& runs, const std::vector<Cell>& move) {
+      if (runs.empty()) return;
+      int score = static_cast<int>(runs.size());
+      for (Cell c : runs) score += Worth(c);
+      if (score > bestScore) {
+        bestScore = score;
+        best = move;
+      }
+    };
+    for (int x = 0; x < b_.columns; ++x) {
+      for (int y = 0; y < b_.rows; ++y) {
+        const Piece* p = Movable(x, y);
+        if (!p) continue;
+        const Cell a{x, y};
+        if (b_.mode == Exchange) {
+          const int held = b_.heldPiece.type;
+          if (p->type != held) consider(RunsThrough(a, held, {{a, held}}), {a});
+          continue;
+        }
+        for (Cell n : Neighbours(a)) {
+          const Piece* q = Movable(n.x, n.y);
+          if (!q || q->type == p->type) continue;
+          const std::vector<std::pair<Cell, int>> moved = {{a, q->type}, {n, p->type}};
+          std::vector<Cell> runs = RunsThrough(a, q->type, moved);
+          const std::vector<Cell> second = RunsThrough(n, p->type, moved);
+          runs.insert(runs.end(), second.begin(), second.end());
+          consider(runs, {a, n});
+        }
+      }
+    }
+    return best;
+  }
+
+  // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
+  // the player most wants gone. False when none is charged.
+  bool UsePowerUp() {
+    for (int i = 0; i < kPowerUpCount; ++i) {
+      float threshold = 0;
+      if (!ChargeThreshold(b_.mode, i, threshold) || b_.charges[i] < threshold) continue;
+      g_mouseX = 160 + 68 * i;
+      g_mouseY = 570;
+      Frame(1);
+      Frame(0);
+      if (i == DestroyOne || i == BombPowerUp) {
+        Cell target{-1, -1};
+        int bestWorth = -1;
+        for (int x = 0; x < b_.columns; ++x) {
+          for (int y = 0; y < b_.rows; ++y) {
+            const Piece* p = Free(x, y);
+            if (!p || p->type == Goal || p->type == Placeholder) continue;
+            if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
+            if (Worth({x, y}) > bestWorth) {
+              bestWorth = Worth({x, y});
+              target = {x, y};
+            }
+          }
+        }
+        if (target.x < 0) return false;
+        Gesture({target});
+      }
+      ++powerUps_;
+      return true;
+    }
+    return false;
+  }
+
+  // Plays until the results wait for their click (or the frame budget runs out).
+  void PlayLevel(int maxFrames) {
+    while (frame_ < maxFrames && !layerMismatch_) {
+      if (b_.levelState == Results && b_.subState == 3) return;
+      if (Ready()) {
+        if (b_.mode == Group || b_.mode == Chain) {
+          const std::vector<Cell> move = ChooseMove();
+          if (!move.empty()) {
+            ++moves_;
+            Gesture(move);
+            continue;
+          }
+          // No move: a charged power-up (the board suggests it rather than reshuffling).
+          if (UsePowerUp()) continue;
+        } else {
+          const std::vector<Cell> move = ChooseSwapOrExchange();
+          if (!move.empty()) {
+            ++moves_;
+            Gesture(move);
+            continue;
+          }
+          if (UsePowerUp()) continue;
+        }
+      }
+      Frame(0);
+    }
+  }
+
+  int frame_ = 0;
+  int moves_ = 0;
+  int powerUps_ = 0;
+  float time_ = 0;
+  bool layerMismatch_ = false;
+
+ private:
+  CBoard& b_;
+};
+
+struct LevelCase {
+  int mode;
+  int shape;
+  std::vector<std::string> rows;
+};
+
+class ScriptedPlayerTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(g_saveBlock, 0, sizeof g_saveBlock);
+    g_effectsManager.Clear();
+    g_leftButton = g_rightButton = 0;
+    ResetTransitionGlobals();
+  }
+  void TearDown() override {
+    ResetTransitionGlobals();
+    g_effectsManager.Clear();
+    g_leftButton = g_rightButton = 0;
+    g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+  }
+};
+
+class ScriptedPlayerTest : public ScriptedPlayerTestBase, public ::testing::WithParamInterface<LevelCase> {};
+
+// Plays the level loaded into `b` (in its intro) to its results, then leaves it with the click that
+// records level `level` as won.
+void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
+  g_saveBlock[SaveSlot::Level] = level;
+  g_saveBlock[SaveSlot::Score] = 100;
+  ASSERT_EQ(Intro, b.levelState);
+  int layersInCells = 0;
+  for (int x = 0; x < b.columns; ++x)
+    for (int y = 0; y < b.rows; ++y)
+      if (b.cells[x][y].kind > 1) layersInCells += b.cells[x][y].kind - 1;
+  ASSERT_GT(layersInCells, 0);
+  ASSERT_EQ(layersInCells, b.layersRemaining);
+
+  ScriptedPlayer player(b);
+  player.PlayLevel(150000);
+  ASSERT_FALSE(player.layerMismatch_);
+  if (b.HasGrid()) {
+    // The board where the player got stuck: type/state/kind per cell.
+    for (int y = 0; y < b.rows; ++y) {
+      std::string line;
+      for (int x = 0; x < b.columns; ++x) {
+        const Piece* p = b.PieceAt(x, y);
+        char buf[32];
+        snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
+        line += buf;
+      }
+      printf("%s\n", line.c_str());
+    }
+  }
+  ASSERT_EQ(Results, b.levelState) << "after " << player.moves_ << " moves, state " << b.levelState
+                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy;
+  ASSERT_EQ(3, b.subState);
+  EXPECT_GT(player.moves_, 0);
+  EXPECT_FALSE(b.HasGrid()) << "the level's cells are freed for the results";
+  EXPECT_GT(b.levelScore, 0.0f);
+  EXPECT_GE(b.piecesRemoved, 3 * player.moves_ / 2);
+  EXPECT_EQ(5, b.resultCount);
+
+  // The click that leaves the level records it ...
+  const float levelScore = b.levelScore;
+  player.Frame(1);
+  EXPECT_EQ(level + 1, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(100 + static_cast<int>(levelScore), g_saveBlock[SaveSlot::Score]);
+  EXPECT_EQ((1 << mode) << (4 * shape), g_saveBlock[SaveSlot::LevelMasks + level]);
+  // ... and begins the page turn to the chapter map.
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(0, g_transitionArg1);
+}
+
+TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
+  const LevelCase& c = GetParam();
+  srand(11);
+  auto b = board_fixture::Make(c.mode, c.shape, c.rows);
+  ASSERT_TRUE(b);
+  // The fixture's colours are the identity permutation: the held piece's type follows.
+  b->heldPiece.type = b->heldPiece.colourIndex;
+  // The layers of the text, and the level starting with its intro.
+  int layers = 0;
+  for (int x = 0; x < b->columns; ++x)
+    for (int y = 0; y < b->rows; ++y)
+      if (b->cells[x][y].kind > 1) layers += b->cells[x][y].kind - 1;
+  b->layersRemaining = b->layersAtStart = layers;
+  b->levelState = Intro;
+  b->stateTime = 0;
+  b->busy = 1;
+  PlayAndLeave(*b, c.mode, c.shape, 3);
+}
+
+struct BuiltCase {
+  int mode, shape, level;
+};
+
+class BuiltLevelPlayerTest : public ScriptedPlayerTestBase,
+                             public ::testing::WithParamInterface<BuiltCase> {};
+
+// The game's own first levels, loaded from the built level packs.
+TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
+  const BuiltCase& c = GetParam();
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  srand(23);
+  auto b = std::make_unique<CBoard>();
+  ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
+  PlayAndLeave(*b, c.mode, c.shape, c.level);
+}
+
+const char* ModeName(int mode) {
+  static const char* const kModes[] = {"Group", "Chain", "Swap", "Exchange"};
+  return kModes[mode];
+}
+
+std::string BuiltName(const ::testing::TestParamInfo<BuiltCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex") +
+         std::to_string(info.param.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
+                         ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
+                                           BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7},
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5}),
+                         BuiltName);
+
+// Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
+const std::vector<std::string> kRectLevel = {
+    "a1 b  c  d  a  b", "c  d  a2 b  c  d", "b  a  d  c  b1 a",
+    "d  c1 b  a  d  c", "a  b  c  d1 a  b", "c  d  a  b  c  d2",
+};
+const std::vector<std::string> kHexLevel = {
+    "a1 b  c  d  e  a", "c  d  e2 a  b  c", "e  a  b  c  d1 e", "b  c1 d  e  a  b", "d  e  a  b1 c  d",
+};
+
+std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ScriptedPlayerTest,
+    ::testing::Values(LevelCase{Group, Rect, kRectLevel}, LevelCase{Group, Hex, kHexLevel},
+                      LevelCase{Chain, Rect, kRectLevel}, LevelCase{Chain, Hex, kHexLevel},
+                      LevelCase{Swap, Rect, kRectLevel}, LevelCase{Swap, Hex, kHexLevel},
+                      LevelCase{Exchange, Rect, kRectLevel}, LevelCase{Exchange, Hex, kHexLevel}),
+    LevelName);
+
+}  // namespace
