@@ -50,7 +50,7 @@ void ResetBackZoom() {
 void LeaveToMap(int arg, bool closeInterface) {
   BeginTransition(5, arg, 0, kTransitionPage);
   if (closeInterface) {
-    g_transitionPhase = 1;
+    SkipPageFadeIn(1);
     g_interfaceManager.CloseAll(true);
     g_interfaceManager.Update(0.0f, 0.0);
   }

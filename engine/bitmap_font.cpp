@@ -42,10 +42,14 @@ ParseResult ParseFontRecord(const BYTE* data, std::size_t size, ParsedFont& out)
     return ParseResult::kBadRecord;
   if (glyphCount == 0) return ParseResult::kBadRecord;
 
+  // A selector in neither mask is logged once per record: such a field takes no bytes, so a short
+  // damaged record could otherwise ask for hundreds of thousands of log lines.
+  bool invalidLogged = false;
   auto field = [&](std::uint16_t selector, bool isSigned, std::int32_t& value) {
     bool invalid = false;
     if (!r.Variable(wordMask, byteMask, selector, isSigned, value, &invalid)) return false;
-    if (invalid) LogMessage("ReadVariableFormat -> invalid params");
+    if (invalid && !invalidLogged) LogMessage("ReadVariableFormat -> invalid params");
+    invalidLogged = invalidLogged || invalid;
     return true;
   };
 

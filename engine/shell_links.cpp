@@ -29,18 +29,23 @@ HRESULT UiOnCreateDevice(IDirect3DDevice9*) {
 void UiOnLostDevice() {}
 void UiOnDestroyDevice() {}
 
-// Board: the play screen's update and drawing and the device hooks. The event list's update and
-// drawing and text events are not connected yet.
+// Board: the play screen's update and drawing, the event list's update and drawing outside play
+// (credits), text events and the device hooks.
 void BoardUpdate(float dt, float time) {
   g_board.Update(dt, time);
 }
 void BoardRender(float time) {
   g_board.Render(time);
 }
-void BoardUpdateEvents(float, float) {}
-void BoardRenderEvents(float) {}
-int BoardAddTextEvent(int, float, float, int, int, float, float, std::uint32_t) {
-  return -1;
+void BoardUpdateEvents(float dt, float) {
+  g_board.UpdateEvents(dt);
+}
+void BoardRenderEvents(float time) {
+  g_board.RenderEvents(time);
+}
+int BoardAddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
+                      std::uint32_t colour) {
+  return g_board.AddTextEvent(type, x, y, stringId, font, scale, hold, colour);
 }
 HRESULT BoardOnCreateDevice(IDirect3DDevice9* device) {
   return g_board.OnCreateDevice(device);

@@ -17,12 +17,16 @@ class RecordReader {
   bool U8(std::uint8_t& v) { return ok_ = ok_ && r_.U8(v); }
   bool U16(std::uint16_t& v) { return ok_ = ok_ && r_.U16(v); }
   bool Bytes(void* out, std::size_t n) { return ok_ = ok_ && r_.Bytes(out, n); }
-  // A variable field; a selector in neither mask is logged and yields 666.
+  // A variable field; a selector in neither mask yields 666 and is logged once per record (such a
+  // field takes no bytes, so a short damaged record could otherwise flood the log).
   int Var(std::uint16_t selector, bool isSigned) {
     std::int32_t v = 0;
     bool invalid = false;
     ok_ = ok_ && r_.Variable(wordMask, byteMask, selector, isSigned, v, &invalid);
-    if (ok_ && invalid) LogMessage("ReadVariableFormat -> invalid params");
+    if (ok_ && invalid && !invalidLogged_) {
+      LogMessage("ReadVariableFormat -> invalid params");
+      invalidLogged_ = true;
+    }
     return ok_ ? v : 0;
   }
   // A uint16 element count; false when even the smallest elements could not all be there.
@@ -38,6 +42,7 @@ class RecordReader {
  private:
   ByteReader r_;
   bool ok_ = true;
+  bool invalidLogged_ = false;
 };
 
 }  // namespace

@@ -179,6 +179,9 @@ HRESULT CBack::LoadSplash(int index) {
   SafeReleasePtr(picture);
   if (!device) return E_FAIL;
   if (!splashNames || index < 0 || index >= splashCount) return E_FAIL;
+  // The names come from a file: only a plain file name inside the Publishers folder is opened.
+  for (const WCHAR* c = splashNames[index]; *c; ++c)
+    if (*c == u'\\' || *c == u'/' || *c == u':') return E_FAIL;
   WCHAR path[MAX_PATH];
   swprintf_s(path, MAX_PATH, u"%sPublishers\\%s", g_exeFolder, splashNames[index]);
   HRESULT hr = D3DXCreateTextureFromFileExW(device, path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,

@@ -73,6 +73,9 @@ class CBack {
   void Render(float time);
   // The left press of the menu and the chapter scene.
   void OnClick(int x, int y);
+  // The chapter's sprite set while the chapter background is loaded (its animations 3-5 are the
+  // map's station pictures), else null.
+  const CSpriteBank* ChapterBank() const { return state == INGAME && bank.IsLoaded() ? &bank : nullptr; }
 
   HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
   void OnLostDevice();

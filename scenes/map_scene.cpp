@@ -95,7 +95,7 @@ bool CMapScene::ButtonCircle(int button, float& x, float& y, float& radius) cons
 }
 
 const CSpriteBank* CMapScene::StationBank() {
-  return g_back.state == CBack::INGAME && g_back.bank.IsLoaded() ? &g_back.bank : nullptr;
+  return g_back.ChapterBank();
 }
 
 int CMapScene::Setup(int menuBankEntry, int previous) {

@@ -360,3 +360,31 @@ TEST_F(BuiltInterfaceTest, EveryCatalogueWindowOpensAndDraws) {
 }
 
 }  // namespace
+
+namespace {
+
+using interface_test::InterfaceTest;
+
+TEST_F(InterfaceTest, ArrowSwingsBetweenItsStartAndTarget) {
+  Open({33, 0, 0, 13, 0, 100, 520, 110, 510, -1, 0});
+  auto arrowTransform = [this](double time) {
+    sprite.Clear();
+    ui.Render(time);
+    for (const auto& d : sprite.Draws())
+      if (d.src.left == 5000) return d.transform;
+    ADD_FAILURE() << "no arrow drawn";
+    return D3DXMATRIX{};
+  };
+  D3DXMATRIX m = arrowTransform(0.0);
+  // The left-pointing picture turned by atan2(-10, 10) - pi = -5/4 pi points at the target.
+  EXPECT_NEAR(m._11, -0.70710678f, 1e-5f);
+  EXPECT_NEAR(m._12, 0.70710678f, 1e-5f);
+  EXPECT_FLOAT_EQ(m._41, 100.0f);
+  EXPECT_FLOAT_EQ(m._42, 520.0f);
+  m = arrowTransform(3.14159265358979 / 8.0);
+  EXPECT_NEAR(m._41, 110.0f, 1e-3f);
+  EXPECT_NEAR(m._42, 510.0f, 1e-3f);
+  EXPECT_EQ(sprite.transform._11, 1.0f);  // identity again afterwards
+}
+
+}  // namespace

@@ -405,3 +405,37 @@ TEST_F(InterfaceTest, TooltipWaitsAppearsWobblesAndScrollsItsOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+using interface_test::Events;
+using interface_test::InterfaceTest;
+
+TEST_F(InterfaceTest, DraggedSliderKnobReportsEveryChange) {
+  // Knob of slider 2 from x 110 + value, 12 wide: centre 116 at value 0.
+  Open({21, 0, 0, 5, 2, 100, 100, 100, -1, -1});
+  CInterfaceControl* s = ui.FindControl(2);
+  Frame(112, 110, 1);
+  Frame(114, 110, 2);  // right, but before the centre
+  EXPECT_EQ(s->value, 0);
+  EXPECT_EQ(s->stateFlags, 0x20);
+  Frame(120, 110, 2);
+  EXPECT_EQ(s->value, 6);
+  Frame(121, 110, 2);  // the centre moved to 122
+  EXPECT_EQ(s->value, 6);
+  Frame(100, 110, 2);
+  EXPECT_EQ(s->value, 0);
+  EXPECT_EQ(Events(), (std::vector<InterfaceEvent>{{3, 2, 21, 0}, {3, 2, 21, 0}}));
+}
+
+TEST_F(InterfaceTest, FailedSpriteLoadsAreLoggedAndReturned) {
+  CInterfaceManager other;
+  EXPECT_EQ(other.LoadInterfaceSprites(77), 1);
+  EXPECT_EQ(other.LoadIngameSprites(78), 1);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("CInterfaceManager::Failed load interface sprites"), std::string::npos);
+  EXPECT_NE(log.find("CInterfaceManager::Failed loading ingame interface sprites"), std::string::npos);
+  EXPECT_EQ(other.LoadIngameSprites(1), 0);
+}
+
+}  // namespace

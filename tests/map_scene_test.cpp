@@ -519,3 +519,41 @@ TEST_F(MapSceneTest, MenuToMapToPlayLoadsTheLevelInTheChosenModeAndShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapSceneDrawTest, MenuViewDrawsOnlyThePictureAndNewGameShowsNothingLit) {
+  REQUIRE_CONTENT();
+  SetProgress(0, -1);
+  ASSERT_EQ(scene_.Setup(38, 3), 0);
+  scene_.fade = 1.0f;
+  g_pSprite = &sprite_;
+  sprite_.Begin(0);
+  scene_.Render(0.0f, 1.0f, true);
+  sprite_.End();
+  EXPECT_EQ(sprite_.misuse, 0);
+  EXPECT_EQ(scene_.fade, 0.7f);
+  EXPECT_GE(CountDraws(scene_.chapterBank, 0, 0), 1);
+  EXPECT_EQ(CountDraws(scene_.menuBank, 4, 0), 0);  // no buttons behind the menu
+  // The map view of a new game: buttons, no lit station, an empty bar.
+  Render();
+  EXPECT_EQ(sprite_.misuse, 0);
+  EXPECT_EQ(CountDraws(scene_.menuBank, 4, 0), 1);
+  EXPECT_EQ(CountDraws(scene_.menuBank, 3, 1), 0);
+  EXPECT_EQ(CountDraws(scene_.menuBank, 0, 1), 0);
+  // Half-way through the chapter the bar holds a part of its fill.
+  SetProgress(12, 2);
+  Render();
+  EXPECT_EQ(CountDraws(scene_.menuBank, 0, 1), 0);  // its top is cut, so the source differs
+  bool half = false;
+  CSpriteInstance fill;
+  fill.Set(0, 0, 0);
+  fill.frame = 1;
+  const int h = fill.Height(scene_.menuBank);
+  for (const auto& d : sprite_.Draws())
+    half =
+        half || (d.hasSrc && d.src.bottom - d.src.top == h * 12 / 96 && d.position.y == 72 + h - h * 12 / 96);
+  EXPECT_TRUE(half);
+}
+
+}  // namespace

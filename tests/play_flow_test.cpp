@@ -2,6 +2,7 @@
 // move scoring, combos and the settled checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,11 @@
 #include "board/effects_manager.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
+#include "engine/shell_links.h"
 #include "engine/sound_manager.h"
+#include "engine/string_table.h"
+#include "engine/transitions.h"
+#include "platform/winfile.h"
 #include "tests/board_fixture.h"
 #include "tools/sound_synth.h"
 
@@ -38,11 +43,17 @@ class PlayFlowTest : public ::testing::Test {
     ClearTicks();
     g_mouseX = g_mouseY = -100;
     g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
     srand(7);
   }
   void TearDown() override {
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
+    g_queuedHint = -1;
+    g_queuedHintDelay = 0;
+    ResetTransitionGlobals();
   }
 
   // Puts the mouse on the centre of cell (x, y) as the board draws it.
@@ -112,19 +123,34 @@ TEST_F(PlayFlowTest, IntroThenInputOpensOneSecondLater) {
   }
   EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
   g_leftButton = 0;
+  EXPECT_EQ(-1, g_queuedHint);
   Frames(*b, 3, 0.01f);
   EXPECT_EQ(0, b->busy);
   EXPECT_EQ(0.0f, b->stateTime);
+  // The mode's introduction hint, two seconds after the input opens.
+  EXPECT_EQ(50 + Group, g_queuedHint);
+  EXPECT_FLOAT_EQ(2.0f, g_queuedHintDelay);
   Click(*b, X(0), Y(0));
   EXPECT_NE(Idle, b->PieceAt(X(0), Y(1))->state) << "input is open";
 }
 
 TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
+  // The game's strings, for the glyphs of the bonus text.
+  WCHAR savedExe[MAX_PATH];
+  std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe);
+  CStringTable* savedTable = g_pStringTable;
+  g_pStringTable = nullptr;
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  ASSERT_TRUE(LoadStringTable());
+
   struct Case {
     float left;
     float bonusAdded;
+    const char16_t* text;  // the bonus text, null: none
   };
-  for (const Case c : {Case{99.9f, 199.8f}, Case{4.0f, 0.0f}}) {
+  for (const Case c : {Case{99.9f, 199.8f, u"+199"}, Case{4.0f, 0.0f, nullptr}}) {
+    g_effectsManager.Clear();
     auto b = Make(Group, Rect, {"ab", "ba"});
     ASSERT_TRUE(b);
     g_saveBlock[SaveSlot::TimedPlay] = 1;
@@ -143,7 +169,21 @@ TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
     EXPECT_NEAR(c.left / 200.0f, counted, 0.011f);
     EXPECT_NEAR(c.bonusAdded, b->levelScore, 1e-3f) << c.left;
     EXPECT_EQ(1, b->busy);
+    std::vector<std::vector<WORD>> bigTexts;
+    for (const auto& t : g_effectsManager.TextParticles()) {
+      if (t->font == 0) bigTexts.emplace_back(t->glyphs, t->glyphs + t->glyphCount);
+    }
+    if (c.text) {
+      ASSERT_EQ(1u, bigTexts.size());
+      EXPECT_EQ(g_pStringTable->ToGlyphs(c.text), bigTexts[0]);
+    } else {
+      EXPECT_TRUE(bigTexts.empty());
+    }
   }
+  FreeStringTable();
+  g_pStringTable = savedTable;
+  std::copy(std::begin(savedExe), std::end(savedExe), g_exeFolder);
+
   // With -1 in the slot (never asked) the level is not timed: no count, no bonus.
   auto b = Make(Group, Rect, {"ab", "ba"});
   g_saveBlock[SaveSlot::TimedPlay] = -1;
@@ -188,6 +228,9 @@ TEST_F(PlayFlowTest, TimeUpWaitsForAStableBoard) {
   EXPECT_FALSE(b->HasGrid());
   EXPECT_EQ(500, g_saveBlock[SaveSlot::Score]);
   EXPECT_EQ(0, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(1, g_transitionArg1) << "after a time-up";
 }
 
 TEST_F(PlayFlowTest, ResultsStepsAndTheClickThatLeavesTheLevel) {
@@ -231,6 +274,9 @@ TEST_F(PlayFlowTest, ResultsStepsAndTheClickThatLeavesTheLevel) {
     Frames(*b, 1);
     g_leftButton = 0;
     EXPECT_EQ(c.level + 1, g_saveBlock[SaveSlot::Level]);
+    EXPECT_EQ(1, g_transitionRunning);
+    EXPECT_EQ(0, g_transitionArg1);
+    ResetTransitionGlobals();
     EXPECT_EQ(1250, g_saveBlock[SaveSlot::Score]);
     for (int s = SaveSlot::LevelMasks; s < kSaveBlockCapacity; ++s) {
       EXPECT_EQ(s == c.maskSlot ? c.bit : 0, g_saveBlock[s]) << "slot " << s << " level " << c.level;
@@ -382,6 +428,23 @@ TEST_F(PlayFlowTest, AHitGoalStaysWhereItIs) {
 }
 
 // --- input --------------------------------------------------------------------------------------
+
+TEST_F(PlayFlowTest, APressAsTheMouseEntersTheBoardIsIgnored) {
+  auto b = Make(Group, Rect, {"aab", "acc"});
+  ASSERT_TRUE(b);
+  g_mouseX = g_mouseY = -100;
+  Frames(*b, 2);
+  // The mouse arrives on the group and presses in the same frame: the cell of the previous
+  // frame was off the board.
+  Aim(*b, X(0), Y(0));
+  g_leftButton = 1;
+  Frames(*b, 1);
+  g_leftButton = 0;
+  EXPECT_EQ(Idle, b->PieceAt(X(0), Y(0))->state);
+  EXPECT_EQ(0.0f, b->levelScore);
+  Click(*b, X(0), Y(0));
+  EXPECT_FLOAT_EQ(36.0f, b->levelScore);
+}
 
 TEST_F(PlayFlowTest, ChainGrowsIsCutBackAndAShortChainIsDropped) {
   auto b = Make(Chain, Rect, {"aaaa", "bbbb"});

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
+#include "engine/transitions.h"
+#include "platform/winfile.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -75,7 +78,7 @@ class ScriptedPlayer {
 
   bool Ready() const {
     return b_.levelState == Play && b_.busy <= 0 && b_.stable && b_.selectedPowerUp == -1 &&
-           b_.activePowerUp == -1;
+           b_.activePowerUp == -1 && !b_.FindEvent(SwapEvent) && !b_.FindEvent(ExchangeEvent);
   }
 
   // What a cell is worth to the player: layers to clear, and cells under the goal piece.
@@ -172,6 +175,80 @@ class ScriptedPlayer {
     return best;
   }
 
+  // A colour piece the player may swap or exchange: at rest, neither locked nor frozen.
+  const Piece* Movable(int x, int y) const {
+    const Piece* p = Free(x, y);
+    return p && IsColourType(p->type) && p->lock == 0 && !p->frozen ? p : nullptr;
+  }
+
+  // The cells of the runs of three or more through c if it held `type`, the cells in `moved`
+  // holding the types the move gives them; c itself counts once. Empty when no line reaches 3.
+  std::vector<Cell> RunsThrough(Cell c, int type, const std::vector<std::pair<Cell, int>>& moved) const {
+    auto typeAt = [&](int x, int y) {
+      for (const auto& [m, t] : moved)
+        if (m.x == x && m.y == y) return t;
+      const Piece* p = b_.PieceAt(x, y);
+      return p ? p->type : -1;
+    };
+    const int(*lines)[2] = b_.shape == Hex ? kHexLines : kRectLines;
+    const int lineCount = b_.shape == Hex ? 3 : 2;
+    std::vector<Cell> out;
+    for (int l = 0; l < lineCount; ++l) {
+      std::vector<Cell> line;
+      for (int side = 0; side < 2; ++side) {
+        Cell at = c;
+        for (;;) {
+          int n = 0;
+          const NeighbourStep* t = b_.NeighbourTable(at.x, n);
+          at = {at.x + t[lines[l][side]].dx, at.y + t[lines[l][side]].dy};
+          if (!b_.InGrid(at.x, at.y) || typeAt(at.x, at.y) != type) break;
+          line.push_back(at);
+        }
+      }
+      if (line.size() + 1 >= 3) out.insert(out.end(), line.begin(), line.end());
+    }
+    if (!out.empty()) out.push_back(c);
+    return out;
+  }
+
+  // The best swap (two neighbours, as a press on the first and a drag to the second) or exchange
+  // (a press on the piece that takes the held piece's place); empty when there is none.
+  std::vector<Cell> ChooseSwapOrExchange() const {
+    std::vector<Cell> best;
+    int bestScore = -1;
+    auto consider = [&](const std::vector<Cell>& runs, const std::vector<Cell>& move) {
+      if (runs.empty()) return;
+      int score = static_cast<int>(runs.size());
+      for (Cell c : runs) score += Worth(c);
+      if (score > bestScore) {
+        bestScore = score;
+        best = move;
+      }
+    };
+    for (int x = 0; x < b_.columns; ++x) {
+      for (int y = 0; y < b_.rows; ++y) {
+        const Piece* p = Movable(x, y);
+        if (!p) continue;
+        const Cell a{x, y};
+        if (b_.mode == Exchange) {
+          const int held = b_.heldPiece.type;
+          if (p->type != held) consider(RunsThrough(a, held, {{a, held}}), {a});
+          continue;
+        }
+        for (Cell n : Neighbours(a)) {
+          const Piece* q = Movable(n.x, n.y);
+          if (!q || q->type == p->type) continue;
+          const std::vector<std::pair<Cell, int>> moved = {{a, q->type}, {n, p->type}};
+          std::vector<Cell> runs = RunsThrough(a, q->type, moved);
+          const std::vector<Cell> second = RunsThrough(n, p->type, moved);
+          runs.insert(runs.end(), second.begin(), second.end());
+          consider(runs, {a, n});
+        }
+      }
+    }
+    return best;
+  }
+
   // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
   // the player most wants gone. False when none is charged.
   bool UsePowerUp() {
@@ -219,6 +296,14 @@ class ScriptedPlayer {
           }
           // No move: a charged power-up (the board suggests it rather than reshuffling).
           if (UsePowerUp()) continue;
+        } else {
+          const std::vector<Cell> move = ChooseSwapOrExchange();
+          if (!move.empty()) {
+            ++moves_;
+            Gesture(move);
+            continue;
+          }
+          if (UsePowerUp()) continue;
         }
       }
       Frame(0);
@@ -241,73 +326,126 @@ struct LevelCase {
   std::vector<std::string> rows;
 };
 
-class ScriptedPlayerTest : public ::testing::TestWithParam<LevelCase> {
+class ScriptedPlayerTestBase : public ::testing::Test {
  protected:
   void SetUp() override {
     std::memset(g_saveBlock, 0, sizeof g_saveBlock);
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
+    ResetTransitionGlobals();
   }
   void TearDown() override {
+    ResetTransitionGlobals();
     g_effectsManager.Clear();
     g_leftButton = g_rightButton = 0;
     g_tick25ms = g_tick50ms = g_tick100ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
   }
 };
 
-TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
-  const LevelCase& c = GetParam();
-  srand(11);
-  g_saveBlock[SaveSlot::Level] = 3;
-  g_saveBlock[SaveSlot::Score] = 100;
-  auto b = board_fixture::Make(c.mode, c.shape, c.rows);
-  ASSERT_TRUE(b);
-  // The level starts with its intro.
-  b->levelState = Intro;
-  b->stateTime = 0;
-  b->busy = 1;
-  int layersInCells = 0;
-  for (int x = 0; x < b->columns; ++x)
-    for (int y = 0; y < b->rows; ++y)
-      if (b->cells[x][y].kind > 1) layersInCells += b->cells[x][y].kind - 1;
-  ASSERT_GT(layersInCells, 0);
-  b->layersRemaining = b->layersAtStart = layersInCells;
+class ScriptedPlayerTest : public ScriptedPlayerTestBase, public ::testing::WithParamInterface<LevelCase> {};
 
-  ScriptedPlayer player(*b);
+// Plays the level loaded into `b` (in its intro) to its results, then leaves it with the click that
+// records level `level` as won.
+void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
+  g_saveBlock[SaveSlot::Level] = level;
+  g_saveBlock[SaveSlot::Score] = 100;
+  ASSERT_EQ(Intro, b.levelState);
+  int layersInCells = 0;
+  for (int x = 0; x < b.columns; ++x)
+    for (int y = 0; y < b.rows; ++y)
+      if (b.cells[x][y].kind > 1) layersInCells += b.cells[x][y].kind - 1;
+  ASSERT_GT(layersInCells, 0);
+  ASSERT_EQ(layersInCells, b.layersRemaining);
+
+  ScriptedPlayer player(b);
   player.PlayLevel(150000);
-  if (b->HasGrid()) {
-    for (int y = 0; y < b->rows; ++y) {
+  ASSERT_FALSE(player.layerMismatch_);
+  if (b.HasGrid()) {
+    // The board where the player got stuck: type/state/kind per cell.
+    for (int y = 0; y < b.rows; ++y) {
       std::string line;
-      for (int x = 0; x < b->columns; ++x) {
-        const Piece* p = b->PieceAt(x, y);
+      for (int x = 0; x < b.columns; ++x) {
+        const Piece* p = b.PieceAt(x, y);
         char buf[32];
-        snprintf(buf, sizeof buf, "%2d/%d/%d/%.1f/%d ", p ? p->type : -1, p ? p->state : -1,
-                 b->cells[x][y].kind, p ? p->entryScale : 0.0f, p ? p->lock * 10 + p->frozen : 0);
+        snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
         line += buf;
       }
       printf("%s\n", line.c_str());
     }
   }
-  ASSERT_FALSE(player.layerMismatch_);
-  ASSERT_EQ(Results, b->levelState) << "after " << player.moves_ << " moves, state " << b->levelState
-                                    << ", layers left " << b->layersRemaining << " busy " << b->busy
-                                    << " stable " << int(b->stable) << " active " << b->activePowerUp
-                                    << " selected " << b->selectedPowerUp << " dragging " << int(b->dragging)
-                                    << " sel " << b->selectionCount() << " chain " << b->chainState
-                                    << " move " << player.ChooseMove().size();
-  ASSERT_EQ(3, b->subState);
-  EXPECT_FALSE(b->HasGrid()) << "the level's cells are freed for the results";
-  EXPECT_GT(b->levelScore, 0.0f);
-  EXPECT_GE(b->piecesRemoved, 3 * player.moves_ / 2);
-  EXPECT_EQ(5, b->resultCount);
+  ASSERT_EQ(Results, b.levelState) << "after " << player.moves_ << " moves, state " << b.levelState
+                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy;
+  ASSERT_EQ(3, b.subState);
+  EXPECT_GT(player.moves_, 0);
+  EXPECT_FALSE(b.HasGrid()) << "the level's cells are freed for the results";
+  EXPECT_GT(b.levelScore, 0.0f);
+  EXPECT_GE(b.piecesRemoved, 3 * player.moves_ / 2);
+  EXPECT_EQ(5, b.resultCount);
 
-  // The click that leaves the level records it.
-  const float levelScore = b->levelScore;
+  // The click that leaves the level records it ...
+  const float levelScore = b.levelScore;
   player.Frame(1);
-  EXPECT_EQ(4, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(level + 1, g_saveBlock[SaveSlot::Level]);
   EXPECT_EQ(100 + static_cast<int>(levelScore), g_saveBlock[SaveSlot::Score]);
-  EXPECT_EQ((1 << c.mode) << (4 * c.shape), g_saveBlock[SaveSlot::LevelMasks + 3]);
+  EXPECT_EQ((1 << mode) << (4 * shape), g_saveBlock[SaveSlot::LevelMasks + level]);
+  // ... and begins the page turn to the chapter map.
+  EXPECT_EQ(1, g_transitionRunning);
+  EXPECT_EQ(5, g_transitionTarget);
+  EXPECT_EQ(0, g_transitionArg1);
 }
+
+TEST_P(ScriptedPlayerTest, PlaysALevelToItsEnd) {
+  const LevelCase& c = GetParam();
+  srand(11);
+  auto b = board_fixture::Make(c.mode, c.shape, c.rows);
+  ASSERT_TRUE(b);
+  // The fixture's colours are the identity permutation: the held piece's type follows.
+  b->heldPiece.type = b->heldPiece.colourIndex;
+  // The layers of the text, and the level starting with its intro.
+  int layers = 0;
+  for (int x = 0; x < b->columns; ++x)
+    for (int y = 0; y < b->rows; ++y)
+      if (b->cells[x][y].kind > 1) layers += b->cells[x][y].kind - 1;
+  b->layersRemaining = b->layersAtStart = layers;
+  b->levelState = Intro;
+  b->stateTime = 0;
+  b->busy = 1;
+  PlayAndLeave(*b, c.mode, c.shape, 3);
+}
+
+struct BuiltCase {
+  int mode, shape, level;
+};
+
+class BuiltLevelPlayerTest : public ScriptedPlayerTestBase,
+                             public ::testing::WithParamInterface<BuiltCase> {};
+
+// The game's own first levels, loaded from the built level packs.
+TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
+  const BuiltCase& c = GetParam();
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  srand(23);
+  auto b = std::make_unique<CBoard>();
+  ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
+  PlayAndLeave(*b, c.mode, c.shape, c.level);
+}
+
+const char* ModeName(int mode) {
+  static const char* const kModes[] = {"Group", "Chain", "Swap", "Exchange"};
+  return kModes[mode];
+}
+
+std::string BuiltName(const ::testing::TestParamInfo<BuiltCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex") +
+         std::to_string(info.param.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
+                         ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
+                                           BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7},
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5}),
+                         BuiltName);
 
 // Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
 const std::vector<std::string> kRectLevel = {
@@ -318,14 +456,16 @@ const std::vector<std::string> kHexLevel = {
     "a1 b  c  d  e  a", "c  d  e2 a  b  c", "e  a  b  c  d1 e", "b  c1 d  e  a  b", "d  e  a  b1 c  d",
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScriptedPlayerTest,
-                         ::testing::Values(LevelCase{Group, Rect, kRectLevel},
-                                           LevelCase{Group, Hex, kHexLevel},
-                                           LevelCase{Chain, Rect, kRectLevel},
-                                           LevelCase{Chain, Hex, kHexLevel}),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                           return std::string(info.param.mode == Group ? "Group" : "Chain") +
-                                  (info.param.shape == Rect ? "Rect" : "Hex");
-                         });
+std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) {
+  return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ScriptedPlayerTest,
+    ::testing::Values(LevelCase{Group, Rect, kRectLevel}, LevelCase{Group, Hex, kHexLevel},
+                      LevelCase{Chain, Rect, kRectLevel}, LevelCase{Chain, Hex, kHexLevel},
+                      LevelCase{Swap, Rect, kRectLevel}, LevelCase{Swap, Hex, kHexLevel},
+                      LevelCase{Exchange, Rect, kRectLevel}, LevelCase{Exchange, Hex, kHexLevel}),
+    LevelName);
 
 }  // namespace
