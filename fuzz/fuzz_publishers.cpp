@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (back.SetState(CBack::PUBLISHERS, 0, 0) == 0) {
     // Play every splash through: each phase ends within a long frame.
     for (int frame = 0; frame < 3 * back.splashCount + 3 && back.state == CBack::PUBLISHERS; ++frame) {
-      if (back.picture && !IsPlainName(back.splashNames[back.splashIndex])) __builtin_trap();
+      if (back.picture && !IsPlainName(back.splashNames[back.splashIndex].c_str())) __builtin_trap();
       back.Update(5.0f, 0.0f);
     }
   }
