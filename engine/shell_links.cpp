@@ -96,4 +96,3 @@ int g_queuedHint = -1;
 float g_queuedHintDelay = 0.0f;
 int g_queuedHintForce = 0;
 int g_queuedHintDims = 0;
-void ShowHint(int, int, int) {}
