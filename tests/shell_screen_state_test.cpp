@@ -148,7 +148,9 @@ TEST_F(ScreenStateTest, LeavingTheComicsReleasesTheirPictures) {
   EXPECT_FALSE(g_back.comic.bank.IsLoaded());
   EXPECT_EQ(-1, g_back.comic.tracks[4].frame);
   EXPECT_EQ(nullptr, g_back.picture);
-  EXPECT_TRUE(g_board.events.empty());
+  // The comic's text is gone; the chapter scene adds only its own three titles.
+  EXPECT_EQ(3u, g_board.events.size());
+  for (const BoardEvent* e : g_board.events) EXPECT_NE(1, e->slot);
 }
 
 }  // namespace
