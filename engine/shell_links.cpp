@@ -27,16 +27,16 @@ void UiCloseAll(bool withFades) {
   g_interfaceManager.CloseAll(!withFades);
 }
 void UiOpenFirstProfileWindow() {
-  const WindowLayout w = GetWindowLayout(InterfaceLayout::FirstProfile);
-  if (w.table)
-    g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, true, false, 5.0f, false, false, 0.0f,
-                                  -300.0f);
+  const WindowLayout layout = GetWindowLayout(InterfaceLayout::FirstProfile);
+  if (!layout.table) return;
+  g_interfaceManager.OpenWindow(layout.table, layout.length, true, true, false, true, false, 5.0f, false,
+                                false, 0.0f, -300.0f);
 }
 void UiOpenPauseWindow() {
-  const WindowLayout w = GetWindowLayout(InterfaceLayout::PauseMenu);
-  if (w.table)
-    g_interfaceManager.OpenWindow(w.table, w.length, true, true, true, true, false, 1.0f, true, true, 0.0f,
-                                  200.0f);
+  const WindowLayout layout = GetWindowLayout(InterfaceLayout::PauseMenu);
+  if (!layout.table) return;
+  g_interfaceManager.OpenWindow(layout.table, layout.length, true, true, true, true, false, 1.0f, true, true,
+                                0.0f, 200.0f);
 }
 void UiOnKey(UINT key) {
   g_interfaceManager.OnKey(key);
@@ -63,8 +63,7 @@ void UiOnDestroyDevice() {
   g_interfaceManager.OnDestroyDevice();
 }
 
-// Board: the play screen's update and drawing, the event list's update and drawing outside play
-// (credits), text events and the device hooks.
+// Board.
 void BoardUpdate(float dt, float time) {
   g_board.Update(dt, time);
 }
@@ -91,7 +90,8 @@ void BoardOnDestroyDevice() {
   g_board.OnDestroyDevice();
 }
 
-// Hint queue.
+// Hint queue. The hint windows themselves are not part of the program yet: a hint whose delay
+// runs out is taken off the queue without a window.
 int g_queuedHint = -1;
 float g_queuedHintDelay = 0.0f;
 int g_queuedHintForce = 0;
