@@ -7,6 +7,7 @@
 #include "platform/winfile.h"
 
 void (*g_frameworkSleep)(DWORD milliseconds) = Sleep;
+void (*g_beforeFrameHook)() = nullptr;
 
 namespace {
 
@@ -512,6 +513,7 @@ HRESULT RunMainLoop(HACCEL accelerators) {
         DispatchMessageW(&msg);
       }
     } else {
+      if (g_beforeFrameHook) g_beforeFrameHook();
       RenderStep();
     }
   }
