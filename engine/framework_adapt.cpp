@@ -2,6 +2,7 @@
 
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/settings.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -315,6 +316,8 @@ HRESULT ToggleFullScreen() {
   }
   DXUTPause(false, false);
   g_fullScreen = DXUTIsWindowed() ? 0 : 1;
+  // The options window's full-screen box shows the mode while that window is open.
+  if (CInterfaceControl* box = g_interfaceManager.FindControl(1)) box->checked = g_fullScreen;
   SaveSettings();
   return first;
 }

@@ -112,9 +112,12 @@ int CBack::SetState(int newState, int a, int b) {
       result = EnterComic(newState == COMICS_ENDING);
       if (result != 0) return result;
       break;
+    case SCENE:
+      result = EnterScene(a, b);
+      if (result != 0) return result;
+      break;
     default:
-      // SCENE loads its bank and items with the chapter scene; 8, 9 and any other value load
-      // nothing and are only recorded.
+      // 8, 9 and any other value load nothing and are only recorded.
       break;
   }
   state = newState;
@@ -249,13 +252,17 @@ void CBack::Update(float dt, float time) {
       break;
     case INGAME:
       // The chapter background's own motion is the ambient effects'.
+      UpdateAmbientEffects(dt, time);
       break;
     case COMICS:
     case COMICS_ENDING:
       UpdateComic(dt);
       break;
+    case SCENE:
+      UpdateScene(dt, time);
+      break;
     default:
-      // SCENE runs the chapter scene; 0, 8 and 9 have no update.
+      // 0, 8 and 9 have no update.
       break;
   }
 }
@@ -307,8 +314,11 @@ void CBack::Render(float time) {
     case COMICS_ENDING:
       RenderComic(time);
       break;
+    case SCENE:
+      RenderScene(time);
+      break;
     default:
-      // SCENE draws the chapter scene; 0, 8 and 9 draw nothing.
+      // 0, 8 and 9 draw nothing.
       break;
   }
   g_pSprite->Flush();
@@ -317,6 +327,7 @@ void CBack::Render(float time) {
 
 void CBack::OnClick(int x, int y) {
   if (state == MENU) OnMenuClick(x, y);
+  if (state == SCENE) OnSceneClick(x, y);
 }
 
 HRESULT CBack::OnCreateDevice(IDirect3DDevice9* d, const D3DSURFACE_DESC*) {

@@ -118,6 +118,29 @@ class CBack {
   BYTE comicEndPending = 0;  // the end actions are due at the next update
   BYTE comicEnded = 0;       // the end actions have run for this comic
 
+  // --- chapter scene ---
+  // The interactive chapter scene (state SCENE, scenes/chapter_scene.cpp) and the ambient particles
+  // of the chapter backgrounds (scenes/ambient_effects.cpp).
+  // Builds the scene of bank a, variant b (-1 the chapter's opening scene); 0 or the bank's result.
+  int EnterScene(int a, int b);
+  void UpdateScene(float dt, float time);
+  void RenderScene(float time);
+  // The scene's left press at (x, y): slots, pause and hint buttons, then the items.
+  void OnSceneClick(int x, int y);
+  // The hint button's search: a piece to collect, else a usable slot and its target. False (and
+  // nothing highlighted) when there is nothing to point at.
+  bool FindSceneHint();
+  // The one-second completion check: the closing text or the finale, then the save and the way out.
+  void CheckSceneCompletion();
+  // The panel of four slots with the pause and hint buttons along the top of the scene.
+  void DrawSlotPanel(float time);
+  // Smoke, glows and pollen of the chapter backgrounds and scenes; once per frame.
+  void UpdateAmbientEffects(float dt, float time);
+  // The scene's box of item i (its frame's composite box), the zero box when there is none.
+  SpriteBox SceneItemBox(int item) const;
+  BYTE sceneLeft = 0;  // the completion saved and left; it never runs twice for one scene
+  // --- end chapter scene ---
+
  private:
   int EnterPublishers();
   int EnterPicture(int entry, const char* noDeviceLog, const char* failLog);

@@ -202,13 +202,13 @@ bool CBack::MenuItemHovered(int item, int x, int y) const {
   return std::sqrt(dx * dx + dy * dy) < half;
 }
 
-void CBack::UpdateMenu(float dt, float /*time*/) {
+void CBack::UpdateMenu(float dt, float time) {
   if (AnyWindowOpen()) return;
 
   if (g_saveBlock[SaveSlot::GameCompleted] != 0 && g_saveBlock[kCompletedHint] == 0 && g_tick1s) {
     ShowHint(kCompletedHint, 0, 1);
   }
-  // The ambient effects of the menu background run here.
+  UpdateAmbientEffects(dt, time);
 
   bool anyHovered = false;
   for (int i = 0; i < 4; ++i) {
