@@ -8,6 +8,7 @@
 #include "engine/profiles.h"
 #include "engine/settings.h"
 #include "engine/warp_grid.h"
+#include "scenes/map_scene.h"
 
 namespace {
 
@@ -220,8 +221,7 @@ TEST_F(BackTest, SplashListThatCannotBeShownGoesStraightToTheSepiaIntro) {
     EXPECT_EQ(g_screenState, 1);
     EXPECT_EQ(g_back.state, CBack::SEPPIA);
     EXPECT_NE(g_back.picture, nullptr);
-    EXPECT_EQ(LogText().find("failed loading first splash texture") != std::string::npos,
-              c.logsFirstFailure);
+    EXPECT_EQ(LogText().find("failed loading first splash texture") != std::string::npos, c.logsFirstFailure);
   }
 }
 
@@ -453,6 +453,63 @@ TEST_F(MenuTest, ProfileLineOpensTheProfileList) {
     ASSERT_NE(g_interfaceManager.FindControl(8), nullptr);
     EXPECT_EQ(g_interfaceManager.FindControl(8)->disabled, 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The built chapter sets hold every picture the chapter background draws: the three stages of the
+// chapter picture and the decorations of chapters 1 to 3.
+TEST_F(BackTest, ChapterSetsHoldTheBackgroundPictures) {
+  struct Use {
+    int bank, animation, frame;
+  };
+  const Use uses[] = {{21, 6, 2}, {21, 6, 3},  {25, 6, 0},  {25, 11, 0}, {29, 6, 2},
+                      {29, 6, 5}, {29, 11, 0}, {29, 11, 1}, {29, 8, 7}};
+  for (int bank : {21, 25, 29, 33}) {
+    CSpriteBank set;
+    ASSERT_EQ(set.Load(bank), 0) << bank;
+    for (int stage = 0; stage < 3; ++stage) EXPECT_NE(set.GetAnimationComposite(stage, 0), nullptr) << bank;
+    for (const Use& u : uses) {
+      if (u.bank != bank) continue;
+      EXPECT_NE(set.GetAnimationComposite(u.animation, u.frame), nullptr) << bank;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// From start-up to the main menu through the shell's frame move: two splashes, the sepia intro,
+// the loading picture and the loading schedule, each handing over to the next.
+TEST_F(BackTest, StartRunsThroughSplashesSepiaAndLoadingToTheMenu) {
+  WritePublisherFile("publishers.dat", "one.png\ntwo.png\n");
+  WritePublisherFile("one.png", PngBytes());
+  WritePublisherFile("two.png", PngBytes());
+  SetScreenState(0, 0, 0);
+  ASSERT_EQ(g_back.state, CBack::PUBLISHERS);
+
+  std::vector<std::pair<int, int>> seen;  // (screen state, background state) as they change
+  double time = 0;
+  for (int frame = 0; frame < 1500 && !(g_screenState == 3 && !g_transitionRunning); ++frame) {
+    OnFrameMove(device_, time, 0.04f);
+    time += 0.04;
+    if (seen.empty() || seen.back() != std::make_pair(g_screenState, g_back.state)) {
+      seen.emplace_back(g_screenState, g_back.state);
+    }
+  }
+  const std::vector<std::pair<int, int>> expected = {
+      {0, CBack::PUBLISHERS}, {1, CBack::SEPPIA}, {2, CBack::LOADING}, {3, CBack::MENU}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(g_screenState, 3);
+  EXPECT_FALSE(g_transitionRunning);
+  // Splashes 6 s, sepia 4 s and its fade, loading 1 s, the schedule 3 s and its transition.
+  EXPECT_GT(time, 14.0);
+  EXPECT_LT(time, 20.0);
+  // What the loading schedule loaded goes with the device.
+  ::OnDestroyDevice();
 }
 
 }  // namespace

@@ -319,3 +319,29 @@ TEST_F(ComicTest, ComicThatCannotStartLeavesThroughItsEndActionsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every frame the two comics' tracks name is in the built bank of its slide, and the mask is the
+// 512x512 picture the bands and ornaments cut.
+TEST_F(ComicTest, BuiltBanksHoldEveryTrackFrame) {
+  const ComicTables& tables = kBrakmereComicTables;
+  for (const ComicTable* table : {&tables.intro, &tables.ending}) {
+    for (int i = 0; i < table->rowCount; ++i) {
+      const ComicTrackRow& r = table->rows[i];
+      const int bank = table->slides[r.slide].bank;
+      if (g_back.comic.bank.Group() != bank || !g_back.comic.bank.IsLoaded()) {
+        ASSERT_EQ(g_back.comic.bank.Load(bank), 0) << bank;
+      }
+      EXPECT_NE(g_back.comic.bank.GetAnimationComposite(r.animation, r.frame), nullptr)
+          << "bank " << bank << " animation " << r.animation << " frame " << r.frame;
+    }
+  }
+  ASSERT_EQ(g_back.SetState(CBack::COMICS, 0, 0), 0);
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(g_back.picture->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 512u);
+  EXPECT_EQ(desc.Height, 512u);
+}
+
+}  // namespace

@@ -148,7 +148,8 @@ TEST_F(ScreenStateTest, LeavingTheComicsReleasesTheirPictures) {
   EXPECT_FALSE(g_back.comic.bank.IsLoaded());
   EXPECT_EQ(-1, g_back.comic.tracks[4].frame);
   EXPECT_EQ(nullptr, g_back.picture);
-  EXPECT_TRUE(g_board.events.empty());
+  // The comic's text is gone; the chapter scene may add its own events as it starts.
+  for (const BoardEvent* e : g_board.events) EXPECT_FALSE(e->type == Text && e->slot == 1);
 }
 
 }  // namespace
