@@ -394,7 +394,13 @@ void SetScreenState(int state, int a, int b) {
       const int choice = g_saveBlock[SaveSlot::ShapeChoice];
       const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
       g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
-      g_board.LoadLevel(mode, shape, a);
+      if (g_board.LoadLevel(mode, shape, a) != 0) {
+        // A missing or damaged level record leaves the board without a grid: go back to the
+        // chapter map rather than run a level that is not there.
+        LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
+        SetScreenState(5, 0, 0);
+        return;
+      }
       int chapter = 1, kind = -1;
       g_mapScene.LevelPosition(chapter, kind);
       SetStringText(58, FormatWide(u"%s %d", GetGameString(84).text, chapter));

@@ -123,6 +123,16 @@ TEST_F(ScreenStateTest, LeavingTheMapForTheMenuKeepsItsResourcesAndForPlayReleas
   EXPECT_FALSE(g_mapScene.menuBank.IsLoaded());
 }
 
+TEST_F(ScreenStateTest, ALevelThatCannotBeLoadedLeavesPlayForTheMap) {
+  g_saveBlock[SaveSlot::GameMode] = 1;
+  g_saveBlock[SaveSlot::ShapeChoice] = 2;
+  SetScreenState(5, 0, 0);
+  SetScreenState(4, 200, 0);  // the level packs hold 96 levels
+  EXPECT_EQ(5, g_screenState);
+  EXPECT_FALSE(g_board.HasGrid());
+  EXPECT_TRUE(g_board.events.empty());
+}
+
 TEST_F(ScreenStateTest, EnteringTheMapResetsTheBackgroundZoom) {
   g_back.SetZoom(1.1f, 10, 20);
   g_back.zoom = 1.05f;
