@@ -8,6 +8,7 @@
 #include "platform/winfile.h"
 
 void (*g_frameworkSleep)(DWORD milliseconds) = Sleep;
+void (*g_beforeFrameHook)() = nullptr;
 
 namespace {
 
@@ -515,6 +516,7 @@ HRESULT RunMainLoop(HACCEL accelerators) {
         DispatchMessageW(&msg);
       }
     } else {
+      if (g_beforeFrameHook) g_beforeFrameHook();
       RenderStep();
     }
   }

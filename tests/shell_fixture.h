@@ -18,6 +18,7 @@
 #include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
+#include "engine/interface_manager.h"
 #include "engine/mesh_manager.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
@@ -75,6 +76,7 @@ class ShellTest : public ::testing::Test {
     g_profiles.clear();
     std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
     g_pageMeshA = g_pageMeshB = g_pageSnapshotMesh = g_pageTexture = -1;
+    CloseAllWindows();
     DXUTResetStateForTests();
     device_ = platform::RecordingDevice::Create();
     DXUTGetState().device = device_;
@@ -85,6 +87,7 @@ class ShellTest : public ::testing::Test {
 
   void TearDown() override {
     SetScreenState(0, 0, 0);
+    CloseAllWindows();
     g_board.ClearEvents();
     OnLostDevice();
     OnDestroyDevice();
@@ -97,6 +100,12 @@ class ShellTest : public ::testing::Test {
     g_profiles.clear();
     g_currentProfile = -1;
     std::filesystem::remove_all(folder_);
+  }
+
+  // Every interface window closed at once, as the shell does it.
+  static void CloseAllWindows() {
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
   }
 
   // Changes to the device before the callbacks see it.

@@ -1,4 +1,6 @@
 // Input: the button state machine, the sub-frame click, the keyboard and the cursor messages.
+#include "board/board_types.h"
+#include "engine/interface_manager.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -77,6 +79,72 @@ TEST_F(InputTest, LeavingTheWindowShowsTheArrowAndComingBackHidesIt) {
   EXPECT_EQ(1, g_systemCursorShown);
   MsgProc(nullptr, WM_MOUSEMOVE, 0, 0, nullptr);
   EXPECT_EQ(0, g_systemCursorShown);
+}
+
+}  // namespace
+
+namespace {
+
+int PauseWindows() {
+  int n = 0;
+  for (const CInterfaceWindow* w : g_interfaceManager.windows) n += w->id == 6;
+  return n;
+}
+
+class PauseTest : public ShellTest {
+ protected:
+  void TearDown() override {
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    g_board.levelState = Intro;
+    g_board.busy = 0;
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(PauseTest, EscapeOpensOnePauseWindowInPlayOnly) {
+  for (int state : {0, 3, 5}) {
+    g_screenState = state;
+    OnKeyboard(VK_ESCAPE, true, false);
+    g_interfaceManager.Update(0.0f, 0.0);
+    EXPECT_EQ(0, PauseWindows()) << "state " << state;
+  }
+  g_screenState = 4;
+  g_board.levelState = Intro;
+  OnKeyboard(VK_ESCAPE, true, false);
+  EXPECT_EQ(0, PauseWindows());
+  g_board.levelState = Play;
+  OnKeyboard(VK_ESCAPE, true, false);
+  g_interfaceManager.Update(0.0f, 0.0);
+  EXPECT_EQ(1, PauseWindows());
+  OnKeyboard(VK_ESCAPE, true, false);
+  g_interfaceManager.Update(0.0f, 0.0);
+  EXPECT_EQ(1, PauseWindows());
+}
+
+TEST_F(PauseTest, EscapeInTheChapterSceneWaitsForTheBoardsEvents) {
+  g_screenState = 6;
+  g_board.busy = 1;
+  OnKeyboard(VK_ESCAPE, true, false);
+  EXPECT_EQ(0, PauseWindows());
+  g_board.busy = 0;
+  OnKeyboard(VK_ESCAPE, true, false);
+  EXPECT_EQ(1, PauseWindows());
+}
+
+TEST_F(PauseTest, LosingTheFocusPausesPlayUnlessThePlayerQuit) {
+  g_screenState = 4;
+  g_board.levelState = Play;
+  OnKeyboard(VK_F4, true, true);
+  EXPECT_EQ(1, g_quitting);
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(static_cast<UINT>(WM_QUIT), message.message);
+  MsgProc(nullptr, WM_KILLFOCUS, 0, 0, nullptr);
+  EXPECT_EQ(0, PauseWindows());
+  g_quitting = 0;
+  MsgProc(nullptr, WM_KILLFOCUS, 0, 0, nullptr);
+  EXPECT_EQ(1, PauseWindows());
 }
 
 }  // namespace
