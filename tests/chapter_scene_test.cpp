@@ -403,6 +403,27 @@ TEST_F(SyntheticSceneTest, SlotsAndTargets) {
   EXPECT_EQ(g_back.selectedSlot, -1);
 }
 
+// The pause button opens the pause window and the click goes on to the items below it; the
+// buttons' tooltips follow the mouse.
+TEST_F(SyntheticSceneTest, PauseButtonAndTooltips) {
+  ASSERT_EQ(0, Enter({{Piece(0, 0), 600, 20, 40, 40}}));
+  g_mouseX = 178;
+  g_mouseY = 40;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 32);
+  g_mouseX = 620;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 33);
+  g_mouseX = 400;
+  g_mouseY = 300;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+  Click(622, 35);
+  EXPECT_EQ(g_back.pausePressed, 1);
+  EXPECT_NE(g_interfaceManager.FindWindow(6), nullptr);
+  EXPECT_EQ(g_back.itemStates[0], -1);  // the piece under the button was taken as well
+}
+
 // A clicked piece flies into its slot in a second; the slot's last piece completes it.
 TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
   std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}};
