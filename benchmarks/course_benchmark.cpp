@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
       }
       return true;
     }();
+    std::fprintf(stderr, "run %d%s\n", runs + 1, last ? " (all screens)" : " (start-up screens)");
     d.Run(
         u"-constantframetime:0.02 -noerrormsgboxes",
         [&](course::Driver& drv) {
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
           if (!last) return;
           course::Player p(drv);
           auto stay = [&](const std::string& screen) {
+            std::fprintf(stderr, "  %s\n", screen.c_str());
             const std::size_t begin = drv.Costs().size();
             drv.Frame(frames);
             spans.push_back({screen, begin, drv.Costs().size()});
