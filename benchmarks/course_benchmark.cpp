@@ -7,6 +7,9 @@
 // Prints one line per screen: frames, median and 99th percentile of move and render CPU time (ms),
 // render wall time, then the time to the first presented frame and the peak resident memory.
 //
+// The start-up screens (splashes, sepia intro, loading) last only a few seconds each: their
+// figures cover the frames they have.
+//
 // Usage: course_benchmark [frames per screen (600)] [folder of the built game (bin/brakmere)]
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -62,8 +65,6 @@ int main(int argc, char** argv) {
   std::vector<course::FrameCost> all;
   std::string stopped;
 
-  // The start-up screens last a few seconds each: the program is started again until each has
-  // had its frames.
   auto startUp = [&](course::Driver& d) {
     auto mark = [&](const std::string& screen, int state) {
       const std::size_t begin = d.Costs().size();
@@ -75,26 +76,12 @@ int main(int argc, char** argv) {
     mark("loading", 2);
   };
 
-  int runs = 0;
-  std::size_t handled = 0;
-  for (;;) {
-    course::Driver d(game);
-    const bool last = runs >= 2 && [&] {
-      // Enough frames of every start-up screen?
-      for (const char* s : {"splash", "sepia intro", "loading"}) {
-        std::size_t n = 0;
-        for (const Span& sp : spans)
-          if (sp.screen == s) n += sp.end - sp.begin;
-        if (n < static_cast<std::size_t>(frames)) return false;
-      }
-      return true;
-    }();
-    std::fprintf(stderr, "run %d%s\n", runs + 1, last ? " (all screens)" : " (start-up screens)");
+  course::Driver d(game);
+  {
     d.Run(
         u"-constantframetime:0.02 -noerrormsgboxes",
         [&](course::Driver& drv) {
           startUp(drv);
-          if (!last) return;
           course::Player p(drv);
           auto stay = [&](const std::string& screen) {
             std::fprintf(stderr, "  %s\n", screen.c_str());
@@ -152,18 +139,8 @@ int main(int argc, char** argv) {
           stay("credits");
         },
         true, 5);
-    if (runs == 0) firstFrameMs = d.FirstFrameMs();
-    // Spans recorded in this run hold indices into this run's costs: copy those frames out.
-    const std::vector<course::FrameCost>& costs = d.Costs();
-    for (; handled < spans.size(); ++handled) {
-      Span& sp = spans[handled];
-      const std::size_t b = all.size();
-      for (std::size_t k = sp.begin; k < sp.end && k < costs.size(); ++k) all.push_back(costs[k]);
-      sp.begin = b;
-      sp.end = all.size();
-    }
-    ++runs;
-    if (last || runs > 10) break;
+    firstFrameMs = d.FirstFrameMs();
+    all = d.Costs();
   }
 
   std::printf("%-16s %7s %10s %10s %10s %10s %10s %10s\n", "screen", "frames", "move med", "move p99",
