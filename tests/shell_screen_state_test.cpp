@@ -29,6 +29,14 @@ TEST_F(NoContentScreenStateTest, AMissingPublishersListEntersTheSepiaIntroAtOnce
   EXPECT_EQ(0, g_loadingPhase);
 }
 
+TEST_F(NoContentScreenStateTest, AMissingSepiaPictureGoesOnToTheLoadingScreen) {
+  SetScreenState(1, 0, 0);
+  EXPECT_EQ(CBack::NONE, g_back.state);
+  for (int i = 0; i < 20 && g_screenState == 1; ++i) OnFrameMove(device_, 0.0, 0.04f);
+  EXPECT_EQ(2, g_screenState);
+  EXPECT_NE(std::string::npos, Log().find("Sepia intro not shown"));
+}
+
 TEST_F(ScreenStateTest, TheSepiaIntroFadesToTheLoadingScreen) {
   SetScreenState(1, 0, 0);
   ASSERT_EQ(CBack::SEPPIA, g_back.state);
