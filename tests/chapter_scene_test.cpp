@@ -56,6 +56,7 @@ class SceneDriver {
   void Begin() {
     std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
     std::copy(std::begin(g_highScores), std::end(g_highScores), savedScores_);
+    for (HighScoreRow& row : g_highScores) row = HighScoreRow{};  // every score enters
     savedScreen_ = g_screenState;
     savedProfiles_.swap(g_profiles);
     savedCurrent_ = g_currentProfile;
