@@ -41,13 +41,16 @@ bool IsPlainName(const WCHAR* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static platform::RecordingDevice* device = [] {
+  static const bool folders = [] {
     std::filesystem::create_directories(fuzz::Folder() / "Publishers");
     const std::vector<std::uint8_t> bmp = TinyBmp();
     fuzz::WriteFile("Publishers/a.bmp", bmp.data(), bmp.size());
     fuzz::WriteFile("secret.bmp", bmp.data(), bmp.size());
-    return platform::RecordingDevice::Create();
+    return true;
   }();
+  (void)folders;
+  // A fresh device per input: the recording device keeps a record of every call.
+  platform::RecordingDevice* device = platform::RecordingDevice::Create();
   fuzz::WriteFile("Publishers/publishers.dat", data, size);
 
   CBack back;
@@ -63,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   back.OnDestroyDevice();
+  device->Release();
   fuzz::TrimLog();
   return 0;
 }
