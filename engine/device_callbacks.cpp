@@ -27,6 +27,8 @@ CSpriteInstance g_cursorSprite;
 namespace {
 
 constexpr std::uint16_t kSnapshotBit = 1u << 1;
+// The mouse pointer's animation in the interface sprite bank (hot spot at its origin).
+constexpr int kCursorAnimation = 6;
 
 // The credits scene's emblem (menu bank) and glow (effects bank) animations.
 constexpr int kCreditsEmblemAnimation = 3;
@@ -122,6 +124,7 @@ void RenderPauseOverlay(IDirect3DDevice9* device) {
 }  // namespace
 
 void ResetRenderGlobals() {
+  g_cursorSprite.Set(kCursorAnimation, 0, 0);
   D3DXMatrixIdentity(&g_identityMatrix);
   g_material = D3DMATERIAL9{};
   g_material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -126,6 +126,12 @@ void LoadAtMeshesMark() {
 
 // The sepia intro's skip and hand-over, after the background's update.
 void UpdateSepiaIntro() {
+  if (g_back.state != CBack::SEPPIA) {
+    // Without its picture the intro would never reach its end; go on to the loading screen.
+    LogMessage("Sepia intro not shown: going on to the loading screen\n");
+    BeginTransition(2, 0, 0, kTransitionFade);
+    return;
+  }
   if ((g_back.step == 1 || g_back.step == 2) && EitherButtonPressed()) {
     g_back.step = 3;
     g_back.stepTimer2 = 1.0f;

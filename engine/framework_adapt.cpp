@@ -2,11 +2,13 @@
 
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/settings.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
 
 void (*g_frameworkSleep)(DWORD milliseconds) = Sleep;
+void (*g_beforeFrameHook)() = nullptr;
 
 namespace {
 
@@ -314,6 +316,8 @@ HRESULT ToggleFullScreen() {
   }
   DXUTPause(false, false);
   g_fullScreen = DXUTIsWindowed() ? 0 : 1;
+  // The options window's full-screen box shows the mode while that window is open.
+  if (CInterfaceControl* box = g_interfaceManager.FindControl(1)) box->checked = g_fullScreen;
   SaveSettings();
   return first;
 }
@@ -512,6 +516,7 @@ HRESULT RunMainLoop(HACCEL accelerators) {
         DispatchMessageW(&msg);
       }
     } else {
+      if (g_beforeFrameHook) g_beforeFrameHook();
       RenderStep();
     }
   }

@@ -32,3 +32,6 @@ void ModifyDeviceSettings(DXUTDeviceSettings* settings, const D3DCAPS9* caps);
 
 // How RenderStep waits (milliseconds); tests record instead of sleeping.
 extern void (*g_frameworkSleep)(DWORD milliseconds);
+// Called by RunMainLoop before each frame it runs (null: nothing). Tests drive the program from
+// it; messages it posts are handled before the following frame.
+extern void (*g_beforeFrameHook)();

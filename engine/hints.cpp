@@ -1,10 +1,77 @@
 #include "engine/hints.h"
 
+#include "board/board.h"
+#include "board/board_rules.h"
+#include "engine/globals.h"
+#include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
 #include "engine/save_block.h"
 #include "engine/shell_links.h"
+#include "engine/sound_manager.h"
+#include "scenes/back.h"
+
+namespace {
+
+constexpr int kHintSound = 25;
+constexpr int kArrowId = 14;
+constexpr int kPowerUpHint = 55;
+constexpr int kSceneSlotHint = 62;
+constexpr int kCompleteSlotMask = 31;
+
+bool IsHintId(int id) {
+  return id >= kFirstHint && id <= kLastHint;
+}
+
+// The arrow's start and target columns (the first and third layout numbers).
+void PointArrowAt(int x) {
+  if (CInterfaceControl* arrow = g_interfaceManager.FindControl(kArrowId)) {
+    arrow->x = x;
+    arrow->width = x;
+  }
+}
+
+// The first power-up whose charge has reached its threshold in the board's mode, or -1.
+int FirstChargedPowerUp() {
+  for (int i = 0; i < kPowerUpCount; ++i) {
+    float threshold = 0.0f;
+    if (ChargeThreshold(g_board.mode, i, threshold) && g_board.charges[i] >= threshold) return i;
+  }
+  return -1;
+}
+
+// The first chapter-scene slot holding all five of its pieces, or -1.
+int FirstCompleteSlot() {
+  for (int k = 0; k < 4; ++k)
+    if (g_back.slotMasks[k] == kCompleteSlotMask) return k;
+  return -1;
+}
+
+}  // namespace
+
+void ShowHint(int id, int force, int dims) {
+  if (!IsHintId(id)) return;
+  if (g_saveBlock[id] != 0 && !force) return;
+  const WindowLayout layout = GetHintWindowLayout(id);
+  if (!layout.table) return;
+
+  g_interfaceManager.ClearTooltip();
+  g_board.ClearSelection(true);
+  g_saveBlock[id] = 1;
+  g_interfaceManager.OpenWindow(layout.table, layout.length, dims != 0, true, true, true, false, 0.0f, false,
+                                false, 0.0f, 0.0f);
+  if (g_pSoundManager) g_pSoundManager->Play(kHintSound, 0);
+
+  if (id == kPowerUpHint) {
+    const int i = FirstChargedPowerUp();
+    PointArrowAt(160 + 69 * (i < 0 ? 0 : i));
+  } else if (id == kSceneSlotHint) {
+    const int k = FirstCompleteSlot();
+    PointArrowAt(258 + 95 * (k < 0 ? 0 : k));
+  }
+}
 
 void QueueHint(float delay, int id, bool force, bool dims) {
-  if (id < 50 || id > 68) return;
+  if (!IsHintId(id)) return;
   if (g_queuedHintDelay > 0.0f) return;
   if (g_saveBlock[id] != 0 && !force) return;
   g_queuedHint = id;

@@ -1,46 +1,84 @@
 #include "engine/shell_links.h"
 
 #include "board/board.h"
+#include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
 
-// Interface manager: not part of the program yet; nothing is open, nothing is drawn.
-void UiUpdate(float, float) {}
-void UiRender(float) {}
+// Interface manager.
+void UiUpdate(float dt, float time) {
+  g_interfaceManager.Update(dt, time);
+}
+void UiRender(float time) {
+  g_interfaceManager.Render(time);
+}
 bool UiDimming() {
-  return false;
+  return g_interfaceManager.dimming != 0;
 }
-bool UiIsWindowOpen(int) {
-  return false;
+bool UiIsWindowOpen(int windowId) {
+  return g_interfaceManager.FindWindow(windowId) != nullptr;
 }
-void UiClearTooltip() {}
-void UiShowTooltip(int) {}
-void UiCloseAll(bool) {}
-void UiOpenFirstProfileWindow() {}
-void UiOpenPauseWindow() {}
-void UiOnKey(UINT) {}
-void UiOnChar(WCHAR) {}
-void UiLoadInterfaceSprites(int) {}
-void UiLoadIngameSprites(int) {}
+void UiClearTooltip() {
+  g_interfaceManager.ClearTooltip();
+}
+void UiShowTooltip(int id) {
+  g_interfaceManager.ShowTooltip(id);
+}
+void UiCloseAll(bool withFades) {
+  g_interfaceManager.CloseAll(!withFades);
+}
+void UiOpenFirstProfileWindow() {
+  const WindowLayout layout = GetWindowLayout(InterfaceLayout::FirstProfile);
+  if (!layout.table) return;
+  g_interfaceManager.OpenWindow(layout.table, layout.length, true, true, false, true, false, 5.0f, false,
+                                false, 0.0f, -300.0f);
+}
+void UiOpenPauseWindow() {
+  const WindowLayout layout = GetWindowLayout(InterfaceLayout::PauseMenu);
+  if (!layout.table) return;
+  g_interfaceManager.OpenWindow(layout.table, layout.length, true, true, true, true, false, 1.0f, true, true,
+                                0.0f, 200.0f);
+}
+void UiOnKey(UINT key) {
+  g_interfaceManager.OnKey(key);
+}
+void UiOnChar(WCHAR c) {
+  g_interfaceManager.OnChar(c);
+}
+void UiLoadInterfaceSprites(int entry) {
+  g_interfaceManager.LoadInterfaceSprites(entry);
+}
+void UiLoadIngameSprites(int entry) {
+  g_interfaceManager.LoadIngameSprites(entry);
+}
 const CSpriteBank* UiInterfaceBank() {
-  return nullptr;
+  return g_interfaceManager.interfaceBank.IsLoaded() ? &g_interfaceManager.interfaceBank : nullptr;
 }
-HRESULT UiOnCreateDevice(IDirect3DDevice9*) {
-  return 0;
+HRESULT UiOnCreateDevice(IDirect3DDevice9* device) {
+  return g_interfaceManager.OnCreateDevice(device);
 }
-void UiOnLostDevice() {}
-void UiOnDestroyDevice() {}
+void UiOnLostDevice() {
+  g_interfaceManager.OnLostDevice();
+}
+void UiOnDestroyDevice() {
+  g_interfaceManager.OnDestroyDevice();
+}
 
-// Board: the play screen's update and drawing and the device hooks. The event list's update and
-// drawing and text events are not connected yet.
+// Board.
 void BoardUpdate(float dt, float time) {
   g_board.Update(dt, time);
 }
 void BoardRender(float time) {
   g_board.Render(time);
 }
-void BoardUpdateEvents(float, float) {}
-void BoardRenderEvents(float) {}
-int BoardAddTextEvent(int, float, float, int, int, float, float, std::uint32_t) {
-  return -1;
+void BoardUpdateEvents(float dt, float) {
+  g_board.UpdateEvents(dt);
+}
+void BoardRenderEvents(float time) {
+  g_board.RenderEvents(time);
+}
+int BoardAddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
+                      std::uint32_t colour) {
+  return g_board.AddTextEvent(type, x, y, stringId, font, scale, hold, colour);
 }
 HRESULT BoardOnCreateDevice(IDirect3DDevice9* device) {
   return g_board.OnCreateDevice(device);
@@ -52,9 +90,9 @@ void BoardOnDestroyDevice() {
   g_board.OnDestroyDevice();
 }
 
-// Hint queue.
+// Hint queue. The hint windows themselves are not part of the program yet: a hint whose delay
+// runs out is taken off the queue without a window.
 int g_queuedHint = -1;
 float g_queuedHintDelay = 0.0f;
 int g_queuedHintForce = 0;
 int g_queuedHintDims = 0;
-void ShowHint(int, int, int) {}

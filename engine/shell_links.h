@@ -1,7 +1,6 @@
-// The shell's calls into neighbours whose operations are not part of the program yet: the
-// interface manager, the board's per-frame, drawing, event and device hooks, and the hint queue.
-// Each call is made here and nowhere else, so that wiring a neighbour in changes only this file.
-// Until a neighbour exists its calls do nothing and its queries answer "nothing open / none".
+// The shell's calls into its neighbours: the interface manager, the board's per-frame, drawing,
+// event and device hooks, and the hint queue. Each call is made here and nowhere else, so that a
+// neighbour's interface changes only this file.
 #pragma once
 
 #include <cstdint>

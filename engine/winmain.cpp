@@ -4,6 +4,7 @@
 
 #include "engine/edition.h"
 #include "engine/framework_adapt.h"
+#include "engine/interface_events.h"
 #include "engine/globals.h"
 #include "engine/log.h"
 #include "engine/profiles.h"
@@ -119,6 +120,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   DXUTSetCallbackD3D9FrameRender(OnFrameRender);
   DXUTSetCallbackFrameMove(OnFrameMove);
   DXUTSetCallbackMouse(OnMouse, true);
+  g_interfaceEventHandler = OnInterfaceEvent;
 
   DXUTSetCursorSettings(true, true);
   LoadStringFile();

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Play every splash through: each phase ends within a long frame. Past the last splash the
     // game's own background object moves on to the next screen; this one is left there.
     for (int frame = 0; frame < 3 * back.splashCount + 3 && back.splashIndex < back.splashCount; ++frame) {
-      if (back.picture && !IsPlainName(back.splashNames[back.splashIndex])) __builtin_trap();
+      if (back.picture && !IsPlainName(back.splashNames[back.splashIndex].c_str())) __builtin_trap();
       back.Update(5.0f, 0.0f);
     }
   }

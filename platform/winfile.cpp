@@ -551,6 +551,14 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace {
+std::string g_moduleFileForTests;
+}
+
+void SetModuleFileNameForTests(const char* path) {
+  g_moduleFileForTests = path ? path : "";
+}
+
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   if (module != nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -562,6 +570,10 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   }
   std::vector<char> target(PATH_MAX + 1);
   ssize_t n = ::readlink("/proc/self/exe", target.data(), target.size() - 1);
+  if (!g_moduleFileForTests.empty()) {
+    n = static_cast<ssize_t>(std::min(g_moduleFileForTests.size(), target.size() - 1));
+    std::copy_n(g_moduleFileForTests.begin(), n, target.begin());
+  }
   if (n <= 0) {
     SetLastError(ErrorFromErrno(errno));
     buffer[0] = 0;

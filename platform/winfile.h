@@ -71,6 +71,9 @@ DWORD GetFileAttributesW(LPCWSTR path);
 // modules fail. Returns the length copied; when the buffer is too small the path is cut to
 // size - 1 units, size is returned and the last error is ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+// Makes GetModuleFileNameW(null) answer this path (a program file's, with '/'), so that a test can
+// run the program in-process beside its Resources folder; null or empty restores the real one.
+void SetModuleFileNameForTests(const char* path);
 
 // ---- Wide text on streams ----
 // On a "ccs=UNICODE" stream these read and write 16-bit units; on any other stream fwprintf and

@@ -1,74 +1,64 @@
 #include "scenes/back.h"
 
-#include <cstdio>
-#include <cstring>
-#include <cwchar>
+#include <memory>
 
 #include "board/board.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
 #include "engine/pack_file.h"
+#include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/warp_grid.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
-#include "platform/winfile.h"
 #include "scenes/map_scene.h"
+#include "scenes/publishers.h"
 
 CBack g_back;
 CSpriteInstance g_carriedItemSprite;
 
 namespace {
 
-constexpr int kSplashNameUnits = 255;
 constexpr int kLoadingPictureEntry = 57;
 constexpr int kSepiaPictureEntry = 50;
 constexpr int kMenuBank = 35;
+// The chapter backgrounds are banks 4 x chapter + 17 for chapters 1 to 4.
+constexpr int kFirstChapter = 1;
+constexpr int kLastChapter = 4;
 
-template <typename T>
-void SafeReleasePtr(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
+// The menu banner's warp grid: animation 2 laid at (515, 0) over 3 columns and 6 rows, with the
+// sway amplitudes of rows 1 to 5 (row 0, the top edge, stands still).
+constexpr int kBannerAnimation = 2;
+constexpr int kBannerX = 515;
+constexpr int kBannerY = 0;
+constexpr int kBannerCols = 3;
+constexpr int kBannerRows = 6;
+constexpr float kBannerAmplitudes[5][3] = {
+    {1.2f, 1.0f, 0.7f}, {-1.0f, -0.2f, -1.7f}, {0.2f, 1.0f, 0.7f}, {-1.2f, -0.6f, -0.7f}, {1.0f, 2.0f, 1.0f},
+};
 
-// Reads one line of at most 254 characters; false at the end of the file.
-bool ReadSplashLine(FILE* file, char* line) {
-  return std::fgets(line, 255, file) != nullptr;
-}
-
-// A line names a picture when its length with its line break is more than 3 characters.
-bool SplashLineCounts(const char* line) {
-  return std::strlen(line) > 3;
-}
+constexpr float kZoomSpeed = 0.25f;
 
 }  // namespace
-
-void CComic::ResetTracks() {
-  for (CComicTrack& t : tracks) {
-    t.animation = 0;
-    t.frame = -1;
-    t.x0 = t.y0 = t.x1 = t.y1 = 0;
-    t.scale0 = t.scale1 = 1;
-    t.rotation0 = t.rotation1 = 0;
-    for (int i = 0; i < 4; ++i) t.colour0[i] = t.colour1[i] = 1;
-  }
-}
 
 CBack::CBack() {
   comic.ResetTracks();
 }
 
 CBack::~CBack() {
-  if (splashNames) {
-    for (int i = 0; i < splashCount; ++i) delete[] splashNames[i];
-    delete[] splashNames;
-    splashNames = nullptr;
-  }
+  comic.bank.Unload();
   for (CWarpGrid* g : warpGrids) delete g;
   warpGrids.clear();
-  SafeReleasePtr(picture);
+  if (picture) picture->Release();
+  picture = nullptr;
+  bank.Unload();
+}
+
+void CBack::ReleasePicture() {
+  if (picture) picture->Release();
+  picture = nullptr;
 }
 
 int CBack::SetState(int newState, int a, int b) {
@@ -78,13 +68,14 @@ int CBack::SetState(int newState, int a, int b) {
   ReleaseResources();
   zoomTarget = zoom = 1.0f;
   focusX = focusY = offsetX = offsetY = 0;
+  comicEndPending = 0;
 
   int result = 0;
   switch (newState) {
     case PUBLISHERS:
+      // A list that cannot be shown hands over to the sepia intro at once; that re-entered this
+      // object, so nothing of it may be touched here any more.
       result = EnterPublishers();
-      // The splashes hand over to the sepia intro themselves when they cannot be shown; the
-      // state entered there stands.
       if (result != 0) return result;
       break;
     case LOADING:
@@ -109,20 +100,24 @@ int CBack::SetState(int newState, int a, int b) {
       stepTimer2 = 1.0f;
       break;
     case MENU:
-      result = bank.Load(kMenuBank);
-      if (result != 0) return result;
-      for (int i = 0; i < 4; ++i) itemActivated[i] = itemGlow[i] = 0;
-      step = 0;
-      break;
-    case INGAME: {
-      int chapter = 1, kind = -1;
-      g_mapScene.LevelPosition(chapter, kind);
-      sceneBank = 4 * chapter + 17;
-      result = bank.Load(sceneBank);
+      result = EnterMenu();
       if (result != 0) return result;
       break;
-    }
+    case INGAME:
+      result = EnterIngame();
+      if (result != 0) return result;
+      break;
+    case COMICS:
+    case COMICS_ENDING:
+      result = EnterComic(newState == COMICS_ENDING);
+      if (result != 0) return result;
+      break;
+    case SCENE:
+      result = EnterScene(a, b);
+      if (result != 0) return result;
+      break;
     default:
+      // 8, 9 and any other value load nothing and are only recorded.
       break;
   }
   state = newState;
@@ -130,43 +125,16 @@ int CBack::SetState(int newState, int a, int b) {
 }
 
 int CBack::EnterPublishers() {
-  WCHAR path[MAX_PATH];
-  swprintf_s(path, MAX_PATH, u"%sPublishers\\publishers.dat", g_exeFolder);
-  FILE* file = _wfopen(path, u"rt");
-  if (!file) {
+  std::vector<std::u16string> names;
+  if (!ReadPublisherList(names) || names.empty()) {
     SetScreenState(1, 0, 0);
     return 1;
   }
-  char line[256];
-  int count = 0;
-  while (ReadSplashLine(file, line)) {
-    if (SplashLineCounts(line)) ++count;
-  }
-  if (count == 0) {
-    std::fclose(file);
-    SetScreenState(1, 0, 0);
-    return 1;
-  }
-  std::fseek(file, 0, SEEK_SET);
-  splashNames = new WCHAR*[static_cast<size_t>(count)];
-  splashCount = count;
-  for (int i = 0; i < count; ++i) {
-    splashNames[i] = new WCHAR[kSplashNameUnits]();
-    while (ReadSplashLine(file, line)) {
-      if (!SplashLineCounts(line)) continue;
-      std::u16string wide = FromUtf8(line);
-      wcsncpy_s(splashNames[i], kSplashNameUnits, wide.c_str(), _TRUNCATE);
-      std::size_t len = wcslen(splashNames[i]);
-      if (len > 0 && (splashNames[i][len - 1] == u'\n' || splashNames[i][len - 1] == u'\r')) {
-        splashNames[i][len - 1] = 0;
-      }
-      break;
-    }
-  }
-  std::fclose(file);
-  HRESULT hr = LoadSplash(0);
+  splashNames = std::move(names);
+  splashCount = static_cast<int>(splashNames.size());
+  const HRESULT hr = LoadSplash(0);
   if (FAILED(hr)) {
-    LogMessage("failed loading first splash texture\n");
+    LogText("failed loading first splash texture\n");
     SetScreenState(1, 0, 0);
     return hr;
   }
@@ -176,17 +144,13 @@ int CBack::EnterPublishers() {
 }
 
 HRESULT CBack::LoadSplash(int index) {
-  SafeReleasePtr(picture);
+  ReleasePicture();
   if (!device) return E_FAIL;
-  if (!splashNames || index < 0 || index >= splashCount) return E_FAIL;
-  // The names come from a file: only a plain file name inside the Publishers folder is opened.
-  for (const WCHAR* c = splashNames[index]; *c; ++c)
-    if (*c == u'\\' || *c == u'/' || *c == u':') return E_FAIL;
-  WCHAR path[MAX_PATH];
-  swprintf_s(path, MAX_PATH, u"%sPublishers\\%s", g_exeFolder, splashNames[index]);
-  HRESULT hr = D3DXCreateTextureFromFileExW(device, path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr,
-                                            nullptr, &picture);
+  if (index < 0 || index >= static_cast<int>(splashNames.size())) return E_FAIL;
+  const std::u16string path = PublishersFolder() + splashNames[static_cast<std::size_t>(index)];
+  HRESULT hr = D3DXCreateTextureFromFileExW(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                            D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
   if (FAILED(hr)) picture = nullptr;
   return hr;
 }
@@ -196,11 +160,14 @@ int CBack::EnterPicture(int entry, const char* noDeviceLog, const char* failLog)
     LogText(noDeviceLog);
     return 1;
   }
-  int size = 0;
-  std::unique_ptr<BYTE[]> bytes = g_packFile.ReadEntry(u"media.sfp", entry, size);
-  HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-      device, bytes.get(), static_cast<UINT>(bytes ? size : 0), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-      D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
+  std::vector<BYTE> bytes;
+  HRESULT hr = E_FAIL;
+  if (g_packFile.ReadEntry(u"media.sfp", entry, bytes) && !bytes.empty()) {
+    hr = D3DXCreateTextureFromFileInMemoryEx(
+        device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+        D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, &picture);
+  }
+  g_packFile.Close();
   if (FAILED(hr)) {
     picture = nullptr;
     LogText(failLog);
@@ -209,19 +176,41 @@ int CBack::EnterPicture(int entry, const char* noDeviceLog, const char* failLog)
   return 0;
 }
 
+int CBack::EnterMenu() {
+  const int result = bank.Load(kMenuBank);
+  if (result != 0) return result;
+  for (int i = 0; i < 4; ++i) itemActivated[i] = itemGlow[i] = 0;
+  auto grid = std::make_unique<CWarpGrid>();
+  if (grid->Build(kBannerX, kBannerY, kBannerAnimation, 0, 0, &bank, kBannerCols, kBannerRows)) {
+    for (int row = 1; row < kBannerRows; ++row) {
+      for (int col = 0; col < kBannerCols; ++col) {
+        grid->SetAmplitude(row * kBannerCols + col, kBannerAmplitudes[row - 1][col]);
+      }
+    }
+  }
+  warpGrids.push_back(grid.release());
+  step = 0;
+  return 0;
+}
+
+int CBack::EnterIngame() {
+  int chapter = kFirstChapter, kind = -1;
+  g_mapScene.LevelPosition(chapter, kind);
+  // The chapter comes from the saved level: a save past the last chapter keeps its background.
+  if (chapter < kFirstChapter) chapter = kFirstChapter;
+  if (chapter > kLastChapter) chapter = kLastChapter;
+  sceneBank = 4 * chapter + 17;
+  return bank.Load(sceneBank);
+}
+
 void CBack::ReleaseResources() {
   g_board.ClearEvents();
   state = NONE;
-  SafeReleasePtr(picture);
+  ReleasePicture();
   bank.Unload();
-  if (splashNames && splashCount >= 1) {
-    for (int i = 0; i < splashCount; ++i) delete[] splashNames[i];
-    delete[] splashNames;
-    splashNames = nullptr;
-  }
-  for (CWarpGrid* g : warpGrids) {
-    delete g;
-  }
+  // The count keeps its value until the next list is read.
+  splashNames.clear();
+  for (CWarpGrid* g : warpGrids) delete g;
   warpGrids.clear();
 }
 
@@ -231,76 +220,50 @@ void CBack::SetZoom(float target, float fx, float fy) {
   focusY = fy;
 }
 
-void CBack::Update(float dt, float /*time*/) {
+void CBack::Update(float dt, float time) {
   if (zoom < zoomTarget) {
-    zoom += 0.25f * dt;
+    zoom += kZoomSpeed * dt;
     if (zoom > zoomTarget) zoom = zoomTarget;
   } else if (zoom > zoomTarget) {
-    zoom -= 0.25f * dt;
+    zoom -= kZoomSpeed * dt;
     if (zoom < zoomTarget) zoom = zoomTarget;
   }
   offsetX = focusX - (zoom - 1.0f) * 800.0f * 0.5f;
   offsetY = focusY - (zoom - 1.0f) * 600.0f * 0.5f;
+
+  // A comic that could not start leaves the comics screen through its end actions.
+  if (comicEndPending) {
+    EndComic();
+    return;
+  }
 
   switch (state) {
     case PUBLISHERS:
       UpdatePublishers(dt);
       break;
     case LOADING:
-      if (step == 0) {
-        stepTimer += dt;
-        if (stepTimer >= 1.0f) {
-          stepTimer = 1.0f;
-          step = 1;
-        }
-      } else {
-        stepTimer = 1.0f;
-      }
+      UpdateLoading(dt);
       break;
     case SEPPIA:
-      if (stepTimer2 > 0) {
-        stepTimer2 -= dt;
-        if (stepTimer2 <= 0) {
-          ++step;
-          stepTimer2 = 1.0f;
-          if (step == 4) SafeReleasePtr(picture);
-        }
-      }
+      UpdateSepia(dt);
+      break;
+    case MENU:
+      UpdateMenu(dt, time);
+      break;
+    case INGAME:
+      // The chapter background's own motion is the ambient effects'.
+      UpdateAmbientEffects(dt, time);
+      break;
+    case COMICS:
+    case COMICS_ENDING:
+      UpdateComic(dt);
+      break;
+    case SCENE:
+      UpdateScene(dt, time);
       break;
     default:
+      // 0, 8 and 9 have no update.
       break;
-  }
-}
-
-void CBack::UpdatePublishers(float dt) {
-  if (splashPhase == 0) {
-    splashTimer += 2.0f * dt;
-    if (splashTimer >= 1.0f) {
-      splashPhase = 1;
-      splashTimer = 0;
-    }
-  } else if (splashPhase == 1) {
-    splashTimer += dt;
-    if (g_keyPressed || g_leftButton != 0 || g_rightButton != 0) splashTimer = 2.0f;
-    if (splashTimer >= 2.0f) {
-      splashPhase = 2;
-      splashTimer = 1.0f;
-    }
-  } else {
-    splashTimer -= 2.0f * dt;
-    if (splashTimer <= 0) {
-      ++splashIndex;
-      splashTimer = 0;
-      splashPhase = 0;
-      if (splashIndex < splashCount) {
-        if (FAILED(LoadSplash(splashIndex))) {
-          LogMessage("failed loading splash texture\n");
-          SetScreenState(1, 0, 0);
-        }
-      } else {
-        SetScreenState(1, 0, 0);
-      }
-    }
   }
 }
 
@@ -319,45 +282,53 @@ void CBack::DrawPicture(const RECT& source, float x, float y, D3DCOLOR colour) {
   g_pSprite->Draw(picture, &source, nullptr, &position, colour);
 }
 
-void CBack::Render(float /*time*/) {
+void CBack::DrawFrame(int animation, int frame, int x, int y, D3DCOLOR colour) {
+  CSpriteInstance sprite;
+  sprite.Set(animation, x, y);
+  sprite.frame = frame;
+  sprite.colour = colour;
+  sprite.Draw(bank);
+}
+
+void CBack::Render(float time) {
   if (!g_pSprite) return;
   g_pSprite->Flush();
   SetWorld();
-  const RECT full = {0, 0, 800, 600};
   switch (state) {
-    case PUBLISHERS: {
-      D3DCOLOR colour = splashPhase == 1
-                            ? 0xFFFFFFFFu
-                            : (static_cast<DWORD>(static_cast<int>(splashTimer * 255.0f)) << 24) | 0xFFFFFFu;
-      DrawPicture(full, 0, 0, colour);
+    case PUBLISHERS:
+      RenderPublishers();
       break;
-    }
     case LOADING:
-      DrawPicture(full, 0, 0, (static_cast<DWORD>(static_cast<int>(stepTimer * 255.0f)) << 24) | 0xFFFFFFu);
+      RenderLoading();
       break;
-    case SEPPIA: {
-      const RECT source = {5, 84, 500, 360};
-      float alpha = -1.0f;
-      if (step == 0)
-        alpha = 1.0f - stepTimer2;
-      else if (step == 1 || step == 2)
-        alpha = 1.0f;
-      else if (step == 3)
-        alpha = stepTimer2;
-      if (alpha >= 0.0f) {
-        DrawPicture(source, 150, 150,
-                    (static_cast<DWORD>(static_cast<int>(alpha * 255.0f)) << 24) | 0xFFFFFFu);
-      }
+    case SEPPIA:
+      RenderSepia();
       break;
-    }
+    case MENU:
+      RenderMenu(time);
+      break;
+    case INGAME:
+      RenderIngame();
+      break;
+    case COMICS:
+    case COMICS_ENDING:
+      RenderComic(time);
+      break;
+    case SCENE:
+      RenderScene(time);
+      break;
     default:
+      // 0, 8 and 9 draw nothing.
       break;
   }
   g_pSprite->Flush();
   SetWorld();
 }
 
-void CBack::OnClick(int, int) {}
+void CBack::OnClick(int x, int y) {
+  if (state == MENU) OnMenuClick(x, y);
+  if (state == SCENE) OnSceneClick(x, y);
+}
 
 HRESULT CBack::OnCreateDevice(IDirect3DDevice9* d, const D3DSURFACE_DESC*) {
   device = d;
@@ -374,5 +345,7 @@ void CBack::OnLostDevice() {
 void CBack::OnDestroyDevice() {
   ReleaseResources();
   comic.bank.OnDestroyDevice();
+  // The destroyed device took the comic bank's pictures; its tracks go with them.
+  comic.ResetTracks();
   bank.OnDestroyDevice();
 }

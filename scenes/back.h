@@ -3,44 +3,29 @@
 // chapter scene). One instance, g_back. It is a small state machine of its own, distinct from the
 // screen state: the screen-state switch picks its state with SetState, frame move calls Update and
 // frame render calls Render. Each state loads its resources on entry and releases them on exit.
+//
+// Files: back.cpp (states, resources, zoom, device hooks), back_states.cpp (splashes, loading,
+// sepia intro, menu and chapter background frame by frame), back_comics.cpp (starting, running and
+// drawing the comics), publishers.cpp (the splash list).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/sprite_bank.h"
 #include "engine/sprite_instance.h"
 #include "platform/d3d9.h"
 #include "platform/wintypes.h"
+#include "scenes/comics.h"
 
 class CWarpGrid;
+struct ComicTable;
 
-// One keyframe track of a comic slide.
-struct CComicTrack {
-  int animation = 0;
-  int frame = -1;  // position in the animation's frame list; -1: not in use
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  float scale0 = 1, scale1 = 1;
-  float rotation0 = 0, rotation1 = 0;
-  float colour0[4] = {1, 1, 1, 1};
-  float colour1[4] = {1, 1, 1, 1};
-  float t0 = 0, t1 = 0;
-};
-
-// The comic embedded in the background object.
-class CComic {
- public:
-  // Every track back to its reset values (times kept).
-  void ResetTracks();
-
-  CSpriteBank bank;
-  CComicTrack tracks[20];
-  int slide = 0;
-  float slideClock = 0;
-  float captionColour[4] = {1, 1, 1, 0};
-  int captionString = 0;
-  float captionDuration = 0;
-  float captionClock = 0;
-};
+// Main-menu geometry: the profile line's rectangle, which opens the profile list.
+constexpr int kProfileRectX = 85;
+constexpr int kProfileRectY = 550;
+constexpr int kProfileRectWidth = 320;
+constexpr int kProfileRectHeight = 50;
 
 class CBack {
  public:
@@ -81,6 +66,10 @@ class CBack {
   void OnLostDevice();
   void OnDestroyDevice();
 
+  // Whether the comic's end actions are still to run (a comic that could not start runs them at
+  // the first update of the comics screen).
+  bool ComicEndPending() const { return comicEndPending != 0; }
+
   // Fields, in the order of the object's record.
   IDirect3DDevice9* device = nullptr;
   CSpriteBank bank;                      // the state's sprite set (menu, chapter, scene)
@@ -119,21 +108,79 @@ class CBack {
   // Menu items.
   float itemActivated[4] = {};
   float itemGlow[4] = {};
-  // Splashes.
+  // Splashes. The count keeps its value after the names are released, until the next list.
   int splashIndex = 0, splashPhase = 0;
   float splashTimer = 0;
   int splashCount = 0;
-  WCHAR** splashNames = nullptr;
+  std::vector<std::u16string> splashNames;
+  // Comics: the comic being shown (its tables) and the one-shot latch of its end actions.
+  const ComicTable* comicTable = nullptr;
+  BYTE comicEndPending = 0;  // the end actions are due at the next update
+  BYTE comicEnded = 0;       // the end actions have run for this comic
+
+  // --- chapter scene ---
+  // The interactive chapter scene (state SCENE, scenes/chapter_scene.cpp) and the ambient particles
+  // of the chapter backgrounds (scenes/ambient_effects.cpp).
+  // Builds the scene of bank a, variant b (-1 the chapter's opening scene); 0 or the bank's result.
+  int EnterScene(int a, int b);
+  void UpdateScene(float dt, float time);
+  void RenderScene(float time);
+  // The scene's left press at (x, y): slots, pause and hint buttons, then the items.
+  void OnSceneClick(int x, int y);
+  // The hint button's search: a piece to collect, else a usable slot and its target. False (and
+  // nothing highlighted) when there is nothing to point at.
+  bool FindSceneHint();
+  // The one-second completion check: the closing text or the finale, then the save and the way out.
+  void CheckSceneCompletion();
+  // The panel of four slots with the pause and hint buttons along the top of the scene.
+  void DrawSlotPanel(float time);
+  // Smoke, glows and pollen of the chapter backgrounds and scenes; once per frame.
+  void UpdateAmbientEffects(float dt, float time);
+  // The scene's box of item i (its frame's composite box), the zero box when there is none.
+  SpriteBox SceneItemBox(int item) const;
+  BYTE sceneLeft = 0;  // the completion saved and left; it never runs twice for one scene
+  // --- end chapter scene ---
 
  private:
   int EnterPublishers();
   int EnterPicture(int entry, const char* noDeviceLog, const char* failLog);
+  int EnterMenu();
+  int EnterIngame();
+  int EnterComic(bool ending);
   HRESULT LoadSplash(int index);
-  void UpdatePublishers(float dt);
+  void ReleasePicture();
+
+  // Per-state updates; UpdatePublishers answers false when it left the state (the screen state
+  // changed under it and nothing of this object may be touched any more in this update).
+  bool UpdatePublishers(float dt);
+  void UpdateLoading(float dt);
+  void UpdateSepia(float dt);
+  void UpdateMenu(float dt, float time);
+  void UpdateComic(float dt);
+  void EndComic();
+
+  void RenderPublishers();
+  void RenderLoading();
+  void RenderSepia();
+  void RenderMenu(float time);
+  void RenderIngame();
+  void RenderComic(float time);
+  void RenderComicMask();
+
+  void OnMenuClick(int x, int y);
+  bool MenuItemHovered(int item, int x, int y) const;
+  SpriteBox MenuItemBox(int item) const;
+
   void DrawPicture(const RECT& source, float x, float y, D3DCOLOR colour);
+  void DrawFrame(int animation, int frame, int x, int y, D3DCOLOR colour);
   void SetWorld();
 };
 
 extern CBack g_back;
 // Drawn at the mouse in the chapter scene while a carried item targets something.
 extern CSpriteInstance g_carriedItemSprite;
+
+// The scale of a menu item's label: the label fitted to three quarters of the item's width, at
+// most the cap, with the sway s (sin 2t) and the glow g added. A label without width (no string
+// table, an empty string) takes the cap.
+float MenuLabelScale(int item, int boxWidth, int runWidth, float sway, float glow);

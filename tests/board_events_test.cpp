@@ -505,6 +505,62 @@ TEST_F(BoardEventsDrawTest, TextDrawsItsLettersAndSurvivesItsStringBeingRewritte
   b.ClearEvents();
 }
 
+// A stand-in board set: animation k shows one piece of a (k + 1) x 1 rectangle at the origin, so a
+// recorded draw tells which animation it came from.
+formats::SpriteSetSource NumberedSet(int animations) {
+  formats::SpriteSetSource s;
+  s.flags = formats::kSsTextureNames | formats::kSsImageRects | formats::kSsRectTextureIndex |
+            formats::kSsPieces | formats::kSsComposites | formats::kSsFrames | formats::kSsFrameDuration |
+            formats::kSsAnimations;
+  s.wordMask = 0x3FFF;
+  s.names = {"pic.png"};
+  for (int k = 0; k < animations; ++k) {
+    s.rects.push_back({0, 0, 0, k + 1, 1});
+    s.pieces.push_back({k, 0, 0, 0});
+    formats::SpriteSetSource::Composite c;
+    c.pieces = {k};
+    s.composites.push_back(c);
+    s.frames.push_back({k, 10, 0, 0, 0});
+    formats::SpriteSetSource::Animation a;
+    a.frames = {k};
+    s.animations.push_back(a);
+  }
+  return s;
+}
+
+TEST_F(BoardEventsDrawTest, SwapDrawsBothPiecesCrossingAndStrikesTheirOrb) {
+  std::vector<std::uint8_t> set;
+  ASSERT_TRUE(formats::WriteSpriteSet(NumberedSet(26), set));
+  WritePack("media.sfp", {{"pic.png", {0}}, {"font", {}}, {"board", set}});
+  auto b = board_fixture::Make(Swap, Rect, {"abc"});
+  ASSERT_TRUE(b);
+  b->spriteBank.OnCreateDevice(device_);
+  ASSERT_EQ(b->LoadMedia(2), 0);
+  b->AddEvent(SwapEvent, X(0), Y(0), X(1), Y(0), 0, 1, 0);
+  b->events[0]->clock = 0.25f;
+  b->AddEvent(Projectile, 100, 200, 300, 400, X(2), Y(0), 0);
+  b->events[1]->x = 150.7f;
+  b->events[1]->y = 220.2f;
+  sprite_.Clear();
+  b->RenderEvents(0);
+  const auto draws = sprite_.Draws();
+  ASSERT_EQ(draws.size(), 3u);
+  // The cells' points: P = origin + draw offset + the cell's place; the pieces a quarter across.
+  const float x1 = b->originX + b->drawOffsetX + b->CellPixelX(X(0));
+  const float y1 = b->originY + b->drawOffsetY + b->CellPixelY(X(0), Y(0));
+  const float dx = static_cast<float>(b->columnStep);
+  EXPECT_EQ(draws[0].src.right - draws[0].src.left, 12 + 1);  // animation 12: type 0
+  EXPECT_EQ(draws[0].position.x, static_cast<float>(static_cast<int>(x1 + 0.25f * dx)));
+  EXPECT_EQ(draws[0].position.y, y1);
+  EXPECT_EQ(draws[1].src.right - draws[1].src.left, 13 + 1);  // animation 13: type 1
+  EXPECT_EQ(draws[1].position.x, static_cast<float>(static_cast<int>(x1 + dx - 0.25f * dx)));
+  // The projectile's orb (animation 23) at its truncated place.
+  EXPECT_EQ(draws[2].src.right - draws[2].src.left, 23 + 1);
+  EXPECT_EQ(draws[2].position.x, 150.0f);
+  EXPECT_EQ(draws[2].position.y, 220.0f);
+  b->ClearEvents();
+}
+
 // The pictures the events draw are in the content the build makes for game A: the board set's
 // glow, flight orb, special and piece animations, the in-game set's lightning and reshuffle
 // figures, the effects the events fire, the reward item of every scene set and the artefacts of

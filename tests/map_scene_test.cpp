@@ -56,6 +56,8 @@ class MapSceneTest : public ::testing::Test {
     scene_.OnCreateDevice(device_, nullptr);
     std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
     g_saveBlock[SaveSlot::SceneMarker] = -1;
+    // The map's first-sight hints count as seen: no hint window holds the map's update.
+    g_saveBlock[63] = g_saveBlock[66] = 1;
     g_screenState = 5;
     g_mapEntryMode = 0;
     g_mouseX = g_mouseY = -100;

@@ -68,7 +68,7 @@ TEST_F(RobustnessTest, ASpriteSetOfFieldsInNeitherMaskLogsOnceNotPerField) {
 }
 
 // publishers.dat names pictures of the Publishers folder; a name reaching out of that folder is
-// refused like a picture that cannot be read (the splashes end, the log says why).
+// left out of the list, so a list of such names ends the splashes at once.
 TEST_F(RobustnessTest, ASplashNameOutsideThePublishersFolderIsNotOpened) {
   const Bytes bmp = d3dx_test::MakeBmp24(2, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0});
   std::filesystem::create_directories(root_ / "Publishers");
@@ -95,7 +95,7 @@ TEST_F(RobustnessTest, ASplashNameOutsideThePublishersFolderIsNotOpened) {
     EXPECT_EQ(c.shown, back.picture != nullptr);
     back.OnDestroyDevice();
   }
-  EXPECT_EQ(3, LogCount("failed loading first splash texture"));
+  EXPECT_EQ(0, LogCount("failed loading first splash texture"));
   g_screenState = savedScreenState;
   device->Release();
 }

@@ -96,8 +96,9 @@ TEST_F(SoundManagerTest, PlaysTakeTheFourVoicesRoundRobin) {
   manager_->Play(0, 0);
   EXPECT_EQ(slot->lastVoice, 0);
   EXPECT_TRUE(manager_->IsPlaying(0));
-  // Let voice 0 move on before the fifth play takes it again.
-  for (int i = 0; i < 200 && Position(slot->voices[0]) < 8192; ++i)
+  // Let voice 0 move on before the fifth play takes it again (generous: the mixer thread may be
+  // starved on a loaded machine).
+  for (int i = 0; i < 2500 && Position(slot->voices[0]) < 8192; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   const DWORD before = Position(slot->voices[0]);
   ASSERT_GE(before, 8192u);

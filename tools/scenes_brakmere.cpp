@@ -89,13 +89,22 @@ Canvas Fragment(const Canvas& relic, int b, int& ox, int& oy) {
 }
 
 // The slot animation (one composite per slot: fragments 0-4, then the whole relic, centred) and
-// the item animation (fragments hidden in the picture, the four places where the relics belong
-// and the relics shown there once used) of one scene.
+// the item animation of one scene. The items, in drawing order: the four places where the relics
+// belong (targets, drawn first so that no fragment lies under one), in the third chapter's scenes
+// item 4, a light that the scene reveals once the first two relics are in place, then the twenty
+// fragments hidden in the picture, and last the relics shown in their places once used.
 void SceneSet(BankBuilder& bank, int chapter, int variant, int slotAnim, int itemAnim) {
   Noise n(static_cast<std::uint32_t>(chapter * 31 + variant * 7 + 5));
-  std::vector<int> slotFrames, itemFrames;
+  std::vector<int> slotFrames, targets, fragments, results;
   const Point places[4] = {{150, 330}, {320, 470}, {490, 330}, {660, 470}};
-  std::vector<int> results;
+  // A fragment is hidden away from the places, so that a relic shown there never covers one.
+  auto clearOfPlaces = [&](int x, int y) {
+    for (const Point& p : places) {
+      const float dx = static_cast<float>(x + 16) - p.x, dy = static_cast<float>(y + 16) - p.y;
+      if (dx * dx + dy * dy < 75.0f * 75.0f) return false;
+    }
+    return true;
+  };
   for (int k = 0; k < 4; ++k) {
     Canvas relic = Relic(chapter, variant, k);
     std::vector<int> pieces;
@@ -104,9 +113,13 @@ void SceneSet(BankBuilder& bank, int chapter, int variant, int slotAnim, int ite
       Canvas frag = Fragment(relic, b, ox, oy);
       pieces.push_back(bank.Piece(bank.PlaceImage(frag), ox - 32, oy - 32));
       // The fragment hidden in the picture: a piece (kind 0) of slot k, bit b, visible.
-      int x = static_cast<int>(n.Range(40, 740)), y = static_cast<int>(n.Range(120, 540));
+      int x = 0, y = 0;
+      do {
+        x = static_cast<int>(n.Range(40, 740));
+        y = static_cast<int>(n.Range(120, 540));
+      } while (!clearOfPlaces(x, y));
       int flags = 0 | (k << 2) | (b << 6) | (1 << 10);
-      itemFrames.push_back(bank.ImageFrame(frag, x, y, 10, flags));
+      fragments.push_back(bank.ImageFrame(frag, x, y, 10, flags));
     }
     pieces.push_back(bank.Piece(bank.PlaceImage(relic), -32, -32));
     slotFrames.push_back(bank.Frame(bank.Composite(pieces)));
@@ -121,13 +134,23 @@ void SceneSet(BankBuilder& bank, int chapter, int variant, int slotAnim, int ite
     DrawPieceShape(place, (chapter * 3 + (variant + 1) * 4 + k * 3) % 10, 42, 42, 17,
                    Canvas::Solid(0x50FFFFFF));
     const int px = static_cast<int>(places[k].x) - 42, py = static_cast<int>(places[k].y) - 42;
-    itemFrames.push_back(bank.ImageFrame(place, px, py, 10, 1 | (k << 2) | (1 << 10) | ((k + 1) << 16)));
+    targets.push_back(bank.ImageFrame(place, px, py, 10, 1 | (k << 2) | (1 << 10) | ((k + 1) << 16)));
     // The relic in its place: hidden until group k + 1 changes (kind 3, never counted).
     Canvas shown(84, 84);
     shown.Glow(42, 42, 42, 0xA0FFF0A0, 1.2f);
     shown.Draw(relic, 10, 10);
     results.push_back(bank.ImageFrame(shown, px, py, 10, 3 | (k << 2) | ((k + 1) << 12)));
   }
+  std::vector<int> itemFrames = targets;
+  if (chapter == 3) {
+    // Item 4: the grove's light between the first two places, hidden (kind 3 of slot 0, never
+    // counted, in no group); the scene fades it in itself.
+    Canvas light(160, 160);
+    light.Glow(80, 80, 80, 0xC0C0FFE0, 1.3f);
+    light.FillPolygon(Canvas::StarPoints(80, 80, 30, 10, 6), Canvas::Solid(0xE0F0FFF0));
+    itemFrames.push_back(bank.ImageFrame(light, 155, 300, 10, 3));
+  }
+  for (int f : fragments) itemFrames.push_back(f);
   for (int r : results) itemFrames.push_back(r);
   bank.SetAnimation(slotAnim, slotFrames);
   bank.SetAnimation(itemAnim, itemFrames);

@@ -1,0 +1,720 @@
+// The chapter scene: a picture with hidden pieces. A clicked piece flies into its slot in the
+// panel along the top; a slot whose pieces have all arrived shows its assembled object, which the
+// player selects and carries to its target in the picture. Using a target changes a group of
+// items (some appear, some vanish). When all four slots are used, the scene shows its closing text
+// or, at the chapter's last scene, the finale and the reward, then saves and leaves.
+//
+// Item flags (the extra value of the item's frame):
+//   bits 0-1 kind: 0 piece, 1-3 target; bit 0 clear: the item counts in its slot's mask
+//   bits 2-5 slot, bits 6-9 bit in the slot mask, bits 10-11 visible at the start,
+//   bits 12-15 the item's own group, bits 16-19 the group that using this target changes.
+// Slot masks: bits 0-4 the slot's pieces (31 complete), 0x20 the slot used.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "board/board.h"
+#include "board/board_event.h"
+#include "board/effects_manager.h"
+#include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/globals.h"
+#include "engine/high_scores.h"
+#include "engine/hints.h"
+#include "engine/interface_manager.h"
+#include "engine/progress_reset.h"
+#include "engine/save_block.h"
+#include "engine/shared_sprite.h"
+#include "engine/shell_links.h"
+#include "engine/sound_manager.h"
+#include "engine/string_table.h"
+#include "engine/transitions.h"
+#include "platform/d3dx9.h"
+#include "platform/winfile.h"
+#include "scenes/back.h"
+#include "scenes/map_scene.h"
+
+namespace {
+
+constexpr int kMaxItems = 50;
+constexpr int kSlots = 4;
+constexpr int kSlotComplete = 31;
+constexpr int kSlotUsed = 0x20;
+constexpr float kHintFull = 20.0f;
+constexpr DWORD kWhite = 0xFFFFFFFFu;
+constexpr float kPi = 3.14159265f;
+
+// Strings the scene writes and reads.
+constexpr int kTitleString = 58;     // "<chapter word> <chapter>"
+constexpr int kSubtitleString = 59;  // "<scene word>  <chapter> - <scene>"
+constexpr int kMissingString = 70;   // a slot's count of missing pieces
+constexpr int kChapterWord = 84;     // 84 + c: chapter c's name
+constexpr int kSceneWord = 180;      //
+constexpr int kUsedString = 179;     // over a used slot
+constexpr int kDoneString = 9;       // the closing text of an ordinary scene
+constexpr int kRewardString = 10;    // the text over the reward of a chapter's last scene
+
+constexpr int kPanelAnimation = 2;  // in the interface manager's in-game bank
+constexpr int kFinaleAnimation = 10;
+constexpr int kFinaleFirstFrame = 4;
+
+float Rand() {
+  return static_cast<float>(std::rand());
+}
+
+void PlaySound(int id) {
+  if (g_pSoundManager) g_pSoundManager->Play(id, 0);
+}
+
+int Kind(int flags) {
+  return flags & 3;
+}
+int SlotOf(int flags) {
+  return (flags >> 2) & 15;
+}
+int BitOf(int flags) {
+  return (flags >> 6) & 15;
+}
+bool VisibleAtStart(int flags) {
+  return (flags & 0xC00) != 0;
+}
+int OwnGroup(int flags) {
+  return (flags >> 12) & 15;
+}
+int ChangedGroup(int flags) {
+  return (flags >> 16) & 15;
+}
+// Only slots 0-3 and bits 0-4 reach a slot mask: anything else would write past the four masks
+// or into the used flag.
+bool ReachesMask(int flags) {
+  return SlotOf(flags) < kSlots && BitOf(flags) <= 4;
+}
+
+float SlotX(int slot) {
+  return 258.0f + 95.0f * static_cast<float>(slot);
+}
+constexpr float kSlotY = 48.0f;
+
+bool Within(float x, float y, float cx, float cy, float radius) {
+  const float dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy < radius * radius;
+}
+
+bool InBox(const SpriteBox& b, int x, int y) {
+  return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+}
+
+DWORD Alpha(float a) {
+  return (static_cast<DWORD>(static_cast<int>(a * 255.0f)) << 24) | 0xFFFFFFu;
+}
+
+void SetSpriteTransform(float scale, float rotation, float x, float y) {
+  D3DXMATRIX m;
+  const D3DXVECTOR2 translation(x, y);
+  D3DXMatrixAffineTransformation2D(&m, scale, nullptr, rotation, &translation);
+  g_pSprite->SetTransform(&m);
+}
+
+void ResetSpriteTransform() {
+  g_pSprite->SetTransform(&g_identityMatrix);
+}
+
+void BeginAdditive(IDirect3DDevice9* device) {
+  g_pSprite->Flush();
+  if (device) {
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  }
+}
+
+void EndAdditive(IDirect3DDevice9* device) {
+  g_pSprite->Flush();
+  if (device) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
+// Frame `frame` of `animation` at (x, y).
+void DrawFrameOf(const CSpriteBank& bank, int animation, int frame, int x, int y, DWORD colour) {
+  CSpriteInstance sprite;
+  sprite.Set(animation, x, y);
+  sprite.frame = frame;
+  sprite.colour = colour;
+  sprite.Draw(bank);
+}
+
+// The same under a scale and rotation about (x, y).
+void DrawFrameTransformed(const CSpriteBank& bank, int animation, int frame, float scale, float rotation,
+                          float x, float y, DWORD colour) {
+  SetSpriteTransform(scale, rotation, x, y);
+  DrawFrameOf(bank, animation, frame, 0, 0, colour);
+  ResetSpriteTransform();
+}
+
+// Piece `position` of a composite drawn at (x, y) plus the piece's offset. Nothing for a piece the
+// composite does not hold.
+void DrawCompositePiece(const CSpriteBank& bank, const Composite* c, int position, float x, float y,
+                        DWORD colour) {
+  if (!c || position < 0 || position >= static_cast<int>(c->pieces.size())) return;
+  const SpritePiece* p = bank.GetPiece(c->pieces[static_cast<size_t>(position)]);
+  const ImageRect* ir = p ? bank.GetImageRect(p->imageRect) : nullptr;
+  if (!ir || ir->textureIndex < 0 || ir->textureIndex >= bank.Textures().Count()) return;
+  const D3DXVECTOR3 at(static_cast<float>(static_cast<int>(x + static_cast<float>(p->dx))),
+                       static_cast<float>(static_cast<int>(y + static_cast<float>(p->dy))), 0.0f);
+  g_pSprite->Draw(bank.Textures().GetTexture(ir->textureIndex), &ir->source, &g_zeroVector, &at, colour);
+}
+
+// The last piece of a composite (the assembled object), -1 for an empty one.
+int LastPiece(const Composite* c) {
+  return c ? static_cast<int>(c->pieces.size()) - 1 : -1;
+}
+
+// Two particles along a piece's flight to its slot.
+void FlightParticles(float x, float y) {
+  const float position[2] = {x, y};
+  {
+    const float scale = 0.6f + Rand() / 54611.664f;
+    const float rotation = Rand() / 5217.675f;
+    const float rotationSpeed = 3 - Rand() / 5461.1665f;
+    g_effectsManager.AddSprite(2, false, 1, position, nullptr, nullptr, 1.4f, scale, 0, rotation,
+                               rotationSpeed, 0.4f, 0.1f, 0xFF5BABF5u, kEffectsLayerBackAdditive);
+  }
+  {
+    const float vx = 20 - Rand() / 819.175f;
+    const float vy = 20 - Rand() / 819.175f;
+    const float velocity[2] = {vx, vy};
+    const float scale = 1 + Rand() / 54611.664f;
+    const float rotation = Rand() / 5217.675f;
+    const float rotationSpeed = 3 - Rand() / 5461.1665f;
+    g_effectsManager.AddSprite(1, false, 0, position, nullptr, velocity, 1.0f, scale, -0.4f, rotation,
+                               rotationSpeed, 0.4f, 0.1f, 0xFF5BABF5u, kEffectsLayerBackAdditive);
+  }
+}
+
+// A sparkle at a random point of a target's box while it appears or leaves.
+void TargetSparkle(const SpriteBox& b) {
+  if (b.width <= 0 || b.height <= 0) return;
+  const float x = static_cast<float>(b.x) + Rand() / (32767.0f / static_cast<float>(b.width));
+  const float y = static_cast<float>(b.y) + Rand() / (32767.0f / static_cast<float>(b.height));
+  const float position[2] = {x, y};
+  const float vx = Rand() / 819.175f - 20;
+  const float vy = Rand() / 819.175f - 20;
+  const float velocity[2] = {vx, vy};
+  const float life = 1 + Rand() / 32767.0f;
+  const float scale = 0.4f + Rand() / 40958.75f;
+  const float rotation = Rand() / 5217.675f;
+  const float rotationSpeed = 3 - Rand() / 5461.1665f;
+  g_effectsManager.AddSprite(1, false, 0, position, nullptr, velocity, life, scale, 0, rotation,
+                             rotationSpeed, 0.4f, 0.2f, kWhite, kEffectsLayerBackAdditive);
+}
+
+// Where a piece in flight is: from its centre to its slot as its alpha a falls from 1 to 0, with a
+// sideways swing.
+void FlightPosition(float a, int slot, const float centre[2], float& x, float& y) {
+  const float w = 40.0f * std::sin(6.2831f * a);
+  x = (1 - a) * SlotX(slot) + a * centre[0] + w;
+  y = (1 - a) * kSlotY + a * centre[1] + w;
+}
+
+}  // namespace
+
+SpriteBox CBack::SceneItemBox(int item) const {
+  const Composite* c = bank.GetAnimationComposite(itemAnimation, item);
+  return c ? c->box : SpriteBox{0, 0, 0, 0};
+}
+
+int CBack::EnterScene(int a, int b) {
+  sceneBank = a;
+  sceneVariant = b;
+  sceneLeft = 0;
+  int chapter = 1, kind = -1;
+  g_mapScene.LevelPosition(chapter, kind);
+
+  // The picture starts enlarged and settles to its normal size.
+  zoom = 1.2f;
+  offsetX = focusX - 80.0f;
+  offsetY = focusY - 60.0f;
+
+  // The titles, read through the string table's checked accessor.
+  if (g_pStringTable) {
+    WCHAR text[256];
+    swprintf_s(text, 256, u"%s %d", GetGameString(kChapterWord).text, chapter);
+    g_pStringTable->SetString(kTitleString, text);
+    swprintf_s(text, 256, u"%s  %d - %d", GetGameString(kSceneWord).text, chapter, kind + 1);
+    g_pStringTable->SetString(kSubtitleString, text);
+  }
+  g_board.AddTextEvent(Text, 400, 200, kTitleString, 0, 1, 1.5f, kWhite);
+  g_board.AddTextEvent(Text, 400, 240, kChapterWord + chapter, 1, 1, 1.5f, kWhite);
+  g_board.AddTextEvent(Text, 400, 400, kSubtitleString, 1, 1, 1.5f, kWhite);
+
+  for (int k = 0; k < kSlots; ++k) {
+    slotMasks[k] = kSlotComplete;
+    slotGlows[k] = 0;
+  }
+  if (b == -1) {
+    pictureAnimation = 0;
+    itemAnimation = 2;
+    slotAnimation = 1;
+  } else {
+    pictureAnimation = b;
+    itemAnimation = b + 6;
+    slotAnimation = b + 3;
+  }
+  hintCharge = 0;
+  highlightTimer = 0;
+  panelTimer = 1;
+  pausePressed = 0;
+  highlightedItem = highlightedSlot = -1;
+
+  const int result = bank.Load(a);
+  if (result != 0) return result;
+
+  // The items are the frames of the item animation; the arrays hold 50.
+  const Animation* items = bank.GetAnimation(itemAnimation);
+  itemCount = items ? std::min(static_cast<int>(items->frames.size()), kMaxItems) : 0;
+  for (int i = 0; i < itemCount; ++i) {
+    const AnimFrame* frame = bank.GetAnimationFrame(itemAnimation, i);
+    const int flags = frame ? frame->extra : 0;
+    itemFlags[i] = flags;
+    itemAlphas[i] = VisibleAtStart(flags) ? 1.0f : 0.0f;
+    // An item whose slot or bit lies outside the masks takes no part in the scene.
+    itemStates[i] = ReachesMask(flags) ? 0 : -2;
+    if ((flags & 1) == 0 && ReachesMask(flags)) slotMasks[SlotOf(flags)] ^= 1 << BitOf(flags);
+    const SpriteBox box = SceneItemBox(i);
+    itemCentres[i][0] = static_cast<float>(box.x + box.width / 2);
+    itemCentres[i][1] = static_cast<float>(box.y + box.height / 2);
+  }
+  for (float& f : groupFades) f = 0;
+  selectedSlot = -1;
+  completionCounter = 0;
+  return 0;
+}
+
+void CBack::UpdateScene(float dt, float time) {
+  const int level = g_saveBlock[SaveSlot::Level];
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+
+  // 1. The panel slides in during the first second; the first scene of a game then explains itself.
+  if (panelTimer > 0) {
+    panelTimer -= dt;
+    if (panelTimer <= 0) {
+      panelTimer = 0;
+      if (level == 0 && marker == -1) ShowHint(65, 0, 1);
+    }
+  }
+  // 2. The hint's highlight runs out.
+  if (highlightTimer > 0) highlightTimer -= dt;
+  if (highlightTimer <= 0) highlightedItem = highlightedSlot = -1;
+  // 3. The hint recharges.
+  if (hintCharge < kHintFull) hintCharge = std::min(kHintFull, hintCharge + dt);
+  // 4. Tutorial dialogues, each once per profile.
+  if (level == 0 && marker == -1) g_interfaceManager.OpenDialogueOnce(71);
+  if (level == 24 && marker == -1) g_interfaceManager.OpenDialogueOnce(75);
+  // 5. Tooltips of the pause and hint buttons.
+  {
+    const float mx = static_cast<float>(g_mouseX), my = static_cast<float>(g_mouseY);
+    int tooltip = -1;
+    if (Within(mx, my, 622, 35, 25)) tooltip = 33;
+    if (Within(mx, my, 178, 35, 25)) tooltip = 32;
+    g_interfaceManager.ShowTooltip(tooltip);
+  }
+  // 6. Complete slots glow, unless selected.
+  for (int k = 0; k < kSlots; ++k) {
+    if (slotMasks[k] != kSlotComplete) continue;
+    if (selectedSlot != k) {
+      slotGlows[k] += 2 * dt;
+      if (slotGlows[k] >= 1) {
+        slotGlows[k] = 1;
+        if (level == 0 && k != 0 && g_saveBlock[62] == 0) QueueHint(1.0f, 62, false, true);
+      }
+    } else {
+      slotGlows[k] = std::max(0.0f, slotGlows[k] - 2 * dt);
+    }
+  }
+  // 7. Changed groups fade in over a second.
+  for (float& f : groupFades) {
+    if (f > 0 && f < 1) f = std::min(1.0f, f + dt);
+  }
+  // 8. Items.
+  for (int i = 0; i < itemCount; ++i) {
+    const int flags = itemFlags[i];
+    const int s = SlotOf(flags);
+    float& alpha = itemAlphas[i];
+    int& st = itemStates[i];
+    if (Kind(flags) == 0) {
+      if (st == 1) {
+        alpha += dt;
+        if (alpha >= 1) {
+          alpha = 1;
+          st = -2;
+        }
+      } else if (st == -1) {
+        // The flight to its slot takes one second.
+        alpha -= dt;
+        if (!ReachesMask(flags)) {
+          if (alpha <= 0) {
+            alpha = 0;
+            st = -2;
+          }
+          continue;
+        }
+        float x = 0, y = 0;
+        FlightPosition(alpha, s, itemCentres[i], x, y);
+        if (g_tick25ms) {
+          FlightParticles(x, y);
+          FlightParticles(x, y);
+        }
+        if (alpha <= 0) {
+          const float sx = SlotX(s);
+          g_effectsManager.BurstRing(sx, kSlotY, kWhite, 25, 10, kEffectsLayerBackAdditive);
+          g_effectsManager.BurstRadial(sx, kSlotY, 0xFF7ACBFFu, 25, 15, kEffectsLayerBackAdditive);
+          alpha = 0;
+          st = -2;
+          slotMasks[s] |= 1 << BitOf(flags);
+          if (slotMasks[s] == kSlotComplete) {
+            g_effectsManager.BurstStar(sx, kSlotY, 0x00000004u, kEffectsLayerBoardAdditive);
+            PlaySound(26);
+          } else {
+            PlaySound(28);
+          }
+        }
+      }
+    } else if (st == 1 || st == -1) {
+      if (st == 1) {
+        alpha += dt;
+        if (alpha > 1) {
+          alpha = 1;
+          st = -2;
+        }
+      } else {
+        alpha -= dt;
+        if (alpha <= 0) {
+          alpha = 0;
+          st = -2;
+          if (ReachesMask(flags)) slotMasks[s] |= 1 << BitOf(flags);
+        }
+      }
+      if (g_tick25ms) {
+        const SpriteBox box = SceneItemBox(i);
+        TargetSparkle(box);
+        TargetSparkle(box);
+      }
+    }
+  }
+  // 9. Complete slots pulse once a second.
+  if (g_tick1s) {
+    for (int k = 0; k < kSlots; ++k) {
+      if (slotMasks[k] != kSlotComplete || selectedSlot == k) continue;
+      const float position[2] = {SlotX(k), static_cast<float>(static_cast<int>(kSlotY - 80 * panelTimer))};
+      g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, 0.5f, 1, 3, 0, 0, 0.4f, 0.2f,
+                                 kWhite, kEffectsLayerBackAdditive);
+    }
+  }
+  // 10.
+  UpdateAmbientEffects(dt, time);
+  // 11.
+  if (g_tick1s) CheckSceneCompletion();
+  // 12. Clicks.
+  if (g_leftButton == 1) OnSceneClick(g_mouseX, g_mouseY);
+  if (g_rightButton == 3) selectedSlot = -1;
+  // 13. The scene's texts and reward live in the board's event list.
+  g_board.UpdateEvents(dt);
+}
+
+void CBack::CheckSceneCompletion() {
+  if (sceneLeft) return;
+  int used = 0;
+  for (int k = 0; k < kSlots; ++k) used += (slotMasks[k] & kSlotUsed) ? 1 : 0;
+  if (used == kSlots && completionCounter == 0) {
+    if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
+      g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
+      completionCounter = -1;
+    } else {
+      completionCounter = 1;  // the chapter's last scene: the finale
+    }
+    if (g_pSoundManager) {
+      if (!g_pSoundManager->IsPlaying(kMusicWin)) g_pSoundManager->Play(kMusicWin, 0);
+      if (g_pSoundManager->IsPlaying(kMusicPlay)) g_pSoundManager->Stop(kMusicPlay);
+    }
+  }
+  // The finale assembles the great relic, one part a second, then shows the reward.
+  if (completionCounter >= 1 && completionCounter <= 4) {
+    const int n = completionCounter - 1;
+    const Composite* part = bank.GetAnimationComposite(kFinaleAnimation, n + kFinaleFirstFrame);
+    if (part) {
+      g_effectsManager.BurstStar(static_cast<float>(part->box.x + part->box.width / 2),
+                                 static_cast<float>(part->box.y + part->box.height / 2), kWhite,
+                                 kEffectsLayerBackAdditive);
+    }
+    ++completionCounter;
+    PlaySound(0);
+    if (completionCounter > 4) {
+      g_board.AddEvent(SceneItem, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
+      g_board.AddTextEvent(Text, 400, 160, kRewardString, 0, 1, 2, kWhite);
+    }
+  }
+  // Once every text and the reward have finished: save and leave, once.
+  if ((completionCounter == 5 || completionCounter == -1) && g_board.events.empty()) {
+    sceneLeft = 1;
+    int& marker = g_saveBlock[SaveSlot::SceneMarker];
+    marker = marker >= 2 ? -1 : marker + 1;
+    SaveProgress();
+    if (g_saveBlock[SaveSlot::Level] < 95) {
+      BeginTransition(5, 0, 0, kTransitionPage);
+    } else {
+      // The game's last scene.
+      InsertHighScore(static_cast<std::uint32_t>(g_saveBlock[SaveSlot::Score]));
+      ResetProgress(false);
+      g_saveBlock[SaveSlot::GameCompleted] = 1;
+      SaveProgress();
+      BeginTransition(8, 1, 0, kTransitionPage);
+    }
+  }
+}
+
+bool CBack::FindSceneHint() {
+  highlightedItem = highlightedSlot = -1;
+  // A piece to collect, from the top item down, that no visible idle target above it covers.
+  for (int i = itemCount - 1; i >= 0 && highlightedItem < 0; --i) {
+    if (Kind(itemFlags[i]) != 0 || itemStates[i] != 0) continue;
+    const int cx = static_cast<int>(itemCentres[i][0]), cy = static_cast<int>(itemCentres[i][1]);
+    bool covered = false;
+    for (int j = i + 1; j < itemCount && !covered; ++j) {
+      if (Kind(itemFlags[j]) == 0 || itemStates[j] != 0 || !(itemAlphas[j] > 0)) continue;
+      covered = InBox(SceneItemBox(j), cx, cy);
+    }
+    if (!covered) highlightedItem = i;
+  }
+  // Else a complete slot and its first target.
+  if (highlightedItem < 0) {
+    for (int k = 0; k < kSlots; ++k) {
+      if (slotMasks[k] != kSlotComplete) continue;
+      highlightedSlot = k;
+      for (int i = 0; i < itemCount; ++i) {
+        if (Kind(itemFlags[i]) != 0 && SlotOf(itemFlags[i]) == k) {
+          highlightedItem = i;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  return highlightedItem >= 0 || highlightedSlot >= 0;
+}
+
+void CBack::OnSceneClick(int x, int y) {
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  // 1. A click shortens a running highlight.
+  if (highlightTimer > 0) highlightTimer = 0.1f;
+  // 2. Slots: a complete slot is selected, or deselected when it already is.
+  for (int k = 0; k < kSlots; ++k) {
+    if (!Within(fx, fy, SlotX(k), kSlotY, 35) || slotMasks[k] != kSlotComplete) continue;
+    if (selectedSlot == k) {
+      selectedSlot = -1;
+    } else {
+      selectedSlot = k;
+      PlaySound(1);
+    }
+    return;
+  }
+  // 3. The pause button; the click goes on.
+  if (Within(fx, fy, 622, 35, 25)) {
+    PlaySound(1);
+    pausePressed = 1;
+    UiOpenPauseWindow();
+    g_interfaceManager.ShowTooltip(-1);
+  }
+  // 4. The hint button, when charged.
+  if (hintCharge >= kHintFull && Within(fx, fy, 179, 35, 25)) {
+    PlaySound(1);
+    g_interfaceManager.ClearTooltip();
+    if (FindSceneHint()) {
+      highlightTimer = 3;
+      hintCharge = 0;
+    } else {
+      highlightTimer = 0;
+    }
+  }
+  // 5. The topmost idle, visible item under the point takes the click.
+  for (int i = itemCount - 1; i >= 0; --i) {
+    if (itemStates[i] != 0 || itemAlphas[i] == 0 || !InBox(SceneItemBox(i), x, y)) continue;
+    const int flags = itemFlags[i];
+    if (Kind(flags) == 0 && selectedSlot == -1) {
+      PlaySound(7);
+      itemStates[i] = -1;
+      g_effectsManager.BurstRing(itemCentres[i][0], itemCentres[i][1], kWhite, 20, 8,
+                                 kEffectsLayerBackAdditive);
+    } else if (Kind(flags) != 0 && selectedSlot != -1) {
+      if (SlotOf(flags) != selectedSlot) {
+        PlaySound(12);
+        return;
+      }
+      PlaySound(2);
+      g_effectsManager.AddSprite(11, false, 0, itemCentres[i], nullptr, nullptr, 0.7f, 3, 8, 0, 0.6f, 0.3f,
+                                 0.05f, 0xFFAAAAFFu, kEffectsLayerBackAdditive);
+      g_effectsManager.AddSprite(11, false, 0, itemCentres[i], nullptr, nullptr, 0.7f, 3.5f, -3, 0, -0.8f,
+                                 0.3f, 0.05f, 0xFFAAAAFFu, kEffectsLayerBackAdditive);
+      itemStates[i] = -1;
+      slotMasks[selectedSlot] |= kSlotUsed;
+      selectedSlot = -1;
+      const int g = ChangedGroup(flags);
+      if (g != 0) {
+        for (int j = 0; j < itemCount; ++j) {
+          if (OwnGroup(itemFlags[j]) != g) continue;
+          itemStates[j] = itemAlphas[j] == 0 ? 1 : -1;
+        }
+        groupFades[g] = 0.01f;
+      }
+    }
+    return;
+  }
+}
+
+void CBack::RenderScene(float time) {
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+  // 1. The picture.
+  DrawFrameOf(bank, pictureAnimation, 0, 0, 0, kWhite);
+  // 2. The items.
+  for (int i = 0; i < itemCount; ++i) {
+    if (itemAlphas[i] > 0) DrawFrameOf(bank, itemAnimation, i, 0, 0, Alpha(itemAlphas[i]));
+  }
+  // 3. The carried object is over a target it could be used on.
+  targetHover = 0;
+  if (selectedSlot != -1) {
+    for (int i = 0; i < itemCount; ++i) {
+      const int flags = itemFlags[i];
+      if (itemStates[i] == -2 || Kind(flags) == 0 || !VisibleAtStart(flags) || SlotOf(flags) >= kSlots)
+        continue;
+      if (InBox(SceneItemBox(i), g_mouseX, g_mouseY)) targetHover = 1;
+    }
+  }
+  // 4. Decorations of three scenes.
+  if (sceneBank == 24 || sceneBank == 25) {
+    DrawFrameOf(bank, sceneBank == 24 ? 3 : 11, 1, static_cast<int>(10 + 6 * std::sin(0.6f * time)),
+                static_cast<int>(-10 + 6 * std::sin(0.4f * time)), kWhite);
+    if (groupFades[4] > 0 || marker > 0) {
+      BeginAdditive(device);
+      DrawFrameOf(bank, 12, 0, 0, 0, marker == 0 ? Alpha(groupFades[4]) : kWhite);
+      EndAdditive(device);
+    }
+  } else if (sceneBank == 29) {
+    DrawFrameTransformed(bank, 11, 0, 1, -2.2f, 418, -130, kWhite);
+    if (marker == 0) {
+      if (groupFades[1] > 0) DrawFrameTransformed(bank, 11, 0, 1, -0.58f, 714, 281, Alpha(groupFades[1]));
+      if (groupFades[1] > 0 && groupFades[2] > 0) {
+        DrawFrameTransformed(bank, 11, 1, 1, kPi, 295, 538, Alpha(std::min(groupFades[1], groupFades[2])));
+      }
+    } else if (marker > 0) {
+      DrawFrameTransformed(bank, 11, 0, 1, -0.58f, 714, 281, kWhite);
+      DrawFrameTransformed(bank, 11, 1, 1, kPi, 295, 538, kWhite);
+    }
+  }
+  // 5. The finale's great relic, one more part each second.
+  if (completionCounter > 0) {
+    const int parts = std::min(completionCounter - 1, 4);
+    for (int f = kFinaleFirstFrame; f < kFinaleFirstFrame + parts; ++f) {
+      DrawFrameOf(bank, kFinaleAnimation, f, 0, 0, kWhite);
+    }
+  }
+  // 6.
+  DrawSlotPanel(time);
+  // 7. Each piece in flight is drawn again on its way over the panel.
+  for (int i = 0; i < itemCount; ++i) {
+    const int flags = itemFlags[i];
+    if (Kind(flags) != 0 || itemStates[i] != -1 || !(itemAlphas[i] > 0) || !ReachesMask(flags)) continue;
+    const float a = itemAlphas[i];
+    const float w = 40.0f * std::sin(6.2831f * a);
+    const int s = SlotOf(flags);
+    const float dx = (1 - a) * (SlotX(s) - itemCentres[i][0]) + w;
+    const float dy = (1 - a) * (kSlotY - itemCentres[i][1]) + w;
+    DrawFrameOf(bank, itemAnimation, i, static_cast<int>(dx), static_cast<int>(dy), kWhite);
+  }
+  // 8. The hint's pointer.
+  if (highlightTimer > 0) {
+    const float A = std::min(1.0f, 4 * std::sin(highlightTimer / 3 * 3.1415925f));
+    if (highlightedSlot >= 0 && g_interfaceManager.interfaceBank.IsLoaded()) {
+      DrawFrameTransformed(g_interfaceManager.interfaceBank, 5, 4, 1, -kPi / 2,
+                           95.0f * static_cast<float>(highlightedSlot) + 258, 80 + 5 * std::sin(4 * time),
+                           Alpha(A));
+    }
+    if (highlightedItem >= 0 && highlightedItem < itemCount && g_interfaceManager.ingameBank.IsLoaded()) {
+      DrawFrameTransformed(g_interfaceManager.ingameBank, 3, 5, 0.9f + 0.05f * std::sin(4 * highlightTimer),
+                           0, itemCentres[highlightedItem][0], itemCentres[highlightedItem][1], Alpha(A));
+    }
+  }
+  // 9. The scene's particles.
+  g_effectsManager.RenderSprites(kEffectsLayerBackNormal, false);
+  g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
+  // 10. The selected slot's object follows the mouse.
+  if (selectedSlot != -1 && !g_interfaceManager.dimming) {
+    const Composite* c = bank.GetAnimationComposite(slotAnimation, selectedSlot);
+    DrawCompositePiece(bank, c, LastPiece(c), static_cast<float>(g_mouseX), static_cast<float>(g_mouseY),
+                       kWhite);
+  }
+  // 11.
+  g_board.RenderEvents(time);
+}
+
+void CBack::DrawSlotPanel(float time) {
+  const CSpriteBank& hud = g_interfaceManager.ingameBank;
+  const float p = panelTimer;
+  const int buttonY = static_cast<int>(6 - 80 * p);
+  // 1. Pause button.
+  DrawFrameOf(hud, kPanelAnimation, pausePressed ? 4 : 3, 593, buttonY, kWhite);
+  // 2. Hint button and its charge, which fills from the bottom.
+  DrawFrameOf(hud, kPanelAnimation, 2, 150, buttonY, kWhite);
+  {
+    const Composite* fill = hud.GetAnimationComposite(kPanelAnimation, 1);
+    const int h = fill ? fill->box.height : 0;
+    const int k = static_cast<int>((1 - hintCharge / kHintFull) * static_cast<float>(h));
+    CSpriteInstance sprite;
+    sprite.Set(kPanelAnimation, 150, static_cast<int>(static_cast<float>(k) + 6 - 80 * p));
+    sprite.frame = 1;
+    sprite.DrawOffsetClipped(hud, -1, k, -1, h - k);
+  }
+  // 3. The panel.
+  DrawFrameOf(hud, kPanelAnimation, 0, 0, static_cast<int>(-80 * p), kWhite);
+  const int slotY = static_cast<int>(kSlotY - 80 * p);
+  // 4. Glows of the complete slots and of the charged hint button.
+  BeginAdditive(device);
+  for (int k = 0; k < kSlots; ++k) {
+    if (slotMasks[k] != kSlotComplete) continue;
+    DrawFrameTransformed(hud, kPanelAnimation, 5, 1.3f, time / 5, SlotX(k), static_cast<float>(slotY),
+                         Alpha(slotGlows[k] * 0.7f));
+  }
+  if (hintCharge >= kHintFull) {
+    DrawFrameOf(hud, kPanelAnimation, 2, 150, buttonY, Alpha(0.25f * std::sin(4 * time) + 0.25f));
+  }
+  EndAdditive(device);
+  // 5. The slots: what is missing, the assembled object, or the used mark.
+  for (int k = 0; k < kSlots; ++k) {
+    const int x = static_cast<int>(SlotX(k));
+    const Composite* c = bank.GetAnimationComposite(slotAnimation, k);
+    const float fx = static_cast<float>(x), fy = static_cast<float>(slotY);
+    if (!(slotMasks[k] & kSlotUsed)) {
+      int missing = 0;
+      if (slotMasks[k] == kSlotComplete) {
+        if (selectedSlot != k) DrawCompositePiece(bank, c, LastPiece(c), fx, fy, Alpha(slotGlows[k]));
+      } else {
+        for (int b = 0; b < 5; ++b) {
+          if (slotMasks[k] & (1 << b)) continue;
+          DrawCompositePiece(bank, c, b, fx, fy, kWhite);
+          ++missing;
+        }
+      }
+      DrawFrameOf(hud, kPanelAnimation, 6, x + 20, slotY + 35, kWhite);
+      if (missing == 0) {
+        DrawFrameOf(hud, kPanelAnimation, 7, x + 20, slotY + 35, kWhite);
+      } else {
+        if (g_pStringTable) {
+          WCHAR text[16];
+          swprintf_s(text, 16, u"%d", missing);
+          g_pStringTable->SetString(kMissingString, text);
+        }
+        g_fonts[2].DrawString(x + 16, slotY + 22, kMissingString, kWhite, 9, nullptr);
+      }
+    } else {
+      g_fonts[2].DrawString(x, 32, kUsedString, kWhite, kFontCentre, nullptr);
+      DrawFrameOf(hud, kPanelAnimation, 6, x + 20, slotY + 35, kWhite);
+      DrawFrameOf(hud, kPanelAnimation, 7, x + 20, slotY + 35, kWhite);
+    }
+  }
+}

@@ -1,0 +1,237 @@
+// The ambient particles of the chapter backgrounds and scenes: which emitters run for each
+// background state, bank, marker and group fade, and the order of their random draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/effects_manager.h"
+#include "engine/globals.h"
+#include "engine/save_block.h"
+#include "scenes/back.h"
+
+namespace {
+
+float R() {
+  return static_cast<float>(std::rand());
+}
+
+class AmbientEffectsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    savedScreen_ = g_screenState;
+    savedState_ = g_back.state;
+    savedBank_ = g_back.sceneBank;
+    savedVariant_ = g_back.sceneVariant;
+    g_screenState = 6;
+    g_effectsManager.Clear();
+    ClearTicks();
+    std::fill(std::begin(g_back.groupFades), std::end(g_back.groupFades), 0.0f);
+  }
+  void TearDown() override {
+    g_effectsManager.Clear();
+    ClearTicks();
+    std::fill(std::begin(g_back.groupFades), std::end(g_back.groupFades), 0.0f);
+    g_back.state = savedState_;
+    g_back.sceneBank = savedBank_;
+    g_back.sceneVariant = savedVariant_;
+    g_back.itemCount = 0;
+    g_screenState = savedScreen_;
+    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+  }
+  static void ClearTicks() { g_tick25ms = g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0; }
+  static void AllTicks() { g_tick25ms = g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 1; }
+
+  // The animations of the particles emitted so far, in order.
+  static std::vector<int> Emitted() {
+    std::vector<int> out;
+    for (const auto& p : g_effectsManager.SpriteParticles()) out.push_back(p->sprite.animation);
+    return out;
+  }
+
+ private:
+  std::int32_t savedBlock_[kSaveBlockCapacity];
+  int savedScreen_ = 0, savedState_ = 0, savedBank_ = 0, savedVariant_ = 0;
+};
+
+// With every tick set, the emitters of each background, by state, bank, marker and fades. Smoke
+// (23) and chimneys come two particles at a time, glows are 16, pollen 1 or 2.
+TEST_F(AmbientEffectsTest, EmittersByBankMarkerAndFade) {
+  struct Case {
+    int screen, state, bank, variant, marker;
+    float fade2, fade4, fade5;
+    int smoke;   // particles of animation 23
+    int glows;   // particles of animation 16
+    int pollen;  // particles of animation 1 or 2
+  };
+  const Case cases[] = {
+      // The chapter backgrounds behind the board.
+      {4, CBack::INGAME, 21, 0, 1, 0, 0, 0, 0, 0, 0},
+      {4, CBack::INGAME, 21, 0, 2, 0, 0, 0, 2, 0, 0},
+      {4, CBack::INGAME, 25, 0, 0, 0, 0, 0, 0, 0, 0},
+      {4, CBack::INGAME, 25, 0, 1, 0, 0, 0, 0, 2, 1},
+      {4, CBack::INGAME, 29, 0, 2, 0, 0, 0, 0, 0, 0},
+      {4, CBack::INGAME, 33, 0, 0, 0, 0, 0, 0, 1, 0},
+      {4, CBack::INGAME, 33, 0, 1, 0, 0, 0, 4, 1, 0},
+      // The chapter map shows nothing, whatever the background holds.
+      {5, CBack::INGAME, 21, 0, 2, 0, 0, 0, 0, 0, 0},
+      {5, CBack::SCENE, 25, 0, 2, 0, 0, 0, 0, 0, 0},
+      // Scenes.
+      {6, CBack::SCENE, 20, -1, -1, 0, 0, 0, 0, 0, 0},
+      {6, CBack::SCENE, 20, -1, -1, 0, 1, 0, 2, 0, 0},
+      {6, CBack::SCENE, 21, 2, 2, 0, 0, 0, 2, 0, 0},
+      {6, CBack::SCENE, 21, 1, 1, 0, 0, 0, 0, 0, 0},
+      {6, CBack::SCENE, 24, -1, -1, 0, 1, 1, 0, 0, 0},  // a negative marker stops them all
+      {6, CBack::SCENE, 25, 0, 0, 0, 0, 1, 0, 1, 0},
+      {6, CBack::SCENE, 25, 0, 0, 0, 1, 0, 0, 1, 1},
+      {6, CBack::SCENE, 25, 0, 0, 0, 1, 1, 0, 2, 1},
+      {6, CBack::SCENE, 25, 1, 1, 0, 0, 0, 0, 2, 1},
+      {6, CBack::SCENE, 32, -1, -1, 1, 1, 0, 0, 0, 0},
+      {6, CBack::SCENE, 33, 0, 0, 0, 1, 0, 2, 0, 0},
+      {6, CBack::SCENE, 33, 0, 0, 1, 1, 0, 4, 0, 0},
+      {6, CBack::SCENE, 33, 0, 0, 1, 0, 0, 2, 0, 0},
+      {6, CBack::SCENE, 33, 1, 1, 0, 0, 0, 4, 0, 0},
+      // Other states and banks.
+      {3, CBack::MENU, 21, 0, 2, 0, 0, 0, 0, 0, 0},
+      {6, CBack::SCENE, 22, 0, 2, 1, 1, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("screen " + std::to_string(c.screen) + " state " + std::to_string(c.state) + " bank " +
+                 std::to_string(c.bank) + " marker " + std::to_string(c.marker));
+    g_effectsManager.Clear();
+    g_screenState = c.screen;
+    g_back.state = c.state;
+    g_back.sceneBank = c.bank;
+    g_back.sceneVariant = c.variant;
+    g_saveBlock[SaveSlot::SceneMarker] = c.marker;
+    std::fill(std::begin(g_back.groupFades), std::end(g_back.groupFades), 0.0f);
+    g_back.groupFades[2] = c.fade2;
+    g_back.groupFades[4] = c.fade4;
+    g_back.groupFades[5] = c.fade5;
+    AllTicks();
+    g_back.UpdateAmbientEffects(0.01f, 0.0f);
+    const std::vector<int> anims = Emitted();
+    EXPECT_EQ(std::count(anims.begin(), anims.end(), 23), c.smoke);
+    EXPECT_EQ(std::count(anims.begin(), anims.end(), 16), c.glows);
+    EXPECT_EQ(std::count(anims.begin(), anims.end(), 1) + std::count(anims.begin(), anims.end(), 2),
+              c.pollen);
+    for (const auto& p : g_effectsManager.SpriteParticles())
+      EXPECT_EQ(p->layerMask, kEffectsLayerBackAdditive);
+  }
+}
+
+// Emitters fire only on their own ticks: without ticks nothing, the pollen on the 50 ms tick alone.
+TEST_F(AmbientEffectsTest, EmittersFollowTheirTicks) {
+  g_screenState = 4;
+  g_back.state = CBack::INGAME;
+  g_back.sceneBank = 25;
+  g_saveBlock[SaveSlot::SceneMarker] = 2;
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  EXPECT_TRUE(Emitted().empty());
+  g_tick50ms = 1;
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  ASSERT_EQ(Emitted().size(), 1u);
+  ClearTicks();
+  g_tick500ms = 1;
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  EXPECT_EQ(Emitted(), (std::vector<int>{Emitted()[0], 16}));
+}
+
+// The pollen draws choice, velocity x and y, x, y, rotation speed, rotation and scale, in that
+// order; the mill's smoke draws x, y, scale, life and start frame, the slow puff first.
+TEST_F(AmbientEffectsTest, RandomDrawOrder) {
+  g_screenState = 4;
+  g_back.state = CBack::INGAME;
+  g_back.sceneBank = 25;
+  g_saveBlock[SaveSlot::SceneMarker] = 1;
+  for (unsigned seed : {7u, 12345u, 99u}) {
+    g_effectsManager.Clear();
+    std::srand(seed);
+    g_tick50ms = 1;
+    g_back.UpdateAmbientEffects(0.01f, 0.0f);
+    ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+    const SpriteParticle& p = *g_effectsManager.SpriteParticles()[0];
+    std::srand(seed);
+    const float choice = R() / 32.767f;
+    const float vx = R() / 1092.2333f - 15, vy = -15 - R() / 1092.2333f;
+    const float x = 334 + R() / 234.05f, y = 410 - R() / 3276.7f;
+    const float rotationSpeed = 2 - R() / 8191.75f, rotation = R() / 5217.675f;
+    const float scale = 0.3f + R() / 40958.75f;
+    EXPECT_EQ(p.sprite.animation, choice < 600 ? 1 : 2);
+    EXPECT_EQ(p.sprite.frame, choice < 600 ? 0 : 1);
+    EXPECT_EQ(p.colour & 0xFF000000u, choice < 600 ? 0x44000000u : 0x66000000u);
+    EXPECT_FLOAT_EQ(p.vx, vx);
+    EXPECT_FLOAT_EQ(p.vy, vy);
+    EXPECT_FLOAT_EQ(p.x, x);
+    EXPECT_FLOAT_EQ(p.y, y);
+    EXPECT_FLOAT_EQ(p.rotationSpeed, rotationSpeed);
+    EXPECT_FLOAT_EQ(p.rotation, rotation);
+    EXPECT_FLOAT_EQ(p.scale, scale);
+    EXPECT_FLOAT_EQ(p.life, 4.0f);
+  }
+
+  ClearTicks();
+  g_effectsManager.Clear();
+  g_back.sceneBank = 21;
+  g_saveBlock[SaveSlot::SceneMarker] = 2;
+  g_tick250ms = 1;
+  std::srand(2024);
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 2u);
+  std::srand(2024);
+  struct Smoke {
+    float x, y, scale, life;
+    int frame;
+  } slow{}, fast{};
+  slow.x = 130 + R() / 1820.3889f;
+  slow.y = 450 + R() / 3276.7f;
+  slow.scale = 1.8f + R() / 54611.664f;
+  slow.life = 0.7f + R() / 163835.0f;
+  slow.frame = std::rand() % 3;
+  fast.x = 130 + R() / 1365.2916f;
+  fast.y = 450 + R() / 1638.35f;
+  fast.scale = 0.6f + R() / 81917.5f;
+  fast.life = 1.5f + R() / 163835.0f;
+  fast.frame = std::rand() % 3;
+  const Smoke expected[2] = {slow, fast};
+  const float speeds[2] = {-14, -50};
+  for (int i = 0; i < 2; ++i) {
+    const SpriteParticle& p = *g_effectsManager.SpriteParticles()[static_cast<size_t>(i)];
+    EXPECT_EQ(p.sprite.animation, 23);
+    EXPECT_EQ(p.sprite.frame, expected[i].frame);
+    EXPECT_FLOAT_EQ(p.x, expected[i].x);
+    EXPECT_FLOAT_EQ(p.y, expected[i].y);
+    EXPECT_FLOAT_EQ(p.scale, expected[i].scale);
+    EXPECT_FLOAT_EQ(p.life, expected[i].life);
+    EXPECT_FLOAT_EQ(p.vy, speeds[i]);
+    EXPECT_FLOAT_EQ(p.scaleSpeed, -0.16f);
+  }
+}
+
+// The third chapter's scene reveals item 4 once, when groups 1 and 2 have fully changed.
+TEST_F(AmbientEffectsTest, ThirdChapterRevealRunsOnce) {
+  g_back.state = CBack::SCENE;
+  g_back.sceneBank = 29;
+  g_back.itemCount = 10;
+  g_back.itemStates[4] = -2;
+  g_back.itemAlphas[4] = 0.5f;
+  g_back.groupFades[1] = 1;
+  g_back.groupFades[2] = 0.5f;
+  AllTicks();
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  EXPECT_EQ(g_back.itemStates[4], -2);
+  g_back.groupFades[2] = 1;
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  EXPECT_EQ(g_back.itemStates[4], 1);
+  EXPECT_EQ(g_back.itemAlphas[4], 0.0f);
+  EXPECT_FLOAT_EQ(g_back.groupFades[3], 0.01f);
+  EXPECT_TRUE(Emitted().empty());
+  g_back.itemStates[4] = -2;
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  EXPECT_EQ(g_back.itemStates[4], -2);
+}
+
+}  // namespace

@@ -1,0 +1,618 @@
+// The chapter scene: its set-up from the item flags, the hint search, clicks on pieces, slots and
+// targets, the completion with its one-shot save, and every scene of game A's built content solved
+// by scripted clicks through the mouse state and the scene's update.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/board_event.h"
+#include "board/effects_manager.h"
+#include "engine/formats/sprite_set_format.h"
+#include "engine/globals.h"
+#include "engine/high_scores.h"
+#include "engine/interface_manager.h"
+#include "engine/profiles.h"
+#include "engine/save_block.h"
+#include "engine/shared_sprite.h"
+#include "engine/sound_manager.h"
+#include "engine/transitions.h"
+#include "platform/recording_device.h"
+#include "platform/recording_sprite.h"
+#include "scenes/back.h"
+#include "tests/resource_test_fixture.h"
+#include "tools/sound_synth.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using formats::SpriteSetSource;
+
+constexpr float kDt = 0.025f;
+
+// Item flags.
+int Piece(int slot, int bit, bool visible = true) {
+  return (slot << 2) | (bit << 6) | (visible ? 1 << 10 : 0);
+}
+int Target(int slot, int changesGroup = 0, int kind = 1) {
+  return kind | (slot << 2) | (1 << 10) | (changesGroup << 16);
+}
+
+// A scene item for a synthetic scene bank: its flags and its box.
+struct TestItem {
+  int flags;
+  int x, y, w, h;
+};
+
+// The scene's state, the frame loop and the clicks, shared by both fixtures. Every global the
+// scene touches is put back afterwards.
+class SceneDriver {
+ protected:
+  void Begin() {
+    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    std::copy(std::begin(g_highScores), std::end(g_highScores), savedScores_);
+    savedScreen_ = g_screenState;
+    savedProfiles_.swap(g_profiles);
+    savedCurrent_ = g_currentProfile;
+    auto record = std::make_unique<ProfileRecord>();
+    std::u16string name = u"Ilsa";
+    std::copy(name.begin(), name.end(), record->name);
+    record->name[name.size()] = 0;
+    record->score = 0;
+    g_profiles.push_back(std::move(record));
+    g_currentProfile = 0;
+    std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+    g_screenState = 6;
+    ResetTransitionGlobals();
+    g_effectsManager.Clear();
+    g_board.ClearEvents();
+    device_ = platform::RecordingDevice::Create();
+    g_back.OnCreateDevice(device_, nullptr);
+    g_mouseX = g_mouseY = -100;
+    g_leftButton = g_rightButton = 0;
+    // Sounds, when the machine can play them: a tone in every slot.
+    savedSound_ = g_pSoundManager;
+    savedSoundOn_ = g_soundOn;
+    sounds_ = std::make_unique<CSoundManager>();
+    if (sounds_->Init(nullptr, 2, 44100, 16)) {
+      std::vector<float> samples(22050);
+      for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(static_cast<float>(i) * 0.05f);
+      const std::vector<std::uint8_t> tone = EncodeOggVorbis(samples, 1, 22050);
+      bool all = true;
+      for (int i = 0; i < sounds_->SlotCount(); ++i)
+        all = all && sounds_->AddSoundFromMemory(tone.data(), tone.size()) == 0;
+      if (all) {
+        g_soundOn = 1;
+        g_pSoundManager = sounds_.get();
+      }
+    }
+  }
+  void End() {
+    g_pSoundManager = savedSound_;
+    g_soundOn = savedSoundOn_;
+    sounds_.reset();
+    g_back.SetState(CBack::NONE, 0, 0);
+    g_back.OnDestroyDevice();
+    g_board.ClearEvents();
+    g_effectsManager.Clear();
+    g_interfaceManager.CloseAll(true);
+    for (CInterfaceWindow* w : g_interfaceManager.windows) delete w;
+    g_interfaceManager.windows.clear();
+    g_interfaceManager.topInputWindow = nullptr;
+    g_interfaceManager.dimming = 0;
+    ResetTransitionGlobals();
+    g_tick25ms = g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+    g_leftButton = g_rightButton = 0;
+    g_pSprite = nullptr;
+    device_->Release();
+    g_profiles.swap(savedProfiles_);
+    g_currentProfile = savedCurrent_;
+    g_screenState = savedScreen_;
+    std::copy(std::begin(savedScores_), std::end(savedScores_), g_highScores);
+    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+  }
+
+  // One frame of the chapter-scene screen: the background object's update, then the effects.
+  void Frame(int left = 0, int right = 0) {
+    ++frame_;
+    g_tick25ms = 1;
+    g_tick50ms = frame_ % 2 == 0;
+    g_tick250ms = frame_ % 10 == 0;
+    g_tick500ms = frame_ % 20 == 0;
+    g_tick1s = frame_ % 40 == 0;
+    g_leftButton = left;
+    g_rightButton = right;
+    g_back.Update(kDt, time_);
+    g_effectsManager.Update(kDt);
+    time_ += kDt;
+    g_leftButton = g_rightButton = 0;
+    if (sprite_) {
+      // Now and then the scene is drawn as well.
+      if (frame_ % 7 == 0) {
+        g_pSprite = sprite_;
+        g_back.Render(time_);
+        sprite_->Clear();
+        g_pSprite = nullptr;
+      }
+    }
+  }
+  void RunFor(float seconds) {
+    for (float t = 0; t < seconds - 1e-4f; t += kDt) Frame();
+  }
+  void Click(int x, int y) {
+    g_mouseX = x;
+    g_mouseY = y;
+    Frame(1);
+  }
+  // The last play of sound `id` since Mark(), when sounds are on.
+  void Mark() {
+    for (int i = 0; i < kMaxSounds; ++i) {
+      SoundSlot* s = sounds_ ? sounds_->Slot(i) : nullptr;
+      lastVoices_[i] = s ? s->lastVoice : -1;
+    }
+  }
+  bool Played(int id) {
+    SoundSlot* s = g_pSoundManager ? g_pSoundManager->Slot(id) : nullptr;
+    return s && s->lastVoice != lastVoices_[id];
+  }
+  bool HaveSound() const { return g_pSoundManager != nullptr; }
+
+  static SpriteBox Box(int i) { return g_back.SceneItemBox(i); }
+  static bool Inside(const SpriteBox& b, int x, int y) {
+    return x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+  }
+  // A point of item i that no item above it would take the click at; false when there is none.
+  static bool FreePoint(int i, int& x, int& y) {
+    const SpriteBox b = Box(i);
+    for (int py = b.y + b.height / 2, n = 0; n < b.height; ++n, py += (n % 2 ? n : -n)) {
+      for (int px = b.x; px < b.x + b.width; px += 2) {
+        bool covered = false;
+        for (int j = i + 1; j < g_back.itemCount && !covered; ++j) {
+          covered = g_back.itemStates[j] == 0 && g_back.itemAlphas[j] != 0 && Inside(Box(j), px, py);
+        }
+        if (!covered && Inside(b, px, py)) {
+          x = px;
+          y = py;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  platform::RecordingDevice* device_ = nullptr;
+  platform::RecordingSprite* sprite_ = nullptr;
+  int frame_ = 0;
+  float time_ = 0;
+
+ private:
+  std::int32_t savedBlock_[kSaveBlockCapacity];
+  HighScoreRow savedScores_[kHighScoreCapacity];
+  std::vector<std::unique_ptr<ProfileRecord>> savedProfiles_;
+  int savedCurrent_ = -1;
+  int savedScreen_ = 0;
+  CSoundManager* savedSound_ = nullptr;
+  unsigned char savedSoundOn_ = 0;
+  std::unique_ptr<CSoundManager> sounds_;
+  int lastVoices_[kMaxSounds] = {};
+};
+
+// Scenes of a synthetic scene bank (media.sfp entry 0, variant -1: picture 0, slots 1, items 2).
+class SyntheticSceneTest : public ResourceFolderTest, protected SceneDriver {
+ protected:
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    Begin();
+  }
+  void TearDown() override {
+    End();
+    ResourceFolderTest::TearDown();
+  }
+
+  // Writes the bank and enters the scene; the scene's result.
+  int Enter(const std::vector<TestItem>& items) {
+    SpriteSetSource s;
+    s.flags = formats::kSsImageRects | formats::kSsPieces | formats::kSsComposites |
+              formats::kSsCompositeBox | formats::kSsFrames | formats::kSsFrameExtra | formats::kSsAnimations;
+    s.wordMask = 0x3FFF;
+    s.byteMask = 0x3FFF;
+    std::vector<std::int32_t> itemFrames, slotFrames;
+    for (const TestItem& it : items) {
+      SpriteSetSource::Composite c;
+      c.boxX = it.x;
+      c.boxY = it.y;
+      c.boxWidth = it.w;
+      c.boxHeight = it.h;
+      s.composites.push_back(c);
+      s.frames.push_back({static_cast<std::int32_t>(s.composites.size() - 1), 1, 0, 0, it.flags});
+      itemFrames.push_back(static_cast<std::int32_t>(s.frames.size() - 1));
+    }
+    // Slot composites without pieces: nothing to draw, the scene still runs.
+    for (int k = 0; k < 4; ++k) {
+      s.composites.push_back({});
+      s.frames.push_back({static_cast<std::int32_t>(s.composites.size() - 1), 1, 0, 0, 0});
+      slotFrames.push_back(static_cast<std::int32_t>(s.frames.size() - 1));
+    }
+    s.animations = {{0, {0}}, {0, slotFrames}, {0, itemFrames}};
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(formats::WriteSpriteSet(s, bytes));
+    WritePack("media.sfp", {{"scene.spr", bytes}});
+    return g_back.SetState(CBack::SCENE, 0, -1);
+  }
+};
+
+// The masks start as 31 with every counted item's bit flipped: a slot whose items all have flag
+// bit 0 set (targets, never counted) starts complete, a bit counted twice cancels, and items
+// outside the four slots or the five bits change nothing.
+TEST_F(SyntheticSceneTest, MaskBuild) {
+  ASSERT_EQ(0, Enter({
+                   {Target(0), 10, 100, 50, 50},
+                   {Target(1), 70, 100, 50, 50},
+                   {Piece(1, 0), 130, 100, 20, 20},
+                   {Piece(1, 1), 160, 100, 20, 20},
+                   {Piece(2, 3), 190, 100, 20, 20},
+                   {Piece(2, 3), 220, 100, 20, 20},
+                   {Piece(3, 2) | (2 << 0), 250, 100, 20, 20},  // kind 2: a counted target
+                   {Piece(5, 0), 280, 100, 20, 20},             // no such slot
+                   {Piece(3, 7), 310, 100, 20, 20},             // no such bit
+                   {Piece(0, 1, false), 340, 100, 21, 11},
+               }));
+  EXPECT_EQ(g_back.state, CBack::SCENE);
+  EXPECT_EQ(g_back.itemCount, 10);
+  EXPECT_EQ(g_back.slotMasks[0], 31 ^ 2);
+  EXPECT_EQ(g_back.slotMasks[1], 31 ^ 3);
+  EXPECT_EQ(g_back.slotMasks[2], 31);  // bit 3 twice
+  EXPECT_EQ(g_back.slotMasks[3], 31 ^ 4);
+  EXPECT_EQ(g_back.itemAlphas[9], 0.0f);
+  EXPECT_EQ(g_back.itemAlphas[2], 1.0f);
+  EXPECT_EQ(g_back.itemStates[7], -2);  // takes no part
+  EXPECT_EQ(g_back.itemStates[8], -2);
+  EXPECT_EQ(g_back.itemStates[2], 0);
+  EXPECT_FLOAT_EQ(g_back.itemCentres[9][0], 350.0f);  // 340 + 21 / 2
+  EXPECT_FLOAT_EQ(g_back.itemCentres[9][1], 105.0f);  // 100 + 11 / 2
+  EXPECT_FLOAT_EQ(g_back.zoom, 1.2f);
+  EXPECT_FLOAT_EQ(g_back.zoomTarget, 1.0f);
+  // The three title texts wait in the board's event list.
+  EXPECT_EQ(g_board.events.size(), 3u);
+  // An invalid item never takes a click.
+  Click(285, 105);
+  EXPECT_EQ(g_back.itemStates[7], -2);
+}
+
+// The item arrays hold 50: a longer item animation is cut to 50.
+TEST_F(SyntheticSceneTest, ItemCountIsCappedAt50) {
+  std::vector<TestItem> items;
+  for (int i = 0; i < 60; ++i) items.push_back({Target(i % 4), 10 * (i % 10), 100, 5, 5});
+  ASSERT_EQ(0, Enter(items));
+  EXPECT_EQ(g_back.itemCount, 50);
+  RunFor(1.0f);
+}
+
+// The hint takes the topmost idle piece that no visible idle target above it covers; with no
+// piece left, the first complete slot and its first target; with nothing, the charge stays.
+TEST_F(SyntheticSceneTest, HintSearch) {
+  ASSERT_EQ(0, Enter({
+                   {Piece(0, 0), 100, 200, 20, 20},        // 0: free
+                   {Piece(0, 1), 300, 200, 20, 20},        // 1: covered by 2
+                   {Target(2), 290, 190, 60, 60},          // 2: covers 1's centre
+                   {Target(1), 500, 300, 60, 60},          // 3
+                   {Target(1, 0, 3), 600, 300, 60, 60},    // 4
+                   {Piece(0, 2, false), 50, 400, 20, 20},  // 5: hidden, above 2 in no box
+               }));
+  // Slots 1 and 2 have no counted items: complete from the start.
+  ASSERT_EQ(g_back.slotMasks[1], 31);
+  ASSERT_EQ(g_back.slotMasks[2], 31);
+  g_back.hintCharge = 20;
+  Click(179, 35);
+  EXPECT_EQ(g_back.highlightedItem, 5);  // hidden pieces count too
+  EXPECT_FLOAT_EQ(g_back.highlightTimer, 3.0f);
+  EXPECT_EQ(g_back.hintCharge, 0.0f);
+
+  g_back.itemStates[5] = -2;
+  g_back.hintCharge = 20;
+  Click(179, 35);
+  EXPECT_EQ(g_back.highlightedItem, 0);  // 1 is covered by target 2
+  EXPECT_EQ(g_back.highlightedSlot, -1);
+
+  // A click elsewhere shortens the highlight.
+  Click(700, 550);
+  EXPECT_FLOAT_EQ(g_back.highlightTimer, 0.1f);
+  RunFor(0.2f);
+  EXPECT_EQ(g_back.highlightedItem, -1);
+
+  // No pieces: the first complete slot, 1, and its first target, item 3.
+  g_back.itemStates[0] = g_back.itemStates[1] = -2;
+  g_back.hintCharge = 20;
+  Click(179, 35);
+  EXPECT_EQ(g_back.highlightedSlot, 1);
+  EXPECT_EQ(g_back.highlightedItem, 3);
+
+  // Nothing at all: no highlight, the charge stays full.
+  for (int k = 0; k < 4; ++k) g_back.slotMasks[k] = 0x20 | 31;
+  g_back.hintCharge = 20;
+  Click(179, 35);
+  EXPECT_EQ(g_back.highlightedSlot, -1);
+  EXPECT_EQ(g_back.highlightedItem, -1);
+  EXPECT_EQ(g_back.highlightTimer, 0.0f);
+  EXPECT_FLOAT_EQ(g_back.hintCharge, 20.0f);
+
+  // An uncharged hint does nothing.
+  g_back.slotMasks[1] = 31;
+  g_back.hintCharge = 10;
+  Click(179, 35);
+  EXPECT_EQ(g_back.highlightedSlot, -1);
+}
+
+// Slots are selected and deselected by clicks and a right-button release; a target of another
+// slot plays 12 and keeps everything; the right target is used and changes its group.
+TEST_F(SyntheticSceneTest, SlotsAndTargets) {
+  ASSERT_EQ(0, Enter({
+                   {Target(0, 3), 100, 200, 60, 60},              // 0: slot 0, changes group 3
+                   {Target(1), 300, 200, 60, 60},                 // 1: slot 1
+                   {Piece(2, 0) | (3 << 12), 500, 200, 20, 20},   // 2: group 3, visible
+                   {(3 << 12) | (3 << 2) | 3, 600, 200, 20, 20},  // 3: group 3, hidden
+               }));
+  ASSERT_EQ(g_back.slotMasks[0], 31);
+  ASSERT_EQ(g_back.slotMasks[1], 31);
+  // A piece while no slot is selected flies; here the slot is selected first.
+  Mark();
+  Click(258, 48);
+  EXPECT_EQ(g_back.selectedSlot, 0);
+  EXPECT_TRUE(!HaveSound() || Played(1));
+  Mark();
+  Click(258, 48);  // again: deselected, silently
+  EXPECT_EQ(g_back.selectedSlot, -1);
+  EXPECT_TRUE(!HaveSound() || !Played(1));
+  Click(258, 48);
+  Frame(0, 3);  // a right release deselects
+  EXPECT_EQ(g_back.selectedSlot, -1);
+
+  Click(258, 48);
+  Click(510, 210);  // a piece while a slot is selected: taken, nothing happens
+  EXPECT_EQ(g_back.itemStates[2], 0);
+  EXPECT_EQ(g_back.selectedSlot, 0);
+  Mark();
+  Click(330, 230);  // slot 1's target with slot 0 selected
+  EXPECT_TRUE(!HaveSound() || Played(12));
+  EXPECT_EQ(g_back.selectedSlot, 0);
+  EXPECT_EQ(g_back.itemStates[1], 0);
+  EXPECT_EQ(g_back.slotMasks[0], 31);
+  EXPECT_EQ(g_back.slotMasks[1], 31);
+
+  Mark();
+  Click(130, 230);  // the right target
+  EXPECT_TRUE(!HaveSound() || Played(2));
+  EXPECT_EQ(g_back.selectedSlot, -1);
+  EXPECT_EQ(g_back.slotMasks[0], 31 | 0x20);
+  EXPECT_EQ(g_back.itemStates[0], -1);
+  EXPECT_EQ(g_back.itemStates[2], -1);  // visible: leaves
+  EXPECT_EQ(g_back.itemStates[3], 1);   // hidden: appears
+  EXPECT_GT(g_back.groupFades[3], 0.0f);
+  RunFor(1.1f);
+  EXPECT_EQ(g_back.itemStates[0], -2);
+  EXPECT_EQ(g_back.itemStates[3], -2);
+  EXPECT_EQ(g_back.itemAlphas[3], 1.0f);
+  EXPECT_FLOAT_EQ(g_back.groupFades[3], 1.0f);
+  // Used slots cannot be selected again.
+  Click(258, 48);
+  EXPECT_EQ(g_back.selectedSlot, -1);
+}
+
+// A clicked piece flies into its slot in a second; the slot's last piece completes it.
+TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
+  std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}};
+  for (int b = 0; b < 5; ++b) items.push_back({Piece(0, b), 100 + 40 * b, 200, 20, 20});
+  ASSERT_EQ(0, Enter(items));
+  EXPECT_EQ(g_back.slotMasks[0], 0);
+  for (int b = 0; b < 5; ++b) {
+    Mark();
+    Click(110 + 40 * b, 210);
+    EXPECT_TRUE(!HaveSound() || Played(7));
+    EXPECT_EQ(g_back.itemStates[1 + b], -1);
+    RunFor(0.5f);
+    EXPECT_EQ(g_back.slotMasks[0], (1 << b) - 1);
+    Mark();
+    RunFor(0.55f);
+    EXPECT_EQ(g_back.slotMasks[0], (2 << b) - 1);
+    EXPECT_EQ(g_back.itemStates[1 + b], -2);
+    EXPECT_TRUE(!HaveSound() || Played(b == 4 ? 26 : 28));
+  }
+  // A done piece takes no more clicks.
+  Click(110, 210);
+  EXPECT_EQ(g_back.itemStates[1], -2);
+}
+
+// The completion runs once: after it saved and left, later seconds change nothing.
+TEST_F(SyntheticSceneTest, CompletionRunsOnce) {
+  ASSERT_EQ(0, Enter({{Target(0), 100, 400, 60, 60}}));
+  g_saveBlock[SaveSlot::Level] = 95;
+  g_saveBlock[SaveSlot::Score] = 123456;
+  g_saveBlock[SaveSlot::SceneMarker] = 1;
+  for (int k = 0; k < 4; ++k) g_back.slotMasks[k] = 31 | 0x20;
+  g_board.ClearEvents();
+  RunFor(1.0f);
+  EXPECT_EQ(g_back.completionCounter, -1);
+  RunFor(4.0f);
+  ASSERT_TRUE(g_transitionRunning);
+  EXPECT_EQ(g_transitionTarget, 8);
+  EXPECT_EQ(g_saveBlock[SaveSlot::GameCompleted], 1);
+  EXPECT_EQ(g_saveBlock[SaveSlot::Level], 0);
+  int rows = 0;
+  for (int r = 0; r < HighScoreRows(); ++r) rows += g_highScores[r].score == 123456u ? 1 : 0;
+  EXPECT_EQ(rows, 1);
+  // The scene goes on updating until the transition's midpoint: nothing runs a second time.
+  ResetTransitionGlobals();
+  g_saveBlock[SaveSlot::Level] = 95;
+  g_saveBlock[SaveSlot::Score] = 123456;
+  RunFor(3.0f);
+  EXPECT_FALSE(g_transitionRunning);
+  EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], -1);
+  rows = 0;
+  for (int r = 0; r < HighScoreRows(); ++r) rows += g_highScores[r].score == 123456u ? 1 : 0;
+  EXPECT_EQ(rows, 1);
+}
+
+// --- every scene of the built content, solved -------------------------------------------------------
+
+const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
+
+void SetFolder(WCHAR* dst, const std::string& path) {
+  const std::u16string w = FromUtf8(path);
+  ASSERT_LT(w.size(), static_cast<std::size_t>(MAX_PATH));
+  std::copy(w.begin(), w.end(), dst);
+  dst[w.size()] = 0;
+}
+
+class BuiltSceneTest : public ::testing::Test, protected SceneDriver {
+ protected:
+  void SetUp() override {
+    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
+    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
+    scratch_ = fs::path(VQ_TEST_TMP) / "chapter_scene";
+    fs::create_directories(scratch_);
+    SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    SetFolder(g_userDataFolder, scratch_.string() + "/");
+    SetFolder(g_tempFilePath, (scratch_ / "data.tmp").string());
+    hasContent_ = fs::exists(kGameFolder / "Resources" / "media.sfp");
+    Begin();
+    sprite_ = &sprite_storage_;
+    g_interfaceManager.ingameBank.OnCreateDevice(device_);
+    if (hasContent_) g_interfaceManager.LoadIngameSprites(49);
+  }
+  void TearDown() override {
+    g_interfaceManager.ingameBank.Unload();
+    g_interfaceManager.ingameBank.OnDestroyDevice();
+    End();
+    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
+    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
+  }
+
+  // Clicks until every slot is used: pieces while no slot is complete, then each complete slot
+  // carried to its target. False when no click is left to make.
+  bool Solve() {
+    for (int guard = 0; guard < 200; ++guard) {
+      int used = 0;
+      for (int k = 0; k < 4; ++k) used += (g_back.slotMasks[k] & 0x20) ? 1 : 0;
+      if (used == 4) return true;
+      bool acted = false;
+      for (int k = 0; k < 4 && !acted; ++k) {
+        if (g_back.slotMasks[k] != 31) continue;
+        for (int i = g_back.itemCount - 1; i >= 0 && !acted; --i) {
+          const int f = g_back.itemFlags[i];
+          if ((f & 3) == 0 || ((f >> 2) & 15) != k || g_back.itemStates[i] != 0 || g_back.itemAlphas[i] == 0)
+            continue;
+          int x = 0, y = 0;
+          if (!FreePoint(i, x, y)) continue;
+          Click(static_cast<int>(258 + 95 * k), 48);
+          if (g_back.selectedSlot != k) return false;
+          // Over the target the drawing marks the carried object as usable.
+          g_mouseX = x;
+          g_mouseY = y;
+          g_pSprite = sprite_;
+          g_back.Render(time_);
+          g_pSprite = nullptr;
+          EXPECT_EQ(g_back.targetHover, 1);
+          Click(x, y);
+          if (!(g_back.slotMasks[k] & 0x20)) return false;
+          acted = true;
+        }
+      }
+      for (int i = g_back.itemCount - 1; i >= 0 && !acted; --i) {
+        if ((g_back.itemFlags[i] & 3) != 0 || g_back.itemStates[i] != 0 || g_back.itemAlphas[i] == 0)
+          continue;
+        int x = 0, y = 0;
+        if (!FreePoint(i, x, y)) continue;
+        Click(x, y);
+        if (g_back.itemStates[i] != -1) return false;
+        acted = true;
+      }
+      if (!acted) return false;
+      RunFor(1.1f);
+    }
+    return false;
+  }
+
+  bool hasContent_ = false;
+
+ private:
+  platform::RecordingSprite sprite_storage_;
+  fs::path scratch_;
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH], savedUser_[MAX_PATH];
+};
+
+TEST_F(BuiltSceneTest, EveryChapterSceneIsSolvedAndLeft) {
+  if (!hasContent_) GTEST_SKIP() << "no built content";
+  struct Case {
+    int level, marker, bank, variant;
+  };
+  std::vector<Case> cases;
+  for (int c = 1; c <= 4; ++c) {
+    cases.push_back({24 * (c - 1), -1, 4 * c + 16, -1});
+    cases.push_back({24 * (c - 1) + 12, 0, 4 * c + 17, 0});
+    cases.push_back({24 * (c - 1) + 12, 1, 4 * c + 17, 1});
+    cases.push_back({24 * c, 2, 4 * c + 17, 2});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " marker " + std::to_string(c.marker));
+    std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+    for (int slot = SaveSlot::HintShown; slot <= SaveSlot::DialogueShownLast; ++slot) g_saveBlock[slot] = 1;
+    g_saveBlock[SaveSlot::Level] = c.level;
+    g_saveBlock[SaveSlot::SceneMarker] = c.marker;
+    g_saveBlock[SaveSlot::Score] = 5000 + c.level;
+    ResetTransitionGlobals();
+    g_back.SetState(CBack::NONE, 0, 0);
+    ASSERT_EQ(0, g_back.SetState(CBack::SCENE, c.bank, c.variant));
+    // Every piece is visible at the start and every slot starts empty.
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(g_back.slotMasks[k], 0);
+    RunFor(1.0f);
+    ASSERT_TRUE(Solve());
+
+    bool sawItem = false, sawClosingText = false;
+    int maxCounter = 0;
+    for (int f = 0; f < 40 * 20 && !g_transitionRunning; ++f) {
+      Frame();
+      maxCounter = std::max(maxCounter, g_back.completionCounter);
+      sawItem = sawItem || g_board.FindEvent(SceneItem) != nullptr;
+      for (const BoardEvent* e : g_board.events)
+        sawClosingText = sawClosingText || (e->type == Text && e->slot == 9);
+    }
+    ASSERT_TRUE(g_transitionRunning);
+    if (c.marker < 2) {
+      EXPECT_EQ(g_back.completionCounter, -1);
+      EXPECT_TRUE(sawClosingText);
+      EXPECT_FALSE(sawItem);
+      EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], c.marker + 1);
+    } else {
+      EXPECT_EQ(maxCounter, 5);
+      EXPECT_FALSE(sawClosingText);
+      EXPECT_TRUE(sawItem);
+    }
+    if (c.level < 95) {
+      EXPECT_EQ(g_transitionTarget, 5);
+      if (c.marker == 2) {
+        EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], -1);
+      }
+      EXPECT_EQ(g_saveBlock[SaveSlot::Level], c.level);
+    } else {
+      // The game's last scene: the high score, the partial reset and the ending comic.
+      EXPECT_EQ(g_transitionTarget, 8);
+      EXPECT_EQ(g_transitionArg1, 1);
+      EXPECT_EQ(g_saveBlock[SaveSlot::GameCompleted], 1);
+      EXPECT_EQ(g_saveBlock[SaveSlot::Level], 0);
+      EXPECT_EQ(g_saveBlock[SaveSlot::Score], 0);
+      EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], -1);
+      bool entered = false;
+      for (int r = 0; r < HighScoreRows(); ++r) entered = entered || g_highScores[r].score == 5000u + 96u;
+      EXPECT_TRUE(entered);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+// Runs the real program in-process (WinMain and its main loop) and drives it like a player: a
+// script runs on a second thread in lock step with the main loop, so that it reads like a player's
+// session ("click here, wait until the map shows") while everything it does happens between two
+// frames. The main loop calls g_beforeFrameHook before each frame; there the hook hands control to
+// the script until the script asks for the next frame. The script only queues what touches the
+// window or the device (synthetic input through the platform's injection hooks, screenshots); the
+// hook carries those out on the main thread. The main thread is blocked while the script runs, so
+// the script may read and change the game's globals freely.
+//
+// Shared by the course test (tests/course_test.cpp) and the frame-cost benchmark
+// (benchmarks/course_benchmark.cpp); it uses no test framework.
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/framework_adapt.h"
+#include "engine/globals.h"
+#include "engine/winmain.h"
+#include "platform/d3d9.h"
+#include "platform/dxut.h"
+#include "platform/letterbox.h"
+#include "platform/window.h"
+#include "platform/window_internal.h"
+#include "platform/winfile.h"
+
+namespace course {
+
+namespace fs = std::filesystem;
+
+// ---- A small PNG writer: stored (uncompressed) deflate blocks ----
+
+inline std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+inline void PngChunk(std::vector<std::uint8_t>& png, const char* type,
+                     const std::vector<std::uint8_t>& data) {
+  PutU32(png, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  PutU32(png, Crc32(body.data(), body.size()));
+}
+
+// 0xAARRGGBB pixels, rows top-down, written as an opaque RGB PNG.
+inline bool WritePng(const fs::path& path, const std::vector<std::uint32_t>& pixels, int w, int h) {
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(h) * (3 * w + 1));
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = pixels[static_cast<std::size_t>(y) * w + x];
+      raw.push_back(static_cast<std::uint8_t>(c >> 16));
+      raw.push_back(static_cast<std::uint8_t>(c >> 8));
+      raw.push_back(static_cast<std::uint8_t>(c));
+    }
+  }
+  std::vector<std::uint8_t> z = {0x78, 0x01};
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+    z.push_back(pos + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<std::uint8_t>(n));
+    z.push_back(static_cast<std::uint8_t>(n >> 8));
+    z.push_back(static_cast<std::uint8_t>(~n));
+    z.push_back(static_cast<std::uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+             raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+  }
+  PutU32(z, (b << 16) | a);
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<std::uint8_t> header;
+  PutU32(header, static_cast<std::uint32_t>(w));
+  PutU32(header, static_cast<std::uint32_t>(h));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  PngChunk(png, "IHDR", header);
+  PngChunk(png, "IDAT", z);
+  PngChunk(png, "IEND", {});
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(out);
+}
+
+// ---- Timing ----
+
+inline std::int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+inline std::int64_t WallNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What one frame cost: the screen state it ran in and the main thread's CPU and wall time of the
+// frame-move and frame-render callbacks.
+struct FrameCost {
+  int screenState;
+  std::int64_t moveCpu, moveWall, renderCpu, renderWall;
+};
+
+// Thrown inside the script when the program has ended, to unwind it.
+struct ProgramEnded {};
+
+class Driver {
+ public:
+  // gameFolder: the folder of the program file, holding Resources and Publishers.
+  explicit Driver(fs::path gameFolder) : gameFolder_(std::move(gameFolder)) {}
+
+  // ---- Running ----
+
+  // Runs WinMain with the command line, and the script beside it; returns WinMain's exit code.
+  // The script ends with the program (ProgramEnded is caught here) or by returning, after which
+  // the program is ended with the quit message after `graceFrames` more frames.
+  int Run(const std::u16string& commandLine, std::function<void(Driver&)> script, bool measure = false,
+          int graceFrames = 50) {
+    script_ = std::move(script);
+    measure_ = measure;
+    graceFrames_ = graceFrames;
+    startWall_ = WallNs();
+    SetModuleFileNameForTests((gameFolder_ / "brakmere").string().c_str());
+    current_ = this;
+    g_beforeFrameHook = &Driver::Hook;
+    std::u16string line = commandLine;
+    const int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
+    g_beforeFrameHook = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      ended_ = true;
+      scriptTurn_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    // The framework's own shutdown, which otherwise waits for the process exit.
+    DXUTShutdown(DXUTGetExitCode());
+    DXUTResetStateForTests();
+    // Closing the window posts a quit message of its own; a later run must not find it.
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    current_ = nullptr;
+    SetModuleFileNameForTests(nullptr);
+    return code;
+  }
+
+  // ---- Used by the script ----
+
+  // Lets n frames run.
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) Yield();
+  }
+  // Runs frames until pred holds (checked before each frame); false when the budget ran out.
+  bool Until(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      Yield();
+    }
+    return pred();
+  }
+  int FrameNumber() const { return frame_; }
+
+  // Mouse and keys, in game-screen pixels; each takes effect in the frames after the call.
+  void MoveTo(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    Queue([this, x, y] { PlatformInjectMouseMove(DXUTGetHWND(), WindowX(x), WindowY(y)); });
+  }
+  void Press() {
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 1, true, WindowX(mouseX_), WindowY(mouseY_)); });
+  }
+  void Release() {
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 1, false, WindowX(mouseX_), WindowY(mouseY_)); });
+  }
+  void RightClick() {
+    Queue([this] {
+      PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_));
+      PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_));
+    });
+    Frame(3);
+  }
+  // Move, wait, press, hold, release: a click the game sees as pressed, held and released.
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    Frame(3);
+    Press();
+    Frame(3);
+    Release();
+    Frame(3);
+  }
+  // Press at the first point, move through the others, release at the last.
+  void Drag(const std::vector<std::array<int, 2>>& path) {
+    MoveTo(path[0][0], path[0][1]);
+    Frame(3);
+    Press();
+    Frame(3);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      MoveTo(path[i][0], path[i][1]);
+      Frame(3);
+    }
+    Release();
+    Frame(3);
+  }
+  void Key(int virtualKey) {
+    Queue([virtualKey] {
+      PlatformInjectKey(DXUTGetHWND(), virtualKey, true, false);
+      PlatformInjectKey(DXUTGetHWND(), virtualKey, false, false);
+    });
+    Frame(3);
+  }
+  void Type(const std::string& utf8) {
+    Queue([utf8] { PlatformInjectChar(DXUTGetHWND(), utf8.c_str()); });
+    Frame(3);
+  }
+  // Saves the last presented frame as <dir>/course_<name>.png.
+  void Screenshot(const std::string& name) {
+    if (screenshotDir_.empty()) return;
+    Queue([this, name] { SaveScreenshot(screenshotDir_ / ("course_" + name + ".png")); });
+    Frame();
+  }
+  void SetScreenshotDir(fs::path dir) { screenshotDir_ = std::move(dir); }
+
+  // Screen states passed through, in order (each change once).
+  const std::vector<int>& States() const { return states_; }
+  // Costs of every frame since the start (only when measuring).
+  const std::vector<FrameCost>& Costs() const { return costs_; }
+  // Milliseconds from Run to the end of the first presented frame.
+  double FirstFrameMs() const { return firstFrameMs_; }
+  const std::vector<std::string>& Screenshots() const { return saved_; }
+
+ private:
+  static inline Driver* current_ = nullptr;
+
+  // The window pixel that maps back onto game pixel x (y): the letterbox maps by floor division.
+  int WindowX(int x) const {
+    const platform::Letterbox box = platform::ComputeLetterbox(clientW_, clientH_);
+    return box.x + (x * box.width + platform::kScreenWidth - 1) / platform::kScreenWidth;
+  }
+  int WindowY(int y) const {
+    const platform::Letterbox box = platform::ComputeLetterbox(clientW_, clientH_);
+    return box.y + (y * box.height + platform::kScreenHeight - 1) / platform::kScreenHeight;
+  }
+
+  void Queue(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+
+  void SaveScreenshot(const fs::path& path) {
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    if (!device) return;
+    IDirect3DSurface9* bb = nullptr;
+    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK || !bb) return;
+    D3DSURFACE_DESC desc{};
+    bb->GetDesc(&desc);
+    D3DLOCKED_RECT lr{};
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      const int w = static_cast<int>(desc.Width), h = static_cast<int>(desc.Height);
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(lr.pBits) +
+                                                                 static_cast<std::ptrdiff_t>(y) * lr.Pitch);
+        std::copy(row, row + w, pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
+      }
+      bb->UnlockRect();
+      if (WritePng(path, pixels, w, h)) saved_.push_back(path.string());
+    }
+    bb->Release();
+  }
+
+  // Script side: hand the turn to the main loop and wait for it to come back.
+  void Yield() {
+    std::unique_lock lock(mutex_);
+    scriptTurn_ = false;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return scriptTurn_; });
+    if (ended_) throw ProgramEnded{};
+  }
+
+  static void Hook() {
+    if (current_) current_->BeforeFrame();
+  }
+
+  static void TimedMove(IDirect3DDevice9* device, double time, float elapsed) {
+    const std::int64_t c0 = ThreadCpuNs(), w0 = WallNs();
+    current_->move_(device, time, elapsed);
+    current_->pending_.moveCpu = ThreadCpuNs() - c0;
+    current_->pending_.moveWall = WallNs() - w0;
+  }
+  static void TimedRender(IDirect3DDevice9* device, double time, float elapsed) {
+    const std::int64_t c0 = ThreadCpuNs(), w0 = WallNs();
+    current_->render_(device, time, elapsed);
+    current_->pending_.renderCpu = ThreadCpuNs() - c0;
+    current_->pending_.renderWall = WallNs() - w0;
+  }
+
+  void BeforeFrame() {
+    DXUTState& s = DXUTGetState();
+    if (frame_ == 1) firstFrameMs_ = (WallNs() - startWall_) / 1e6;
+    if (measure_) {
+      if (frame_ > 0) costs_.push_back(pending_);
+      pending_ = {g_screenState, 0, 0, 0, 0};
+      if (s.frameMove != &Driver::TimedMove) {
+        move_ = s.frameMove;
+        render_ = s.frameRender;
+        s.frameMove = &Driver::TimedMove;
+        s.frameRender = &Driver::TimedRender;
+      }
+    }
+    ++frame_;
+    if (states_.empty() || states_.back() != g_screenState) states_.push_back(g_screenState);
+    RECT client{};
+    if (GetClientRect(DXUTGetHWND(), &client) && client.right > 0 && client.bottom > 0) {
+      clientW_ = client.right;
+      clientH_ = client.bottom;
+    }
+
+    if (scriptDone_) {
+      if (--graceFrames_ == 0) PostQuitMessage(0);
+      return;
+    }
+    if (!thread_.joinable()) {
+      scriptTurn_ = false;
+      thread_ = std::thread([this] {
+        {
+          std::unique_lock lock(mutex_);
+          cv_.wait(lock, [this] { return scriptTurn_; });
+        }
+        try {
+          if (!ended_) script_(*this);
+        } catch (const ProgramEnded&) {
+        }
+        std::unique_lock lock(mutex_);
+        scriptDone_ = true;
+        scriptTurn_ = false;
+        cv_.notify_all();
+      });
+    }
+    {
+      std::unique_lock lock(mutex_);
+      scriptTurn_ = true;
+      cv_.notify_all();
+      cv_.wait(lock, [this] { return !scriptTurn_; });
+    }
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(jobs_);
+    for (auto& job : jobs) job();
+  }
+
+  fs::path gameFolder_;
+  fs::path screenshotDir_;
+  std::function<void(Driver&)> script_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool scriptTurn_ = false;
+  bool scriptDone_ = false;
+  bool ended_ = false;
+  int graceFrames_ = 50;
+  int frame_ = 0;
+  int mouseX_ = 0, mouseY_ = 0;
+  int clientW_ = 800, clientH_ = 600;
+  std::vector<std::function<void()>> jobs_;
+  std::vector<int> states_;
+  std::vector<std::string> saved_;
+  bool measure_ = false;
+  LPDXUTCALLBACKFRAMEMOVE move_ = nullptr;
+  LPDXUTCALLBACKD3D9FRAMERENDER render_ = nullptr;
+  FrameCost pending_{};
+  std::vector<FrameCost> costs_;
+  std::int64_t startWall_ = 0;
+  double firstFrameMs_ = 0;
+};
+
+}  // namespace course

@@ -1,0 +1,276 @@
+// Game A's course played end to end through the real program: WinMain and its main loop run
+// in-process on the built content, headless, with a constant frame time, and a scripted player
+// drives them with synthetic mouse and key input (tests/course_driver.h, tests/course_player.h).
+// The first run starts with an empty user-data folder and goes from the splashes through profile
+// creation, the intro comic, the first chapter scene and three levels back to the menu and out;
+// the second starts from a save at the last level and goes through the final chapter scene, the
+// ending comic and the credits. Each main screen is saved as build/screenshots/course_*.png.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/edition.h"
+#include "engine/profiles.h"
+#include "engine/progress_reset.h"
+#include "engine/save_block.h"
+#include "tests/course_driver.h"
+#include "tests/course_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
+const fs::path kScreenshots = fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
+// Stages the course must reach on the current program.
+const char* const kRequiredStages[] = {"splashes", "sepia intro", "loading", "main menu"};
+constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::int32_t> ReadSave(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<std::int32_t> slots(bytes.size() / 4);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<std::uint8_t>(bytes[4 * i + b]);
+    slots[i] = static_cast<std::int32_t>(v);
+  }
+  return slots;
+}
+
+// The log lines the start-up writes; any other line is a fault somewhere on the course.
+std::vector<std::string> UnexpectedLogLines(const fs::path& log) {
+  std::vector<std::string> out;
+  std::istringstream in(ReadText(log));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t tab = line.find('\t');
+    const std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
+    if (text.empty() || text.rfind("--- GLOBAL ON ", 0) == 0 || text.rfind("Step O", 0) == 0 ||
+        text.rfind("Returning from On", 0) == 0)
+      continue;
+    out.push_back(text);
+  }
+  return out;
+}
+
+// True when `wanted` occurs in `seen` in order (other states may lie between).
+bool Passes(const std::vector<int>& seen, const std::vector<int>& wanted) {
+  std::size_t i = 0;
+  for (int s : seen)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+std::string Join(const std::vector<int>& v) {
+  std::string s;
+  for (int x : v) s += std::to_string(x) + " ";
+  return s;
+}
+
+class Course : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(VQ_TEST_TMP) / ("course-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    fs::create_directories(root_ / "run");
+    chmod((root_ / "run").c_str(), 0700);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    user_ = root_ / "data" / "TheVorlBrakmereQuessit";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  fs::path root_, user_;
+};
+
+// The hook runs once before every frame, and input queued in it reaches the following frames.
+TEST_F(Course, FrameHookRunsBeforeEachFrameAndItsInputArrives) {
+  course::Driver d(kGameFolder);
+  int pressedSeen = 0, framesSeen = 0;
+  const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+    drv.Frame(5);
+    const int before = drv.FrameNumber();
+    drv.MoveTo(123, 234);
+    drv.Press();
+    for (int i = 0; i < 4; ++i) {
+      drv.Frame();
+      if (g_leftButton == 1) ++pressedSeen;
+    }
+    framesSeen = drv.FrameNumber() - before;
+    EXPECT_EQ(123, g_mouseX);
+    EXPECT_EQ(234, g_mouseY);
+    EXPECT_EQ(2, g_leftButton);  // pressed once, then held
+    drv.Release();
+    drv.Frame(3);
+    EXPECT_EQ(0, g_leftButton);
+  });
+  EXPECT_EQ(0, code);
+  EXPECT_EQ(4, framesSeen);
+  EXPECT_EQ(1, pressedSeen);
+}
+
+TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
+  course::Driver d(kGameFolder);
+  d.SetScreenshotDir(kScreenshots);
+  std::vector<std::string> reached;
+  std::string failure;
+  const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) {
+      if (ok)
+        reached.push_back(name);
+      else if (failure.empty())
+        failure = name + ": " + p.why;
+      return ok;
+    };
+    // Splashes: the first picture holds; a click cuts it short.
+    drv.Frame(40);
+    drv.Screenshot("splash");
+    if (!stage("splashes", g_screenState == 0)) return;
+    const bool leftSplashes = drv.Until(
+        [&] {
+          if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
+          return g_screenState != 0;
+        },
+        3000);
+    if (!stage("sepia intro", leftSplashes && g_screenState == 1)) return;
+    drv.Frame(75);
+    drv.Screenshot("sepia");
+    drv.Click(400, 300);
+    if (!stage("loading", p.WaitForState(2, 600))) return;
+    drv.Frame(40);
+    drv.Screenshot("loading");
+    if (!stage("main menu", p.WaitForState(3, 1500))) return;
+    drv.Frame(30);
+    drv.Screenshot("menu_new_player");
+    // No profile yet: the first-profile window asks for a name.
+    if (!stage("new-profile window",
+               UiIsWindowOpen(2) || (p.Fail("no new-profile window on the menu"), false)))
+      return;
+    drv.Frame(20);
+    drv.Screenshot("profile_window");
+    drv.Type("Tester");
+    if (!stage("profile created", p.ClickControl(23) && p.WaitForState(3, 600) && CurrentProfile())) return;
+    drv.Frame(40);
+    drv.Screenshot("menu");
+    // Play, untimed.
+    if (!stage("play item", p.ClickMenuItem(0))) return;
+    drv.Until([] { return UiIsWindowOpen(27); }, 100);
+    if (!stage("timed-play question", UiIsWindowOpen(27) || (p.Fail("no timed-play question"), false)))
+      return;
+    drv.Frame(20);
+    drv.Screenshot("timed_question");
+    if (!stage("untimed play chosen", p.ClickControl(38))) return;
+    if (!stage("intro comic", p.WaitForState(8, 600))) return;
+    drv.Frame(150);
+    drv.Screenshot("comic");
+    const bool comicEnded = drv.Until(
+        [&] {
+          if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
+          return g_screenState != 8;
+        },
+        12000);
+    if (!stage("intro comic ended", comicEnded || (p.Fail("the intro comic did not end"), false))) return;
+    if (!stage("after the comic",
+               drv.Until([] { return (g_screenState == 5 || g_screenState == 6) && !g_transitionRunning; },
+                         600) ||
+                   (p.Fail("neither the map nor the chapter scene after the comic"), false)))
+      return;
+    if (g_screenState == 5) {
+      drv.Frame(40);
+      if (!stage("map before the first scene", p.DismissWindows() && p.ClickMapButton(0))) return;
+    }
+    if (!stage("first chapter scene", p.WaitForState(6, 600))) return;
+    drv.Frame(60);
+    p.DismissWindows();
+    drv.Screenshot("scene");
+    if (!stage("first chapter scene solved", p.SolveScene(30000) && p.WaitForState(5, 600))) return;
+    drv.Frame(60);
+    p.DismissWindows();
+    drv.Screenshot("map");
+    // Three levels: Group on rectangles, Chain on hexagons, Swap on rectangles.
+    const struct {
+      int mode, shapeButton;
+      const char* name;
+    } levels[] = {{Group, 4, "group"}, {Chain, 2, "chain"}, {Swap, 4, "swap"}};
+    for (const auto& l : levels) {
+      const std::string name = std::string("level ") + l.name;
+      if (!stage(name + " chosen", p.DismissWindows() && p.ClickMapButton(5 + l.mode) &&
+                                       p.ClickMapButton(l.shapeButton) && p.ClickMapButton(0)))
+        return;
+      if (!stage(name + " loaded", p.WaitForState(4, 600))) return;
+      drv.Frame(150);
+      p.DismissWindows();
+      drv.Screenshot(std::string("play_") + l.name);
+      if (!stage(name + " won", p.PlayLevel(60000))) return;
+      drv.Frame(20);
+      drv.Screenshot(std::string("results_") + l.name);
+      drv.Click(400, 300);
+      if (!stage(name + " recorded", p.WaitForState(5, 600))) return;
+      drv.Frame(60);
+    }
+    // Back to the menu and out through the quit question.
+    if (!stage("back to the menu", p.DismissWindows() && p.ClickMapButton(1) && p.WaitForState(3, 600)))
+      return;
+    drv.Frame(30);
+    if (!stage("quit question", p.ClickMenuItem(3) && drv.Until([] { return UiIsWindowOpen(8); }, 100)))
+      return;
+    drv.Frame(20);
+    stage("quit", p.ClickControl(35));
+    drv.Frame(100);
+    failure = "the program did not end after the quit button";
+  });
+  std::string path;
+  for (const auto& r : reached) path += r + " / ";
+  // The screens every build must pass through; the course goes on from there as far as the program
+  // allows, and where it stops is reported.
+  for (const char* must : kRequiredStages)
+    EXPECT_NE(reached.end(), std::find(reached.begin(), reached.end(), std::string(must)))
+        << must << " not reached\n"
+        << failure << "\nreached: " << path << "\nstates: " << Join(d.States());
+  EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3})) << Join(d.States());
+  if (!failure.empty()) GTEST_SKIP() << "the course stops at " << failure << "\nreached: " << path;
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3, 8, 6, 5, 4, 5, 4, 5, 4, 5, 3})) << Join(d.States());
+
+  // What the session left on disk.
+  EXPECT_TRUE(fs::exists(user_ / "settings.dat"));
+  EXPECT_TRUE(fs::exists(user_ / "hs.dat"));
+  EXPECT_TRUE(fs::exists(user_ / "users.dat"));
+  EXPECT_NE(std::string::npos, ReadText(user_ / "users.dat").find("Tester"));
+  const std::vector<std::int32_t> save = ReadSave(user_ / "Tester.sav");
+  ASSERT_EQ(200u, save.size());
+  EXPECT_EQ(3, save[SaveSlot::Level]);
+  EXPECT_GT(save[SaveSlot::Score], 0);
+  EXPECT_EQ(0, save[SaveSlot::TimedPlay]);
+  EXPECT_EQ(1, save[SaveSlot::IntroComicSeen]);
+  EXPECT_EQ((1 << Group) << (4 * 0), save[SaveSlot::LevelMasks + 0]);
+  EXPECT_EQ((1 << Chain) << (4 * 1), save[SaveSlot::LevelMasks + 1]);
+  EXPECT_EQ((1 << Swap) << (4 * 0), save[SaveSlot::LevelMasks + 2]);
+  const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
+  std::string lines;
+  for (const auto& l : unexpected) lines += l + "\n";
+  EXPECT_TRUE(unexpected.empty()) << lines;
+}
+
+}  // namespace

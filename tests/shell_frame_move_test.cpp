@@ -1,0 +1,217 @@
+// Frame move: the step clamp, the tick flags, the pause, the loading schedule and the credits.
+#include <cmath>
+
+#include "board/board_event.h"
+#include "tests/shell_fixture.h"
+
+namespace {
+
+using FrameMoveTest = ShellTest;
+
+TEST(FrameStep, LargeAndNegativeStepsBecomeTheLongestStep) {
+  struct Case {
+    float elapsed, step;
+  };
+  for (Case c :
+       {Case{0.3f, 0.04f}, Case{-0.01f, 0.04f}, Case{0.02f, 0.02f}, Case{0.04f, 0.04f}, Case{0.0f, 0.0f}}) {
+    EXPECT_FLOAT_EQ(c.step, ClampFrameStep(c.elapsed)) << c.elapsed;
+  }
+}
+
+TEST_F(FrameMoveTest, AFrameOfFortyMillisecondsFiresTheShortTickOnceAndKeepsTheRest) {
+  UpdateTickFlags(0.04f);
+  EXPECT_EQ(1, g_tick25ms);
+  EXPECT_NEAR(0.015f, g_tick25msClock, 1e-6f);
+  EXPECT_EQ(0, g_tick50ms);
+  EXPECT_EQ(0, g_tick100ms);
+  EXPECT_EQ(0, g_tick250ms);
+  EXPECT_EQ(0, g_tick500ms);
+  EXPECT_EQ(0, g_tick1s);
+  ClearFrameFlags();
+  EXPECT_EQ(0, g_tick25ms);
+}
+
+TEST_F(FrameMoveTest, TheSecondFlagFiresOnlyOnceTheTimeExceedsOneSecond) {
+  for (int i = 0; i < 4; ++i) {
+    UpdateTickFlags(0.25f);
+    EXPECT_EQ(0, g_tick1s) << "frame " << i;
+    ClearFrameFlags();
+  }
+  UpdateTickFlags(0.25f);
+  EXPECT_EQ(1, g_tick1s);
+  EXPECT_FLOAT_EQ(0.25f, g_tick1sClock);
+}
+
+TEST_F(FrameMoveTest, AFrameMovesByTheClampedStepAndEndsWithTheFlagsCleared) {
+  g_keyPressed = 1;
+  Frame(0.3f);
+  EXPECT_NEAR(0.04f, g_tick1sClock, 1e-6f);
+  EXPECT_NEAR(0.015f, g_tick25msClock, 1e-6f);
+  EXPECT_EQ(0, g_tick25ms);
+  EXPECT_EQ(0, g_keyPressed);
+}
+
+TEST_F(FrameMoveTest, NothingMovesWhileGameTimeIsPaused) {
+  SetScreenState(2, 0, 0);
+  g_loadingPhase = 1;
+  g_loadingClock = 1.0f;
+  g_leftDown = 1;
+  DXUTPause(true, false);
+  for (int i = 0; i < 5; ++i) Frame(0.04f);
+  EXPECT_FLOAT_EQ(1.0f, g_loadingClock);
+  EXPECT_FLOAT_EQ(0.0f, g_tick25msClock);
+  EXPECT_FLOAT_EQ(0.0f, g_back.stepTimer);
+  EXPECT_EQ(0, g_leftButton);
+  DXUTPause(false, false);
+  Frame(0.04f);
+  EXPECT_FLOAT_EQ(1.08f, g_loadingClock);
+  EXPECT_EQ(1, g_leftButton);
+}
+
+TEST_F(FrameMoveTest, TheLoadingScheduleLoadsAtItsMarksAndHandsOverToTheMenu) {
+  g_customCursorSetting = 1;
+  SetScreenState(2, 0, 0);
+  ASSERT_EQ(CBack::LOADING, g_back.state);
+  ASSERT_NE(nullptr, g_back.picture);
+
+  // The picture fades in over one second before anything loads.
+  int frames = 0;
+  while (g_loadingPhase == 0 && frames < 100) {
+    Frame(0.04f);
+    ++frames;
+  }
+  ASSERT_EQ(1, g_loadingPhase);
+  EXPECT_EQ(25, frames);
+
+  float fontsAt = -1, meshesAt = -1, doneAt = -1, menuAt = -1;
+  for (int i = 1; i <= 100 && menuAt < 0; ++i) {
+    Frame(0.04f);
+    const float realTime = 0.04f * i;
+    if (fontsAt < 0 && g_fonts[0].GlyphCount() > 0) fontsAt = realTime;
+    if (meshesAt < 0 && g_pageMeshA >= 0) meshesAt = realTime;
+    if (doneAt < 0 && g_loadingPhase >= 2) doneAt = realTime;
+    if (menuAt < 0 && g_screenState == 3) menuAt = realTime;
+  }
+  EXPECT_NEAR(1.25f, fontsAt, 0.04f);
+  EXPECT_NEAR(2.25f, meshesAt, 0.04f);
+  EXPECT_NEAR(3.0f, doneAt, 0.04f);
+  EXPECT_FLOAT_EQ(6.0f, g_loadingClock);
+  // The zoom to the menu switches 0.1 s after it began.
+  EXPECT_NEAR(doneAt + 0.04f + 0.1f, menuAt, 0.041f);
+
+  for (int i = 0; i < 4; ++i) EXPECT_GT(g_fonts[i].GlyphCount(), 0) << "font " << i;
+  EXPECT_TRUE(g_effectsManager.Bank().IsLoaded());
+  EXPECT_TRUE(g_board.spriteBank.IsLoaded());
+  EXPECT_TRUE(PageMeshesReady());
+  EXPECT_EQ(1, g_customCursor);
+  EXPECT_EQ(1, g_pauseWhenInactive);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "user" / "hs.dat"));
+}
+
+class LoadingWithoutPictureTest : public ShellTest {
+  bool WithContent() const override { return false; }
+};
+
+TEST_F(LoadingWithoutPictureTest, AMissingLoadingPictureDoesNotHoldTheScheduleForEver) {
+  SetScreenState(2, 0, 0);
+  EXPECT_EQ(CBack::NONE, g_back.state);
+  Frame(0.04f);
+  EXPECT_EQ(1, g_loadingPhase);
+  EXPECT_NE(std::string::npos, Log().find("Could not load LOADING texture"));
+  EXPECT_NE(std::string::npos, Log().find("Loading picture not shown"));
+  for (int i = 0; i < 80 && g_screenState == 2; ++i) Frame(0.04f);
+  EXPECT_EQ(3, g_screenState);
+}
+
+// The credits' texts in the order they were added: string id and position.
+struct CreditLine {
+  int id;
+  float x, y;
+};
+std::vector<CreditLine> CreditTexts() {
+  std::vector<CreditLine> out;
+  for (BoardEvent* e : g_board.events)
+    if (e->type == Text) out.push_back({e->slot, e->startX, e->startY});
+  return out;
+}
+
+TEST_F(FrameMoveTest, TheCreditsShowTheirGroupsAtTheirMarksAndRepeatEveryThirtySeconds) {
+  SetScreenState(7, 1, 0);
+  EXPECT_EQ(1, g_loadingPhase);
+  EXPECT_EQ(CBack::MENU, g_back.state);
+  g_board.ClearEvents();
+
+  const int firstIds[] = {188, 190, 192, 194, 198, 201};
+  const float marks[] = {0.5f, 4.5f, 8.5f, 12.5f, 16.5f, 20.5f};
+  const int counts[] = {2, 2, 2, 4, 3, 5};
+  double time = 0;
+  for (int group = 0; group < 6; ++group) {
+    g_board.ClearEvents();
+    for (int i = 0; i < 200 && g_creditsClock + 0.04f < marks[group]; ++i) Frame(0.04f, time += 0.04);
+    ASSERT_EQ(7, g_screenState);
+    ASSERT_TRUE(CreditTexts().empty()) << "group " << group << " too early";
+    Frame(0.04f, time += 0.04);
+    Frame(0.04f, time += 0.04);
+    std::vector<CreditLine> lines = CreditTexts();
+    ASSERT_EQ(static_cast<size_t>(counts[group]), lines.size()) << "group " << group;
+    for (int i = 0; i < counts[group]; ++i) {
+      EXPECT_EQ(firstIds[group] + i, lines[i].id);
+      EXPECT_TRUE(lines[i].x == 200.0f || lines[i].x == 600.0f);
+      EXPECT_FLOAT_EQ(lines[0].y + 60.0f * i, lines[i].y);
+      EXPECT_EQ(i == 0 ? 1 : 0, g_board.events[static_cast<size_t>(i)]->valueA);
+      EXPECT_FLOAT_EQ(4.0f, g_board.events[static_cast<size_t>(i)]->hold);
+    }
+    if (group == 5) {
+      EXPECT_FLOAT_EQ(60.0f, lines[0].y);
+    } else {
+      EXPECT_TRUE(lines[0].y == 60.0f || lines[0].y == 410.0f);
+    }
+  }
+  // The cycle wraps at 30 s and the first group comes again.
+  g_board.ClearEvents();
+  for (int i = 0; i < 400 && g_creditsClock > 1.0f; ++i) Frame(0.04f, time += 0.04);
+  while (CreditTexts().empty() && g_creditsClock < 1.0f) Frame(0.04f, time += 0.04);
+  ASSERT_EQ(2u, CreditTexts().size());
+  EXPECT_EQ(188, CreditTexts()[0].id);
+  EXPECT_EQ(7, g_screenState);
+  // Fireworks went up all the while.
+  EXPECT_FALSE(g_effectsManager.SpriteParticles().empty());
+}
+
+TEST_F(FrameMoveTest, AClickInTheCreditsReturnsToTheMenuWithoutAnyText) {
+  SetScreenState(7, 1, 0);
+  g_board.ClearEvents();
+  Frame(0.04f);
+  OnMouse(true, false, false, false, false, 0, 10, 10);
+  Frame(0.04f);  // the button becomes "pressed" at the end of this frame
+  ASSERT_EQ(1, g_leftButton);
+  Frame(0.04f);
+  EXPECT_TRUE(g_transitionRunning);
+  EXPECT_EQ(3, g_transitionTarget);
+  EXPECT_EQ(1, g_transitionArg1);
+  EXPECT_FLOAT_EQ(0.0f, g_creditsClock);
+  // The frame ended at the click: the button was not stepped.
+  EXPECT_EQ(1, g_leftButton);
+  for (int i = 0; i < 30 && g_transitionRunning; ++i) Frame(0.04f);
+  EXPECT_EQ(3, g_screenState);
+  EXPECT_TRUE(CreditTexts().empty());
+  // The argument carried from the ending opens the high scores on arrival.
+  EXPECT_FLOAT_EQ(1.0f, g_back.itemActivated[2]);
+  EXPECT_FLOAT_EQ(-1.0f, g_back.itemGlow[2]);
+}
+
+TEST_F(FrameMoveTest, AQueuedHintWaitsForItsDelay) {
+  g_queuedHint = 55;
+  g_queuedHintDelay = 0.1f;
+  Frame(0.04f);
+  Frame(0.04f);
+  EXPECT_EQ(55, g_queuedHint);
+  Frame(0.04f);
+  EXPECT_EQ(-1, g_queuedHint);
+  g_queuedHint = 56;
+  g_queuedHintDelay = 0.0f;  // no delay: it never opens by itself
+  for (int i = 0; i < 5; ++i) Frame(0.04f);
+  EXPECT_EQ(56, g_queuedHint);
+}
+
+}  // namespace
