@@ -139,7 +139,7 @@ class CBack {
   // The scene's box of item i (its frame's composite box), the zero box when there is none.
   SpriteBox SceneItemBox(int item) const;
   BYTE sceneLeft = 0;  // the completion saved and left; it never runs twice for one scene
-  // --- end chapter scene ---
+                       // --- end chapter scene ---
 
  private:
   int EnterPublishers();

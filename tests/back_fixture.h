@@ -15,10 +15,12 @@
 #include "engine/device_callbacks.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
+#include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/pack_file.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
+#include "engine/shell_links.h"
 #include "engine/transitions.h"
 #include "platform/recording_device.h"
 #include "platform/recording_sprite.h"
@@ -46,6 +48,7 @@ class BackTest : public ::testing::Test {
 
     ResetFrameMoveGlobals();
     ResetTransitionGlobals();
+    ResetInputGlobals();
     g_screenState = 0;
     g_mouseX = g_mouseY = 0;
     g_leftButton = g_rightButton = 0;
@@ -64,6 +67,8 @@ class BackTest : public ::testing::Test {
     if (!device_) return;
     g_interfaceManager.CloseAll(true);
     g_interfaceManager.Update(0.0f, 0.0);
+    g_interfaceManager.dimming = 0;
+    g_interfaceManager.ClearTooltip();
     g_back.OnDestroyDevice();
     g_back.comic.UnloadBank();
     g_back.device = nullptr;
@@ -76,6 +81,8 @@ class BackTest : public ::testing::Test {
     g_pSprite = savedSprite_;
     ResetTransitionGlobals();
     ResetFrameMoveGlobals();
+    ResetInputGlobals();
+    g_queuedHint = -1;
     g_screenState = 0;
     std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
     std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
