@@ -56,6 +56,7 @@ class SceneDriver {
   void Begin() {
     std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
     std::copy(std::begin(g_highScores), std::end(g_highScores), savedScores_);
+    for (HighScoreRow& row : g_highScores) row = HighScoreRow{};  // every score enters
     savedScreen_ = g_screenState;
     savedProfiles_.swap(g_profiles);
     savedCurrent_ = g_currentProfile;
@@ -403,6 +404,27 @@ TEST_F(SyntheticSceneTest, SlotsAndTargets) {
   EXPECT_EQ(g_back.selectedSlot, -1);
 }
 
+// The pause button opens the pause window and the click goes on to the items below it; the
+// buttons' tooltips follow the mouse.
+TEST_F(SyntheticSceneTest, PauseButtonAndTooltips) {
+  ASSERT_EQ(0, Enter({{Piece(0, 0), 600, 20, 40, 40}}));
+  g_mouseX = 178;
+  g_mouseY = 40;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 32);
+  g_mouseX = 620;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 33);
+  g_mouseX = 400;
+  g_mouseY = 300;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+  Click(622, 35);
+  EXPECT_EQ(g_back.pausePressed, 1);
+  EXPECT_NE(g_interfaceManager.FindWindow(6), nullptr);
+  EXPECT_EQ(g_back.itemStates[0], -1);  // the piece under the button was taken as well
+}
+
 // A clicked piece flies into its slot in a second; the slot's last piece completes it.
 TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
   std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}};
@@ -616,3 +638,84 @@ TEST_F(BuiltSceneTest, EveryChapterSceneIsSolvedAndLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a sprite draw was recorded at (x, y), and with which colour.
+bool DrewAt(const platform::RecordingSprite& sprite, float x, float y, D3DCOLOR* colour = nullptr) {
+  for (const platform::RecordedSpriteCall& c : sprite.Draws()) {
+    if (c.hasPosition && c.position.x == x && c.position.y == y) {
+      if (colour) *colour = c.color;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where piece `position` of slot k's composite lands when its slot is drawn at (x, y).
+bool PieceAt(int slot, int position, float x, float y, float& px, float& py) {
+  const Composite* c = g_back.bank.GetAnimationComposite(g_back.slotAnimation, slot);
+  if (!c || position >= static_cast<int>(c->pieces.size())) return false;
+  const SpritePiece* p = g_back.bank.GetPiece(c->pieces[static_cast<size_t>(position)]);
+  if (!p) return false;
+  px = x + static_cast<float>(p->dx);
+  py = y + static_cast<float>(p->dy);
+  return true;
+}
+
+}  // namespace
+
+// The panel shows an incomplete slot's missing pieces and a complete slot's object; the carried
+// object follows the mouse; the finale shows one more part of the great relic per step.
+TEST_F(BuiltSceneTest, PanelCarriedObjectAndFinaleDrawing) {
+  if (!hasContent_) GTEST_SKIP() << "no built content";
+  g_saveBlock[SaveSlot::Level] = 24;
+  g_saveBlock[SaveSlot::SceneMarker] = 2;
+  ASSERT_EQ(0, g_back.SetState(CBack::SCENE, 21, 2));
+  g_board.ClearEvents();
+  g_back.panelTimer = 0;
+  g_back.slotMasks[0] = 0x07;  // pieces 3 and 4 missing
+  g_back.slotMasks[1] = 31;
+  g_back.slotMasks[2] = 0x3F;
+  g_back.slotMasks[3] = 0;
+  g_back.slotGlows[1] = 1;
+  g_back.completionCounter = 3;
+  g_mouseX = 700;
+  g_mouseY = 560;
+  g_pSprite = sprite_;
+  sprite_->Clear();
+  g_back.Render(0.0f);
+  float x = 0, y = 0;
+  for (int b = 0; b < 5; ++b) {
+    ASSERT_TRUE(PieceAt(0, b, 258, 48, x, y));
+    EXPECT_EQ(DrewAt(*sprite_, x, y), b >= 3) << "piece " << b;
+  }
+  ASSERT_TRUE(PieceAt(1, 5, 353, 48, x, y));
+  D3DCOLOR colour = 0;
+  EXPECT_TRUE(DrewAt(*sprite_, x, y, &colour));
+  EXPECT_EQ(colour, 0xFFFFFFFFu);
+  // Finale step 3: parts 4 and 5 of animation 10, not yet 6 and 7.
+  EXPECT_TRUE(DrewAt(*sprite_, 180, 80));
+  EXPECT_TRUE(DrewAt(*sprite_, 400, 80));
+  EXPECT_FALSE(DrewAt(*sprite_, 180, 300));
+  EXPECT_FALSE(DrewAt(*sprite_, 400, 300));
+
+  // Carried: slot 1's object at the mouse, no longer in its slot.
+  g_back.selectedSlot = 1;
+  g_back.completionCounter = 5;
+  sprite_->Clear();
+  g_back.Render(0.0f);
+  ASSERT_TRUE(PieceAt(1, 5, 700, 560, x, y));
+  EXPECT_TRUE(DrewAt(*sprite_, x, y));
+  ASSERT_TRUE(PieceAt(1, 5, 353, 48, x, y));
+  EXPECT_FALSE(DrewAt(*sprite_, x, y));
+  EXPECT_TRUE(DrewAt(*sprite_, 400, 300));
+  // Not while a dimming window is open.
+  g_interfaceManager.dimming = 1;
+  sprite_->Clear();
+  g_back.Render(0.0f);
+  ASSERT_TRUE(PieceAt(1, 5, 700, 560, x, y));
+  EXPECT_FALSE(DrewAt(*sprite_, x, y));
+  g_interfaceManager.dimming = 0;
+  g_pSprite = nullptr;
+}

@@ -4,7 +4,10 @@
 // not behave as a player expects. Shared by the course test and the frame-cost benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,10 +100,24 @@ class Player {
            !UiDimming();
   }
 
+  // The middle of the screen area that the board's own hit test maps onto cell (x, y).
   static std::array<int, 2> CellScreen(int x, int y) {
     const CBoard& b = g_board;
-    return {static_cast<int>(b.CellPixelX(x) + b.originX + b.drawOffsetX + b.shakeX),
-            static_cast<int>(b.CellPixelY(x, y) + b.originY + b.drawOffsetY + b.shakeY)};
+    const int cx = static_cast<int>(b.CellPixelX(x) + b.originX + b.drawOffsetX + b.shakeX);
+    const int cy = static_cast<int>(b.CellPixelY(x, y) + b.originY + b.drawOffsetY + b.shakeY);
+    const int reach = 2 * std::max({b.cellWidth, b.columnStep, b.rowStep, 8});
+    long sx = 0, sy = 0, n = 0;
+    for (int py = cy - reach; py <= cy + reach; py += 2)
+      for (int px = cx - reach; px <= cx + reach; px += 2) {
+        int hx = -1, hy = -1;
+        if (b.CellUnder(px, py, hx, hy) && hx == x && hy == y) {
+          sx += px;
+          sy += py;
+          ++n;
+        }
+      }
+    if (n == 0) return {cx, cy};
+    return {static_cast<int>(sx / n), static_cast<int>(sy / n)};
   }
 
   // The cells the board's move search marks, leaving the board's own marks as they were.
@@ -131,8 +148,100 @@ class Player {
     return false;
   }
 
+  // A piece the player can take in a group or chain: at rest and fully shown.
+  static const Piece* Free(int x, int y) {
+    const BoardCell* c = g_board.CellAt(x, y);
+    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
+      return nullptr;
+    return c->piece;
+  }
+
+  // What clearing a cell is worth: its layers, and the cells under the goal piece.
+  static int Worth(std::array<int, 2> c) {
+    const CBoard& b = g_board;
+    int w = 0;
+    if (b.cells[c[0]][c[1]].kind > 1) w += 100;
+    if (b.goalShown && c[0] == b.goalColumn) {
+      for (int y = 0; y < c[1]; ++y) {
+        const Piece* p = g_board.PieceAt(c[0], y);
+        if (p && p->type == Goal) w += 50;
+      }
+    }
+    return w;
+  }
+
+  static std::vector<std::array<int, 2>> Neighbours(std::array<int, 2> c) {
+    int n = 0;
+    const NeighbourStep* t = g_board.NeighbourTable(c[0], n);
+    std::vector<std::array<int, 2>> out;
+    for (int i = 0; t && i < n; ++i) out.push_back({c[0] + t[i].dx, c[1] + t[i].dy});
+    return out;
+  }
+
+  // Group and Chain modes: the group or chain of three that clears the most layers (and frees the
+  // goal's way); empty when there is none.
+  static std::vector<std::array<int, 2>> BestGroupOrChain() {
+    const CBoard& b = g_board;
+    std::vector<std::array<int, 2>> best;
+    int bestScore = -1;
+    for (int x = 0; x < b.columns; ++x) {
+      for (int y = 0; y < b.rows; ++y) {
+        const Piece* p = Free(x, y);
+        if (!p || !IsMatchableType(p->type)) continue;
+        if (b.mode == Group) {
+          if (!IsColourType(p->type)) continue;
+          std::vector<std::array<int, 2>> group = {{x, y}};
+          std::vector<std::vector<bool>> seen(b.columns, std::vector<bool>(b.rows, false));
+          seen[x][y] = true;
+          for (std::size_t i = 0; i < group.size(); ++i) {
+            for (const auto& n : Neighbours(group[i])) {
+              const Piece* q = Free(n[0], n[1]);
+              if (!q || seen[n[0]][n[1]] || q->type != p->type) continue;
+              seen[n[0]][n[1]] = true;
+              group.push_back(n);
+            }
+          }
+          if (group.size() < 3) continue;
+          int score = static_cast<int>(group.size());
+          for (const auto& c : group) score += Worth(c);
+          if (score > bestScore) {
+            bestScore = score;
+            best = {{x, y}};
+          }
+        } else {
+          auto joins = [](int last, int t) {
+            return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard);
+          };
+          std::vector<std::array<int, 2>> around;
+          for (const auto& n : Neighbours({x, y})) {
+            const Piece* q = Free(n[0], n[1]);
+            if (q && IsMatchableType(q->type)) around.push_back(n);
+          }
+          for (const auto& first : around) {
+            for (const auto& last : around) {
+              if (first == last) continue;
+              const int t0 = g_board.PieceAt(first[0], first[1])->type;
+              const int t2 = g_board.PieceAt(last[0], last[1])->type;
+              if (!joins(t0, p->type) || !joins(p->type, t2)) continue;
+              const int score = 3 + Worth(first) + Worth({x, y}) + Worth(last);
+              if (score > bestScore) {
+                bestScore = score;
+                best = {first, {x, y}, last};
+              }
+            }
+          }
+        }
+      }
+    }
+    return best;
+  }
+
   // One move of the player as a mouse path in cells; empty when the search found none.
   std::vector<std::array<int, 2>> ChooseMove() {
+    if (g_board.mode == Group || g_board.mode == Chain) {
+      std::vector<std::array<int, 2>> best = BestGroupOrChain();
+      if (!best.empty()) return best;
+    }
     int result = 0;
     const std::vector<std::array<int, 2>> marked = SearchMove(result);
     if (result == 0 || marked.empty()) return {};
@@ -156,6 +265,49 @@ class Player {
     return {marked[0]};
   }
 
+  // Presses power-up i's button and, for the hammer and the bomb, clicks the cell most worth
+  // clearing.
+  void UsePowerUp(int i) {
+    d_.Click(160 + 68 * i, 570);
+    if (i != DestroyOne && i != BombPowerUp) {
+      d_.Frame(5);
+      return;
+    }
+    std::array<int, 2> target{-1, -1};
+    int bestWorth = -1;
+    for (int x = 0; x < g_board.columns; ++x)
+      for (int y = 0; y < g_board.rows; ++y) {
+        const Piece* p = Free(x, y);
+        if (!p || p->type == Goal || p->type == Placeholder) continue;
+        if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
+        if (Worth({x, y}) > bestWorth) {
+          bestWorth = Worth({x, y});
+          target = {x, y};
+        }
+      }
+    if (target[0] >= 0) {
+      const auto at = CellScreen(target[0], target[1]);
+      d_.Click(at[0], at[1]);
+    }
+    d_.Frame(5);
+  }
+
+  // True when it used a charged hammer or bomb on a cell that has layers left.
+  bool UseChargedOnLayers() {
+    bool layers = false;
+    for (int x = 0; x < g_board.columns && !layers; ++x)
+      for (int y = 0; y < g_board.rows && !layers; ++y)
+        if (g_board.cells[x][y].kind > 1 && Free(x, y)) layers = true;
+    if (!layers) return false;
+    for (int i : {DestroyOne, BombPowerUp}) {
+      float threshold = 0;
+      if (!ChargeThreshold(g_board.mode, i, threshold) || g_board.charges[i] < threshold) continue;
+      UsePowerUp(i);
+      return true;
+    }
+    return false;
+  }
+
   // Plays the loaded level until its results wait for the click, then clicks and waits for the
   // chapter map.
   bool PlayLevel(int maxFrames, int* movesOut = nullptr) {
@@ -175,7 +327,18 @@ class Player {
         continue;
       }
       powerUp_ = -1;
+      // A charged hammer or bomb goes to a cell that still has layers.
+      if (UseChargedOnLayers()) continue;
       const std::vector<std::array<int, 2>> move = ChooseMove();
+      if (std::getenv("COURSE_DEBUG")) {
+        std::fprintf(stderr, "frame %d mode %d move:", d_.FrameNumber(), g_board.mode);
+        for (const auto& c : move) {
+          const auto at = CellScreen(c[0], c[1]);
+          std::fprintf(stderr, " (%d,%d)@(%d,%d)", c[0], c[1], at[0], at[1]);
+        }
+        std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
+                     g_board.layersRemaining);
+      }
       if (!move.empty()) {
         std::vector<std::array<int, 2>> path;
         for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));
@@ -189,19 +352,7 @@ class Player {
         continue;
       }
       if (powerUp_ >= 0) {
-        d_.Click(160 + 68 * powerUp_, 570);
-        if (powerUp_ == DestroyOne || powerUp_ == BombPowerUp) {
-          // Aim at any piece in play.
-          for (int x = 0; x < g_board.columns; ++x)
-            for (int y = 0; y < g_board.rows; ++y) {
-              const Piece* p = g_board.PieceAt(x, y);
-              if (p && IsMatchableType(p->type) && g_board.selectedPowerUp >= 0) {
-                const auto at = CellScreen(x, y);
-                d_.Click(at[0], at[1]);
-              }
-            }
-        }
-        d_.Frame(5);
+        UsePowerUp(powerUp_);
         continue;
       }
       d_.Frame();

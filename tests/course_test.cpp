@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "engine/profiles.h"
 #include "engine/progress_reset.h"
 #include "engine/save_block.h"
+#include "engine/user_data_folder.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 
@@ -32,7 +35,20 @@ namespace fs = std::filesystem;
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
 const fs::path kScreenshots = fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
 // Stages the course must reach on the current program.
-const char* const kRequiredStages[] = {"splashes", "sepia intro", "loading", "main menu"};
+const char* const kRequiredStages[] = {"splashes",
+                                       "sepia intro",
+                                       "loading",
+                                       "main menu",
+                                       "new-profile window",
+                                       "profile created",
+                                       "timed-play question",
+                                       "intro comic",
+                                       "intro comic ended",
+                                       "first chapter scene",
+                                       "first chapter scene solved",
+                                       "level group loaded"};
+const char* const kRequiredFinalStages[] = {"main menu", "menu with the saved profile", "play to the map",
+                                            "last level chosen"};
 constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
 
 std::string ReadText(const fs::path& path) {
@@ -81,6 +97,46 @@ std::string Join(const std::vector<int>& v) {
   std::string s;
   for (int x : v) s += std::to_string(x) + " ";
   return s;
+}
+
+// Records the stages a script reaches and the first one that fails.
+struct Stages {
+  std::vector<std::string> reached;
+  std::string failure;
+  bool operator()(const std::string& name, bool ok, const course::Player& p) {
+    if (ok)
+      reached.push_back(name);
+    else if (failure.empty())
+      failure = name + ": " + p.why;
+    return ok;
+  }
+  std::string Path() const {
+    std::string path;
+    for (const auto& r : reached) path += r + " / ";
+    return path;
+  }
+};
+
+// From the first frame to the main menu: the splashes (each cut short by a click), the sepia intro
+// (skipped by a click once it shows) and the loading screen. Screenshots when `shots`.
+bool StartUpToMenu(course::Driver& drv, course::Player& p, Stages& stage, bool shots) {
+  drv.Frame(40);
+  if (shots) drv.Screenshot("splash");
+  if (!stage("splashes", g_screenState == 0, p)) return false;
+  const bool leftSplashes = drv.Until(
+      [&] {
+        if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
+        return g_screenState != 0;
+      },
+      3000);
+  if (!stage("sepia intro", leftSplashes && g_screenState == 1, p)) return false;
+  drv.Frame(75);
+  if (shots) drv.Screenshot("sepia");
+  drv.Click(400, 300);
+  if (!stage("loading", p.WaitForState(2, 600), p)) return false;
+  drv.Frame(40);
+  if (shots) drv.Screenshot("loading");
+  return stage("main menu", p.WaitForState(3, 1500), p);
 }
 
 class Course : public ::testing::Test {
@@ -132,35 +188,11 @@ TEST_F(Course, FrameHookRunsBeforeEachFrameAndItsInputArrives) {
 TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
   course::Driver d(kGameFolder);
   d.SetScreenshotDir(kScreenshots);
-  std::vector<std::string> reached;
-  std::string failure;
+  Stages stages;
   const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
-    auto stage = [&](const std::string& name, bool ok) {
-      if (ok)
-        reached.push_back(name);
-      else if (failure.empty())
-        failure = name + ": " + p.why;
-      return ok;
-    };
-    // Splashes: the first picture holds; a click cuts it short.
-    drv.Frame(40);
-    drv.Screenshot("splash");
-    if (!stage("splashes", g_screenState == 0)) return;
-    const bool leftSplashes = drv.Until(
-        [&] {
-          if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
-          return g_screenState != 0;
-        },
-        3000);
-    if (!stage("sepia intro", leftSplashes && g_screenState == 1)) return;
-    drv.Frame(75);
-    drv.Screenshot("sepia");
-    drv.Click(400, 300);
-    if (!stage("loading", p.WaitForState(2, 600))) return;
-    drv.Frame(40);
-    drv.Screenshot("loading");
-    if (!stage("main menu", p.WaitForState(3, 1500))) return;
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
+    if (!StartUpToMenu(drv, p, stages, true)) return;
     drv.Frame(30);
     drv.Screenshot("menu_new_player");
     // No profile yet: the first-profile window asks for a name.
@@ -204,7 +236,7 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
     drv.Frame(60);
     p.DismissWindows();
     drv.Screenshot("scene");
-    if (!stage("first chapter scene solved", p.SolveScene(30000) && p.WaitForState(5, 600))) return;
+    if (!stage("first chapter scene solved", p.SolveScene(8000) && p.WaitForState(5, 600))) return;
     drv.Frame(60);
     p.DismissWindows();
     drv.Screenshot("map");
@@ -219,10 +251,11 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
                                        p.ClickMapButton(l.shapeButton) && p.ClickMapButton(0)))
         return;
       if (!stage(name + " loaded", p.WaitForState(4, 600))) return;
-      drv.Frame(150);
+      drv.Until([] { return course::Player::Ready(); }, 1500);
+      drv.Frame(50);
       p.DismissWindows();
       drv.Screenshot(std::string("play_") + l.name);
-      if (!stage(name + " won", p.PlayLevel(60000))) return;
+      if (!stage(name + " won", p.PlayLevel(8000))) return;
       drv.Frame(20);
       drv.Screenshot(std::string("results_") + l.name);
       drv.Click(400, 300);
@@ -238,10 +271,11 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
     drv.Frame(20);
     stage("quit", p.ClickControl(35));
     drv.Frame(100);
-    failure = "the program did not end after the quit button";
+    stages.failure = "the program did not end after the quit button";
   });
-  std::string path;
-  for (const auto& r : reached) path += r + " / ";
+  const std::vector<std::string>& reached = stages.reached;
+  const std::string& failure = stages.failure;
+  const std::string path = stages.Path();
   // The screens every build must pass through; the course goes on from there as far as the program
   // allows, and where it stops is reported.
   for (const char* must : kRequiredStages)
@@ -267,6 +301,115 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
   EXPECT_EQ((1 << Group) << (4 * 0), save[SaveSlot::LevelMasks + 0]);
   EXPECT_EQ((1 << Chain) << (4 * 1), save[SaveSlot::LevelMasks + 1]);
   EXPECT_EQ((1 << Swap) << (4 * 0), save[SaveSlot::LevelMasks + 2]);
+  const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
+  std::string lines;
+  for (const auto& l : unexpected) lines += l + "\n";
+  EXPECT_TRUE(unexpected.empty()) << lines;
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a profile "Tester" and its save block as a player who got that far would have them.
+void WriteProfile(const std::function<void()>& setSlots) {
+  ChooseUserDataFolder();
+  g_profiles.clear();
+  auto record = std::make_unique<ProfileRecord>();
+  std::fill(std::begin(record->name), std::end(record->name), 0);
+  const std::u16string name = u"Tester";
+  std::copy(name.begin(), name.end(), record->name);
+  record->score = 0;
+  g_profiles.push_back(std::move(record));
+  g_currentProfile = 0;
+  ResetProgress(true);
+  setSlots();
+  SaveUsers();
+  SaveProgress();
+  g_profiles.clear();
+  g_currentProfile = -1;
+}
+
+TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
+  WriteProfile([] {
+    g_saveBlock[SaveSlot::Level] = 95;
+    g_saveBlock[SaveSlot::SceneMarker] = 2;
+    g_saveBlock[SaveSlot::IntroComicSeen] = 1;
+    g_saveBlock[SaveSlot::TimedPlay] = 0;
+    g_saveBlock[SaveSlot::GameMode] = Group;
+    g_saveBlock[SaveSlot::ShapeChoice] = 2;
+    g_saveBlock[SaveSlot::Score] = 40000;
+  });
+  course::Driver d(kGameFolder);
+  d.SetScreenshotDir(kScreenshots);
+  Stages stages;
+  const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
+    if (!StartUpToMenu(drv, p, stages, false)) return;
+    drv.Frame(30);
+    if (!stage("menu with the saved profile", CurrentProfile() != nullptr && !UiIsWindowOpen(2))) return;
+    if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
+    drv.Frame(60);
+    if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600)))
+      return;
+    drv.Frame(150);
+    if (!stage("last level won", p.PlayLevel(8000))) return;
+    drv.Click(400, 300);
+    if (!stage("last level recorded", p.WaitForState(5, 600))) return;
+    drv.Frame(60);
+    if (!stage("final scene chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(6, 600)))
+      return;
+    drv.Frame(60);
+    p.DismissWindows();
+    drv.Screenshot("final_scene");
+    if (!stage("final scene solved", p.SolveScene(8000))) return;
+    if (!stage("ending comic", p.WaitForState(8, 1200))) return;
+    drv.Frame(150);
+    drv.Screenshot("ending_comic");
+    const bool ended = drv.Until(
+        [&] {
+          if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
+          return g_screenState != 8;
+        },
+        12000);
+    if (!stage("ending comic ended", ended || (p.Fail("the ending comic did not end"), false))) return;
+    if (!stage("credits", p.WaitForState(7, 600))) return;
+    drv.Frame(600);
+    drv.Screenshot("credits");
+    drv.Click(400, 300);
+    if (!stage("menu after the credits", p.WaitForState(3, 600))) return;
+    drv.Until([] { return UiIsWindowOpen(7); }, 200);
+    drv.Frame(30);
+    drv.Screenshot("high_scores");
+    if (!stage("high scores shown", UiIsWindowOpen(7) || (p.Fail("no high-score window"), false))) return;
+    if (!stage("high scores closed", p.ClickControl(31))) return;
+    drv.Frame(30);
+    if (!stage("quit question",
+               p.DismissWindows() && p.ClickMenuItem(3) && drv.Until([] { return UiIsWindowOpen(8); }, 100)))
+      return;
+    drv.Frame(20);
+    stage("quit", p.ClickControl(35));
+    drv.Frame(100);
+    stages.failure = "the program did not end after the quit button";
+  });
+  EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3, 5, 4})) << Join(d.States());
+  for (const char* must : kRequiredFinalStages)
+    EXPECT_NE(stages.reached.end(),
+              std::find(stages.reached.begin(), stages.reached.end(), std::string(must)))
+        << must << " not reached\n"
+        << stages.failure << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
+  if (!stages.failure.empty())
+    GTEST_SKIP() << "the course stops at " << stages.failure << "\nreached: " << stages.Path();
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(Passes(d.States(), {3, 5, 4, 5, 6, 8, 7, 3})) << Join(d.States());
+  const std::vector<std::int32_t> save = ReadSave(user_ / "Tester.sav");
+  ASSERT_EQ(200u, save.size());
+  EXPECT_EQ(1, save[SaveSlot::GameCompleted]);
+  EXPECT_EQ(0, save[SaveSlot::Level]) << "the progress is reset after the last scene";
+  EXPECT_EQ(1 << Group, save[SaveSlot::LevelMasks + 95]);
+  EXPECT_TRUE(fs::exists(user_ / "hs.dat"));
+  EXPECT_NE(std::string::npos, ReadText(user_ / "hs.dat").find("T"));
   const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
   std::string lines;
   for (const auto& l : unexpected) lines += l + "\n";
