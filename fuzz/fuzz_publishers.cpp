@@ -41,13 +41,16 @@ bool IsPlainName(const WCHAR* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static platform::RecordingDevice* device = [] {
+  static const bool folders = [] {
     std::filesystem::create_directories(fuzz::Folder() / "Publishers");
     const std::vector<std::uint8_t> bmp = TinyBmp();
     fuzz::WriteFile("Publishers/a.bmp", bmp.data(), bmp.size());
     fuzz::WriteFile("secret.bmp", bmp.data(), bmp.size());
-    return platform::RecordingDevice::Create();
+    return true;
   }();
+  (void)folders;
+  // A fresh device per input: the recording device keeps a record of every call.
+  platform::RecordingDevice* device = platform::RecordingDevice::Create();
   fuzz::WriteFile("Publishers/publishers.dat", data, size);
 
   CBack back;
@@ -56,13 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   desc.Height = 600;
   back.OnCreateDevice(device, &desc);
   if (back.SetState(CBack::PUBLISHERS, 0, 0) == 0) {
-    // Play every splash through: each phase ends within a long frame.
-    for (int frame = 0; frame < 3 * back.splashCount + 3 && back.state == CBack::PUBLISHERS; ++frame) {
+    // Play every splash through: each phase ends within a long frame. Past the last splash the
+    // game's own background object moves on to the next screen; this one is left there.
+    for (int frame = 0; frame < 3 * back.splashCount + 3 && back.splashIndex < back.splashCount; ++frame) {
       if (back.picture && !IsPlainName(back.splashNames[back.splashIndex].c_str())) __builtin_trap();
       back.Update(5.0f, 0.0f);
     }
   }
   back.OnDestroyDevice();
+  device->Release();
   fuzz::TrimLog();
   return 0;
 }
