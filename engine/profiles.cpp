@@ -27,10 +27,11 @@ bool IsLetterOrDigit(WCHAR c) {
   return utf8 && iswalnum_l(static_cast<wint_t>(c), utf8);
 }
 
+// A letter or digit. Whether the fonts can draw it is the name box's concern when a name is
+// typed; the check here keeps names safe as file names, and must not depend on the string file
+// (a damaged string file would otherwise drop every profile from users.dat at the next save).
 bool IsNameCharacter(WCHAR c) {
-  if (!g_pStringTable)
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-  return c >= u'0' && IsLetterOrDigit(c) && g_pStringTable->CharToGlyph(c) < 0xFFFE;
+  return c >= u'0' && IsLetterOrDigit(c);
 }
 
 struct ProfileStringIds {

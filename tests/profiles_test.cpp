@@ -123,8 +123,9 @@ TEST_F(ProfilesTest, ValidNamesAreThoseAPlayerCouldType) {
   const Case cases[] = {
       {u"Anna", true, true},        {u"Zed42", true, true},          {u"", false, false},
       {u"ABCDEFGHIJK", true, true}, {u"ABCDEFGHIJKL", false, false}, {u"a.b", false, false},
-      {u"a b", false, false},       {u"a-b", false, false},          {u"Ren\u00e9", false, true},
-      {u"\u00c5sa", false, false},  // a letter, but not in the string file's alphabet
+      {u"a b", false, false},       {u"a-b", false, false},          {u"Ren\u00e9", true, true},
+      {u"\u00c5sa", true, true},  // a letter, even one the string file's alphabet lacks
+      {u"a/b", false, false},       {u"..", false, false},           {u"a\\b", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));
