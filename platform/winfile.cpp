@@ -612,18 +612,18 @@ void AppendAscii(std::u16string& out, const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) out += static_cast<unsigned char>(text[i]);
 }
 
-// Formats one value with the C library's narrow printf, from a spec such as "%-08.3llx".
+// Formats one value with the C library's narrow printf, from a conversion such as "%-08.3llx".
 template <typename T>
-bool AppendNumber(std::u16string& out, const std::string& spec, T value) {
+bool AppendNumber(std::u16string& out, const std::string& printfFormat, T value) {
   char small[128];
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, printfFormat.c_str(), value);
   if (n < 0) return false;
   if (static_cast<std::size_t>(n) < sizeof small) {
     AppendAscii(out, small, static_cast<std::size_t>(n));
     return true;
   }
   std::vector<char> big(static_cast<std::size_t>(n) + 1);
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), printfFormat.c_str(), value);
   AppendAscii(out, big.data(), static_cast<std::size_t>(n));
   return true;
 }
@@ -708,9 +708,9 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
     char16_t conversion = *p;
     if (conversion == 0) return false;
     ++p;
-    std::string spec = "%" + flags;
-    if (width > 0) spec += std::to_string(width);
-    if (precision >= 0) spec += "." + std::to_string(precision);
+    std::string printfFormat = "%" + flags;
+    if (width > 0) printfFormat += std::to_string(width);
+    if (precision >= 0) printfFormat += "." + std::to_string(precision);
     switch (conversion) {
       case u'd':
       case u'i': {
@@ -724,7 +724,7 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
           if (size == Size::kShort) v = static_cast<short>(v);
           if (size == Size::kChar) v = static_cast<signed char>(v);
         }
-        if (!AppendNumber(out, spec + "lld", v)) return false;
+        if (!AppendNumber(out, printfFormat + "lld", v)) return false;
         break;
       }
       case u'u':
@@ -741,7 +741,7 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
           if (size == Size::kShort) v = static_cast<unsigned short>(v);
           if (size == Size::kChar) v = static_cast<unsigned char>(v);
         }
-        if (!AppendNumber(out, spec + "ll" + static_cast<char>(conversion), v)) return false;
+        if (!AppendNumber(out, printfFormat + "ll" + static_cast<char>(conversion), v)) return false;
         break;
       }
       case u'f':
@@ -754,10 +754,10 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
       case u'A': {
         if (size == Size::kLongDouble) {
           long double v = va_arg(args, long double);
-          if (!AppendNumber(out, spec + "L" + static_cast<char>(conversion), v)) return false;
+          if (!AppendNumber(out, printfFormat + "L" + static_cast<char>(conversion), v)) return false;
         } else {
           double v = va_arg(args, double);
-          if (!AppendNumber(out, spec + static_cast<char>(conversion), v)) return false;
+          if (!AppendNumber(out, printfFormat + static_cast<char>(conversion), v)) return false;
         }
         break;
       }
