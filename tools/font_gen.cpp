@@ -111,7 +111,7 @@ std::vector<std::uint8_t> EncodePngArgb(int width, int height, const std::vector
   return out;
 }
 
-bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<std::uint8_t>& record,
+bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector<std::uint8_t>& record,
               std::vector<std::uint8_t>& picture, std::string& error) {
   if (alphabet.empty()) {
     error = "the alphabet is empty";
@@ -122,8 +122,8 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<
     error = std::string("TTF_Init failed: ") + TTF_GetError();
     return false;
   }
-  const std::string path = std::string(kFontFolder) + spec.file;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), spec.pixelSize);
+  const std::string path = std::string(kFontFolder) + style.file;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), style.pixelSize);
   if (!font) {
     error = "cannot open " + path + ": " + TTF_GetError();
     if (started) TTF_Quit();
@@ -136,7 +136,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<
   for (std::size_t i = 0; i < alphabet.size() && ok; ++i) {
     if (static_cast<int>(i) == kFontCaretGlyph) continue;
     ok = RenderGlyph(font, alphabet[i], glyphs[i]);
-    if (!ok) error = std::string("cannot render glyph ") + std::to_string(i) + " of " + spec.file;
+    if (!ok) error = std::string("cannot render glyph ") + std::to_string(i) + " of " + style.file;
   }
   TTF_CloseFont(font);
   if (started) TTF_Quit();
@@ -151,16 +151,16 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<
     bandBottom = std::max(bandBottom, g.inkBottom);
   }
   if (bandBottom <= bandTop) {
-    error = std::string("no glyph of ") + spec.file + " has ink";
+    error = std::string("no glyph of ") + style.file + " has ink";
     return false;
   }
-  const int lineHeight = bandBottom - bandTop + 2 * spec.padding;
+  const int lineHeight = bandBottom - bandTop + 2 * style.padding;
   if (lineHeight > 127) {
     error = "the font is too tall for its offsets";
     return false;
   }
   if (static_cast<int>(alphabet.size()) > kFontCaretGlyph)
-    glyphs[kFontCaretGlyph] = CaretGlyph(spec.pixelSize, fullHeight, bandTop, bandBottom);
+    glyphs[kFontCaretGlyph] = CaretGlyph(style.pixelSize, fullHeight, bandTop, bandBottom);
 
   // A power-of-two picture, as square as the glyphs allow.
   std::vector<int> widths;
@@ -183,7 +183,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<
     const auto [px, py] = places[i];
     // Source row r of the band is row (bandTop - padding + r) of the rendered glyph.
     for (int r = 0; r < lineHeight; ++r) {
-      const int sy = bandTop - spec.padding + r;
+      const int sy = bandTop - style.padding + r;
       if (sy < 0 || sy >= g.height) continue;
       for (int x = 0; x < g.width; ++x) {
         const std::uint32_t a = g.alpha[static_cast<std::size_t>(sy * g.width + x)];
@@ -209,7 +209,7 @@ bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEn
                          std::string& error) {
   struct Font {
     int record, picture;
-    FontSpec spec;
+    FontSpec style;
   };
   const Font fonts[4] = {
       {59, 58, {"DejaVuSans-Bold.ttf", 30, 2}},  // titles, menu items, big board texts
@@ -219,7 +219,7 @@ bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEn
   };
   for (int n = 0; n < 4; ++n) {
     std::vector<std::uint8_t> record, picture;
-    if (!MakeFont(alphabet, fonts[n].spec, record, picture, error)) return false;
+    if (!MakeFont(alphabet, fonts[n].style, record, picture, error)) return false;
     const std::string base = "font" + std::to_string(n);
     out.push_back({fonts[n].record, base + ".fnt", std::move(record)});
     out.push_back({fonts[n].picture, base + ".png", std::move(picture)});

@@ -33,7 +33,7 @@ inline constexpr int kFontCaretGlyph = 75;
 
 // A font of every alphabet character in glyph order. False with a message when the font file
 // cannot be opened or a glyph cannot be rendered.
-bool MakeFont(const std::u16string& alphabet, const FontSpec& spec, std::vector<std::uint8_t>& record,
+bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector<std::uint8_t>& record,
               std::vector<std::uint8_t>& picture, std::string& error);
 
 // Game A's four fonts as media.sfp entries: records 59, 60, 62, 64 and pictures 58, 61, 63, 65
