@@ -24,6 +24,7 @@
 #include "platform/recording_device.h"
 #include "platform/recording_sprite.h"
 #include "platform/winfile.h"
+#include "scratch_dir.h"
 #include "tests/board_fixture.h"
 #include "tests/resource_test_fixture.h"
 
@@ -570,7 +571,7 @@ TEST(BoardEventsContentTest, GameAHoldsEveryPictureTheEventsDraw) {
   std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe);
   std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp);
   namespace fs = std::filesystem;
-  const fs::path scratch = fs::path(VQ_TEST_TMP) / "board_events_content";
+  const fs::path scratch = ScratchDir("board_events_content");
   fs::create_directories(scratch);
   auto set = [](WCHAR* dst, const std::string& v) {
     const std::u16string w = FromUtf8(v);

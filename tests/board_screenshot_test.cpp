@@ -29,6 +29,7 @@
 #include "platform/d3dx9.h"
 #include "platform/winfile.h"
 #include "scenes/back.h"
+#include "scratch_dir.h"
 #include "tests/png_writer.h"
 
 namespace {
@@ -68,7 +69,7 @@ class BoardScreenshot : public ::testing::Test {
     std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
     savedSprite_ = g_pSprite;
     savedEffects_ = g_effectsOn;
-    const fs::path scratch = fs::path(VQ_TEST_TMP) / "board_screenshot";
+    const fs::path scratch = ScratchDir("board_screenshot");
     fs::create_directories(scratch);
     SetFolder(g_exeFolder, kGameFolder.string() + "/");
     SetFolder(g_tempFilePath, (scratch / "data.tmp").string());

@@ -25,6 +25,7 @@
 #include "platform/recording_device.h"
 #include "platform/recording_sprite.h"
 #include "scenes/back.h"
+#include "scratch_dir.h"
 #include "tests/resource_test_fixture.h"
 #include "tools/sound_synth.h"
 
@@ -496,7 +497,7 @@ class BuiltSceneTest : public ::testing::Test, protected SceneDriver {
     std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
     std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
-    scratch_ = fs::path(VQ_TEST_TMP) / "chapter_scene";
+    scratch_ = ScratchDir("chapter_scene");
     fs::create_directories(scratch_);
     SetFolder(g_exeFolder, kGameFolder.string() + "/");
     SetFolder(g_userDataFolder, scratch_.string() + "/");

@@ -16,6 +16,7 @@
 #include "engine/texture_manager.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class BrakmereContentTest : public ::testing::Test {
     std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
     std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
-    scratch_ = fs::path(VQ_TEST_TMP) / "content_brakmere";
+    scratch_ = ScratchDir("content_brakmere");
     fs::create_directories(scratch_);
     Set(g_exeFolder, kGameFolder.string() + "/");
     Set(g_userDataFolder, scratch_.string() + "/");

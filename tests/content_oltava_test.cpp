@@ -14,6 +14,7 @@
 #include "engine/texture_manager.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class OltavaContentTest : public ::testing::Test {
   void SetUp() override {
     std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
-    scratch_ = fs::path(VQ_TEST_TMP) / "content_oltava";
+    scratch_ = ScratchDir("content_oltava");
     fs::create_directories(scratch_);
     Set(g_exeFolder, kGameFolder.string() + "/");
     Set(g_tempFilePath, (scratch_ / "data.tmp").string());

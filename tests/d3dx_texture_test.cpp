@@ -7,6 +7,7 @@
 
 #include "platform/d3dx9.h"
 #include "platform/dds.h"
+#include "scratch_dir.h"
 #include "tests/d3dx_fake_device.h"
 #include "tests/d3dx_image_files.h"
 
@@ -322,7 +323,7 @@ TEST(D3DXTexture, BadDataFailsCleanlyWithoutATexture) {
 }
 
 TEST(D3DXTexture, LoadsFromAWideFilePath) {
-  std::filesystem::path dir = std::filesystem::path(VQ_TEST_TMP) / "d3dx";
+  std::filesystem::path dir = ScratchDir("d3dx");
   std::filesystem::create_directories(dir);
   std::filesystem::path file = dir / "picture.bmp";
   Bytes bmp = d3dx_test::MakeBmp24(3, 3, Pattern(3, 3));

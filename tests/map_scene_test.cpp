@@ -22,6 +22,7 @@
 #include "platform/recording_sprite.h"
 #include "platform/winfile.h"
 #include "scenes/back.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class MapSceneTest : public ::testing::Test {
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
     std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
     savedState_ = g_screenState;
-    scratch_ = fs::path(VQ_TEST_TMP) / "map_scene";
+    scratch_ = ScratchDir("map_scene");
     fs::create_directories(scratch_);
     SetFolder(g_exeFolder, kGameFolder.string() + "/");
     SetFolder(g_userDataFolder, scratch_.string() + "/");

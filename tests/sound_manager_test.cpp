@@ -18,6 +18,7 @@
 
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "scratch_dir.h"
 #include "tools/sound_synth.h"
 
 namespace {
@@ -311,7 +312,7 @@ class SoundPack : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    dir_ = std::filesystem::path(VQ_TEST_TMP) / "sound_pack";
+    dir_ = ScratchDir("sound_pack");
     std::filesystem::create_directories(dir_ / "Resources");
     const std::u16string folder = WindowsPath(dir_.string() + "/");
     std::copy(folder.begin(), folder.end(), g_exeFolder);
