@@ -29,6 +29,8 @@ int g_pageMeshA = -1;
 int g_pageMeshB = -1;
 int g_pageSnapshotMesh = -1;
 int g_pageTexture = -1;
+int g_pageOverlayMesh = -1;
+int g_pageOverlayTexture = -1;
 float g_pageScale = 0.0f;
 D3DXVECTOR3 g_pageTranslation(0.0f, 0.0f, 0.0f);
 D3DXVECTOR3 g_pageRotationA(0.0f, 0.0f, 0.0f);

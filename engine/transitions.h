@@ -26,6 +26,9 @@ extern int g_pageMeshA;
 extern int g_pageMeshB;
 extern int g_pageSnapshotMesh;
 extern int g_pageTexture;
+// Game B only: the chapter book's title-plate mesh and its texture, drawn over page mesh B.
+extern int g_pageOverlayMesh;
+extern int g_pageOverlayTexture;
 // Placement of the page meshes.
 extern float g_pageScale;
 extern D3DXVECTOR3 g_pageTranslation;
