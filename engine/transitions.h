@@ -26,8 +26,7 @@ extern int g_pageMeshA;
 extern int g_pageMeshB;
 extern int g_pageSnapshotMesh;
 extern int g_pageTexture;
-// Game B's title plate laid over page B by the chapter map: a mesh index and a texture index
-// (-1: none), registered by game B's loading screen.
+// Game B only: the chapter book's title-plate mesh and its texture, drawn over page mesh B.
 extern int g_pageOverlayMesh;
 extern int g_pageOverlayTexture;
 // Placement of the page meshes.
