@@ -587,11 +587,16 @@ TEST_F(SyntheticSceneBTest, FirstSceneUsesItsFirstSlotAtOnce) {
   g_back.selectedSlot = 0;
   g_back.slotGlows[0] = 1;  // a glow at 1 is reached again once deselected
   g_back.selectedSlot = -1;
+  g_queuedHint = -1;
+  g_queuedHintDelay = 0;
   Frame();
   EXPECT_EQ(g_back.slotMasks[0], 31 | 0x20);
   EXPECT_EQ(g_back.selectedSlot, -1);
+  EXPECT_EQ(g_queuedHint, -1);
+  RunFor(0.5f);  // slot 1's glow reaches 1
   EXPECT_EQ(g_queuedHint, 61);
   g_queuedHint = -1;
+  g_queuedHintDelay = 0;
 
   // With dialogue 72 already shown the slot stays for the player.
   g_back.SetState(CBack::NONE, 0, 0);
@@ -601,6 +606,7 @@ TEST_F(SyntheticSceneBTest, FirstSceneUsesItsFirstSlotAtOnce) {
   RunFor(1.0f);
   EXPECT_EQ(g_back.slotMasks[0], 31);
   EXPECT_EQ(g_queuedHint, -1);
+  g_queuedHintDelay = 0;
 }
 
 // Game B's completion has no finale: the closing text, or the reward event and its text at a
