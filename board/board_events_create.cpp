@@ -135,7 +135,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       e->valueB = static_cast<int>(targetY);
       e->clock = 1;
       e->slot = a;
-      e->sprite.Set(a == MultiStrike ? 25 : 24, 0, 0);
+      e->sprite.Set(a == PieceTypes().multiStrike ? 25 : 24, 0, 0);
       PlayBoardSound(5);
       busy += 1;
       ClearSelection(true);
