@@ -4,6 +4,7 @@
 
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -13,6 +14,7 @@
 #include "engine/sprite_instance.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
+#include "game_b/shell_b.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
 #include "platform/dxut.h"
@@ -30,9 +32,21 @@ constexpr std::uint16_t kSnapshotBit = 1u << 1;
 // The mouse pointer's animation in the interface sprite bank (hot spot at its origin).
 constexpr int kCursorAnimation = 6;
 
-// The credits scene's emblem (menu bank) and glow (effects bank) animations.
-constexpr int kCreditsEmblemAnimation = 3;
+// The credits scene's emblem (menu bank) and glow (effects bank) animations, the x of the three
+// sprites and the prompt below them, per game.
+struct CreditsLook {
+  int emblemAnimation;
+  float x;
+  int promptString;
+};
+constexpr CreditsLook kCreditsLookA = {3, 400.0f, kCreditsPromptStringId};
+constexpr CreditsLook kCreditsLookB = {4, 380.0f, 44};
 constexpr int kCreditsGlowAnimation = 4;
+
+// Game B writes no step lines while the device is created or reset.
+void StepLine(const char* line) {
+  if (!Edition().isGameB) LogMessage("%s", line);
+}
 
 void SetAffine2D(float scale, float rotation, float x, float y) {
   D3DXMATRIX m;
@@ -50,6 +64,7 @@ void RenderLoadingBar() {
 }
 
 void RenderCredits(IDirect3DDevice9* device, float time, float elapsed) {
+  const CreditsLook& look = Edition().isGameB ? kCreditsLookB : kCreditsLookA;
   const float y = 5.0f * std::sin(time) + 280.0f;
   g_effectsManager.RenderSprites(kEffectsLayerBoardAdditive, true);
   g_pSprite->Flush();
@@ -58,20 +73,20 @@ void RenderCredits(IDirect3DDevice9* device, float time, float elapsed) {
   CSpriteInstance glow;
   glow.Set(kCreditsGlowAnimation, 0, 0);
   glow.colour = 0x33FFFFFF;
-  SetAffine2D(3.2f, time / 6.0f, 400.0f, y);
+  SetAffine2D(3.2f, time / 6.0f, look.x, y);
   glow.Draw(g_effectsManager.Bank());
-  SetAffine2D(3.6f, -time / 8.0f, 400.0f, y);
+  SetAffine2D(3.6f, -time / 8.0f, look.x, y);
   glow.Draw(g_effectsManager.Bank());
   g_pSprite->SetTransform(&g_identityMatrix);
   g_pSprite->Flush();
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   CSpriteInstance emblem;
-  emblem.Set(kCreditsEmblemAnimation, 0, 0);
-  SetAffine2D(1.0f, 0.0f, 400.0f, y);
+  emblem.Set(look.emblemAnimation, 0, 0);
+  SetAffine2D(1.0f, 0.0f, look.x, y);
   emblem.Draw(g_back.bank);
   g_pSprite->SetTransform(&g_identityMatrix);
   BoardRenderEvents(elapsed);
-  g_fonts[1].DrawString(400, 560, kCreditsPromptStringId, 0xFFFFFFFFu, kFontCentre, nullptr);
+  g_fonts[1].DrawString(400, 560, look.promptString, 0xFFFFFFFFu, kFontCentre, nullptr);
 }
 
 void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
@@ -85,10 +100,14 @@ void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
       break;
     case 2:
       g_back.Render(t);
-      RenderLoadingBar();
+      if (Edition().isGameB)
+        RenderLoadingIndicator();
+      else
+        RenderLoadingBar();
       break;
     case 3:
-      g_mapScene.Render(elapsed, t, true);
+      // Game A's menu lies over the moving map; game B's menu is the background alone.
+      if (!Edition().isGameB) g_mapScene.Render(elapsed, t, true);
       g_back.Render(t);
       break;
     case 4:
@@ -118,7 +137,8 @@ void DrawCursorSprite(CSpriteInstance& sprite, const CSpriteBank* bank, int x, i
 void RenderPauseOverlay(IDirect3DDevice9* device) {
   g_pSprite->Flush();
   DrawScreenQuad(device, 0x99000000u, nullptr);
-  g_fonts[1].DrawString(400, 300, kPauseStringId, 0xFFFFFFFFu, kFontCentre, nullptr);
+  g_fonts[1].DrawString(400, 300, Edition().isGameB ? kPauseStringIdB : kPauseStringId, 0xFFFFFFFFu,
+                        kFontCentre, nullptr);
 }
 
 }  // namespace
@@ -147,10 +167,11 @@ void SetSharedRenderStates(IDirect3DDevice9* device) {
 }
 
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer) {
-  LogMessage("--- GLOBAL ON CREATE DEVICE ---\n");
-  device->SetRenderState(D3DRS_AMBIENT, 0xFF141414u);
+  const bool gameB = Edition().isGameB;
+  StepLine("--- GLOBAL ON CREATE DEVICE ---\n");
+  device->SetRenderState(D3DRS_AMBIENT, gameB ? 0xFF000000u : 0xFF141414u);
 
-  LogMessage("Step OCD1\n");
+  StepLine("Step OCD1\n");
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -160,38 +181,39 @@ HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuff
   light.Range = 100000.0f;
   device->SetLight(0, &light);
 
-  LogMessage("Step OCD2\n");
+  StepLine("Step OCD2\n");
   HRESULT hr = g_meshManager.OnCreateDevice(device);
   if (hr < 0) return hr;
 
-  LogMessage("Step OCD3\n");
+  StepLine("Step OCD3\n");
   hr = g_textureManager.OnCreateDevice(device);
   if (hr < 0) return hr;
 
-  LogMessage("Step OCD4\n");
+  StepLine("Step OCD4\n");
   if ((hr = g_back.OnCreateDevice(device, backBuffer)) < 0) return hr;
   if ((hr = BoardOnCreateDevice(device)) < 0) return hr;
   if ((hr = g_mapScene.OnCreateDevice(device, backBuffer)) < 0) return hr;
 
-  LogMessage("Step OCD5\n");
+  StepLine("Step OCD5\n");
   for (CBitmapFont& font : g_fonts) font.OnCreateDevice(device);
 
-  LogMessage("Step OCD6\n");
+  StepLine("Step OCD6\n");
   g_fonts[0].letterSpacing = -3;
-  g_fonts[1].letterSpacing = g_fonts[2].letterSpacing = g_fonts[3].letterSpacing = -1;
+  g_fonts[1].letterSpacing = gameB ? -2 : -1;
+  g_fonts[2].letterSpacing = g_fonts[3].letterSpacing = -1;
   g_fonts[3].spaceWidth = 6;
   if ((hr = g_effectsManager.OnCreateDevice(device)) < 0) return hr;
   if ((hr = UiOnCreateDevice(device)) < 0) return hr;
 
-  LogMessage("Step OCD7\n");
+  StepLine("Step OCD7\n");
   SetSharedRenderStates(device);
 
-  LogMessage("Returning from OnCreateDevice\n");
+  StepLine("Returning from OnCreateDevice\n");
   return 0;
 }
 
 HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer) {
-  LogMessage("--- GLOBAL ON RESET DEVICE ---\n");
+  StepLine("--- GLOBAL ON RESET DEVICE ---\n");
   HRESULT hr = D3DXCreateSprite(device, &g_pSprite);
   if (FAILED(hr)) {
     g_pSprite = nullptr;
@@ -201,23 +223,23 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
   g_meshManager.OnResetDevice(device);
   g_textureManager.OnCreateDevice(device);
 
-  LogMessage("Step ORD1\n");
+  StepLine("Step ORD1\n");
   for (CBitmapFont& font : g_fonts) font.OnCreateDevice(device);
 
-  LogMessage("Step ORD2\n");
+  StepLine("Step ORD2\n");
   if ((hr = g_back.OnCreateDevice(device, backBuffer)) < 0) return hr;
   if ((hr = BoardOnCreateDevice(device)) < 0) return hr;
   if ((hr = g_mapScene.OnCreateDevice(device, backBuffer)) < 0) return hr;
 
-  LogMessage("Step ORD3\n");
+  StepLine("Step ORD3\n");
   if ((hr = g_effectsManager.OnCreateDevice(device)) < 0) return hr;
   if ((hr = UiOnCreateDevice(device)) < 0) return hr;
 
-  LogMessage("Step ORD4\n");
+  StepLine("Step ORD4\n");
   g_fullScreen = DXUTIsWindowed() ? 0 : 1;
   SetSharedRenderStates(device);
 
-  LogMessage("Step ORD5\n");
+  StepLine("Step ORD5\n");
   if (FAILED(
           D3DXCreateTexture(device, 512, 512, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_snapshotTexture))) {
     g_snapshotTexture = nullptr;
@@ -226,7 +248,7 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
     g_deviceCaps = static_cast<std::uint16_t>(g_deviceCaps | kSnapshotBit);
   }
 
-  LogMessage("Returning from OnResetDevice\n");
+  StepLine("Returning from OnResetDevice\n");
   return 0;
 }
 
@@ -295,7 +317,8 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
   if (g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming()) {
     DrawCursorSprite(g_carriedItemSprite, &g_back.bank, g_mouseX + 40, g_mouseY + 30, elapsed);
   }
-  if (g_pauseWhenInactive && DXUTIsTimePaused()) RenderPauseOverlay(device);
+  // Game B shows the overlay whenever time is paused, also before the loading screen hands over.
+  if ((g_pauseWhenInactive || Edition().isGameB) && DXUTIsTimePaused()) RenderPauseOverlay(device);
 
   g_pSprite->End();
   device->EndScene();

@@ -13,8 +13,9 @@ extern D3DMATERIAL9 g_material;
 // The game's mouse cursor (interface bank, animation 0), drawn when the custom cursor is on.
 extern CSpriteInstance g_cursorSprite;
 
-// The pause overlay's text and the credits' prompt.
+// The pause overlay's text (game B: kPauseStringIdB) and the credits' prompt.
 constexpr int kPauseStringId = 27;
+constexpr int kPauseStringIdB = 25;
 constexpr int kCreditsPromptStringId = 54;
 
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);

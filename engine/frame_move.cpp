@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "board/board.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/input.h"
@@ -19,6 +21,7 @@
 #include "engine/string_table.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
+#include "game_b/shell_b.h"
 #include "platform/dxut.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -44,23 +47,33 @@ constexpr int kPlayMusic = 9;
 constexpr int kTimeUpSound = 17;
 constexpr int kTickingSound = 29;
 
-// Entries the loading schedule loads.
-constexpr int kEffectsBank = 56;
-constexpr int kInterfaceBank = 54;
-constexpr int kIngameBank = 49;
-constexpr int kBoardBank = 67;
+// Entries the loading schedule loads at its first mark, per game: the fonts' (record, picture)
+// pairs in load order (fonts 2, 1, 0, 3) and the sprite sets.
+struct FontsMarkEntries {
+  int fonts[4][2];
+  int effectsBank, interfaceBank, ingameBank, boardBank;
+};
+constexpr FontsMarkEntries kFontsMarkA = {{{62, 63}, {60, 61}, {59, 58}, {64, 65}}, 56, 54, 49, 67};
+constexpr FontsMarkEntries kFontsMarkB = {{{38, 39}, {36, 37}, {35, 34}, {40, 41}}, 32, 30, 25, 43};
+constexpr int kFontLoadOrder[4] = {2, 1, 0, 3};
 constexpr int kMapMenuBank = 38;
 
-// One group of credits lines: the clock mark at which it appears and its string ids.
+// One group of credits lines: the clock mark at which it appears and its string ids; a top group
+// starts at y 60 with its own x.
 struct CreditsGroup {
   float mark;
   int first;
   int count;
+  bool top;
 };
-constexpr CreditsGroup kCreditsGroups[] = {
-    {0.5f, 188, 2}, {4.5f, 190, 2}, {8.5f, 192, 2}, {12.5f, 194, 4}, {16.5f, 198, 3}, {20.5f, 201, 5},
+constexpr CreditsGroup kCreditsGroupsA[] = {
+    {0.5f, 188, 2, false},  {4.5f, 190, 2, false},  {8.5f, 192, 2, false},
+    {12.5f, 194, 4, false}, {16.5f, 198, 3, false}, {20.5f, 201, 5, true},
 };
-constexpr float kCreditsCycle = 30.0f;
+constexpr CreditsGroup kCreditsGroupsB[] = {
+    {0.5f, 172, 2, false},  {4.5f, 174, 2, false}, {8.5f, 176, 2, false}, {12.5f, 178, 2, false},
+    {16.5f, 180, 3, false}, {20.5f, 183, 5, true}, {24.5f, 188, 5, true},
+};
 
 void Tick(float& clock, float period, unsigned char& flag, float dt) {
   clock += dt;
@@ -78,50 +91,31 @@ void ApplyVolumesNow() {
   ApplyVolumes(g_soundVolume, g_musicVolume);
 }
 
-void MenuMusic() {
-  if (!g_pSoundManager) return;
-  if (!g_pSoundManager->IsPlaying(kMenuMusic)) g_pSoundManager->Play(kMenuMusic, 1);
-  if (g_pSoundManager->IsPlaying(kPlayMusic)) g_pSoundManager->Stop(kPlayMusic);
-}
-
-void PlayMusic() {
-  if (!g_pSoundManager) return;
-  if (g_pSoundManager->IsPlaying(kMenuMusic)) g_pSoundManager->Stop(kMenuMusic);
-  if (!g_pSoundManager->IsPlaying(kPlayMusic)) g_pSoundManager->Play(kPlayMusic, 1);
-}
-
-void SetStringText(int id, const std::u16string& text) {
-  if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
-}
-
 bool EitherButtonPressed() {
   return g_leftButton == 1 || g_rightButton == 1;
 }
 
-void LoadGameFonts() {
-  g_fonts[2].Load(62, 63, nullptr);
-  g_fonts[1].Load(60, 61, nullptr);
-  g_fonts[0].Load(59, 58, nullptr);
-  g_fonts[3].Load(64, 65, nullptr);
-}
-
 void LoadAtFontsMark() {
-  LoadGameFonts();
-  g_effectsManager.LoadMedia(kEffectsBank);
-  UiLoadInterfaceSprites(kInterfaceBank);
-  UiLoadIngameSprites(kIngameBank);
-  g_board.LoadMedia(kBoardBank);
+  const FontsMarkEntries& e = Edition().isGameB ? kFontsMarkB : kFontsMarkA;
+  for (int i = 0; i < 4; ++i) g_fonts[kFontLoadOrder[i]].Load(e.fonts[i][0], e.fonts[i][1], nullptr);
+  g_effectsManager.LoadMedia(e.effectsBank);
+  UiLoadInterfaceSprites(e.interfaceBank);
+  UiLoadIngameSprites(e.ingameBank);
+  g_board.LoadMedia(e.boardBank);
   PrepareHighScores();
 }
 
 void LoadAtMeshesMark() {
+  if (Edition().isGameB) {
+    LoadAtMeshesMarkB();
+    return;
+  }
   g_meshManager.FindOrAdd(u"media.sfp", 68, g_pageMeshB);
   g_meshManager.FindOrAdd(u"media.sfp", 69, g_pageMeshA);
   g_meshManager.FindOrAdd(u"media.sfp", 70, g_pageSnapshotMesh);
   g_meshManager.CreateAllBuffers();
   g_textureManager.AddTexture(u"media.sfp", 0, D3DFMT_A8R8G8B8, g_pageTexture);
-  ApplyCustomCursorSetting();
-  SetCursor(g_customCursor ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
+  TakeCustomCursorSetting();
 }
 
 // The sepia intro's skip and hand-over, after the background's update.
@@ -178,11 +172,41 @@ void UpdateQueuedHint(float dt) {
 
 }  // namespace
 
+void StartMenuMusic() {
+  if (!g_pSoundManager) return;
+  if (!g_pSoundManager->IsPlaying(kMenuMusic)) g_pSoundManager->Play(kMenuMusic, 1);
+  if (g_pSoundManager->IsPlaying(kPlayMusic)) g_pSoundManager->Stop(kPlayMusic);
+}
+
+void StartPlayMusic() {
+  if (!g_pSoundManager) return;
+  if (g_pSoundManager->IsPlaying(kMenuMusic)) g_pSoundManager->Stop(kMenuMusic);
+  if (!g_pSoundManager->IsPlaying(kPlayMusic)) g_pSoundManager->Play(kPlayMusic, 1);
+}
+
+void SetRunTimeString(int id, const std::u16string& text) {
+  if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
+}
+
+void TakeCustomCursorSetting() {
+  ApplyCustomCursorSetting();
+  SetCursor(g_customCursor ? nullptr : LoadCursorW(nullptr, IDC_ARROW));
+}
+
 float ClampFrameStep(float elapsed) {
   return (elapsed > kMaxFrameStep || elapsed < 0.0f) ? kMaxFrameStep : elapsed;
 }
 
 void UpdateTickFlags(float dt) {
+  if (Edition().isGameB) {
+    // Game B has no 0.1 s flag.
+    Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
+    Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
+    Tick(g_tick500msClock, 0.5f, g_tick500ms, dt);
+    Tick(g_tick50msClock, 0.05f, g_tick50ms, dt);
+    Tick(g_tick250msClock, 0.25f, g_tick250ms, dt);
+    return;
+  }
   Tick(g_tick100msClock, 0.1f, g_tick100ms, dt);
   Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
   Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
@@ -236,11 +260,15 @@ void UpdateLoadingSchedule(float dt) {
   }
 }
 
+float CreditsCycle() {
+  return Edition().isGameB ? 35.0f : 30.0f;
+}
+
 bool UpdateCredits(float dt, float time, bool transitionRunning) {
   if (!transitionRunning) {
     const float before = g_creditsClock;
     g_creditsClock += dt;
-    if (g_creditsClock >= kCreditsCycle) g_creditsClock = 0.0f;
+    if (g_creditsClock >= CreditsCycle()) g_creditsClock = 0.0f;
     if (EitherButtonPressed()) {
       g_creditsClock = 0.0f;
       BeginTransition(3, g_loadingPhase, 0, kTransitionZoom);
@@ -248,9 +276,13 @@ bool UpdateCredits(float dt, float time, bool transitionRunning) {
     }
     const int x = (std::rand() % 1000) & 1 ? 600 : 200;
     const int y = (std::rand() % 1000) & 1 ? 410 : 60;
-    for (const CreditsGroup& group : kCreditsGroups) {
+    const bool gameB = Edition().isGameB;
+    const CreditsGroup* groups = gameB ? kCreditsGroupsB : kCreditsGroupsA;
+    const std::size_t groupCount = gameB ? std::size(kCreditsGroupsB) : std::size(kCreditsGroupsA);
+    for (std::size_t g = 0; g < groupCount; ++g) {
+      const CreditsGroup& group = groups[g];
       if (!Passed(before, g_creditsClock, group.mark)) continue;
-      if (group.first == 201) {
+      if (group.top) {
         const int lastX = (std::rand() % 1000) & 1 ? 600 : 200;
         AddCreditsGroup(group, lastX, 60);
       } else {
@@ -278,6 +310,7 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   }
 
   const bool guarded = g_transitionRunning || UiDimming();
+  const bool gameB = Edition().isGameB;
   switch (g_screenState) {
     case 0:
       g_back.Update(dt, t);
@@ -295,7 +328,8 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 3:
       if (!guarded) {
         g_back.Update(dt, t);
-        g_mapScene.Update(dt, t, true);
+        // Game B's menu has no map behind it.
+        if (!gameB) g_mapScene.Update(dt, t, true);
         g_effectsManager.Update(dt);
       }
       break;
@@ -309,7 +343,8 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 5:
       if (!guarded) {
         g_mapScene.Update(dt, t, false);
-        g_back.Update(dt, t);
+        // Game B's chapter map covers the screen; the background does not move under it.
+        if (!gameB) g_back.Update(dt, t);
         g_effectsManager.Update(dt);
       }
       break;
@@ -335,6 +370,10 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
 }
 
 void SetScreenState(int state, int a, int b) {
+  if (Edition().isGameB) {
+    SetScreenStateB(state, a, b);
+    return;
+  }
   const int previous = g_screenState;
   UiClearTooltip();
   g_effectsManager.Clear();
@@ -373,7 +412,7 @@ void SetScreenState(int state, int a, int b) {
     case 3: {
       g_board.Clear();
       const ProfileRecord* profile = CurrentProfile();
-      if (profile) SetStringText(73, FormatWide(u"%s %s !", GetGameString(72).text, profile->name));
+      if (profile) SetRunTimeString(73, FormatWide(u"%s %s !", GetGameString(72).text, profile->name));
       g_back.SetState(CBack::MENU, 0, 0);
       UiCloseAll(false);
       if (a == 1) {
@@ -382,13 +421,13 @@ void SetScreenState(int state, int a, int b) {
       }
       if (!profile) UiOpenFirstProfileWindow();
       ApplyVolumesNow();
-      MenuMusic();
+      StartMenuMusic();
       g_mapScene.Setup(kMapMenuBank, 3);
       break;
     }
     case 4: {
       ApplyVolumesNow();
-      PlayMusic();
+      StartPlayMusic();
       UiCloseAll(true);
       const int mode = g_saveBlock[SaveSlot::GameMode];
       const int choice = g_saveBlock[SaveSlot::ShapeChoice];
@@ -403,8 +442,8 @@ void SetScreenState(int state, int a, int b) {
       }
       int chapter = 1, kind = -1;
       g_mapScene.LevelPosition(chapter, kind);
-      SetStringText(58, FormatWide(u"%s %d", GetGameString(84).text, chapter));
-      SetStringText(59, FormatWide(u"%s %d", GetGameString(80).text, g_saveBlock[SaveSlot::Level] + 1));
+      SetRunTimeString(58, FormatWide(u"%s %d", GetGameString(84).text, chapter));
+      SetRunTimeString(59, FormatWide(u"%s %d", GetGameString(80).text, g_saveBlock[SaveSlot::Level] + 1));
       BoardAddTextEvent(10, 400, 200, 58, 0, 1.0f, 2.0f, 0xFFFFFFFFu);
       BoardAddTextEvent(10, 400, 240, 84 + chapter, 1, 1.0f, 2.0f, 0xFFAADDFFu);
       BoardAddTextEvent(10, 400, 340, 59, 0, 1.0f, 1.6f, 0xFFFFFFFFu);
@@ -417,7 +456,7 @@ void SetScreenState(int state, int a, int b) {
       SaveProgress();
       g_board.Clear();
       ApplyVolumesNow();
-      MenuMusic();
+      StartMenuMusic();
       g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
       g_back.zoomTarget = g_back.zoom = 1.0f;
       g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
@@ -425,7 +464,7 @@ void SetScreenState(int state, int a, int b) {
       break;
     case 6:
       ApplyVolumesNow();
-      PlayMusic();
+      StartPlayMusic();
       UiCloseAll(true);
       g_back.SetState(CBack::SCENE, a, b);
       g_creditsClock = 0.0f;
@@ -442,7 +481,7 @@ void SetScreenState(int state, int a, int b) {
       if (a == 0) {
         g_back.SetState(CBack::COMICS, 0, 0);
       } else {
-        MenuMusic();
+        StartMenuMusic();
         g_back.SetState(CBack::COMICS_ENDING, 0, 0);
       }
       break;

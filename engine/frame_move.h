@@ -4,6 +4,8 @@
 // map, 6 chapter scene, 7 end credits, 8 comics).
 #pragma once
 
+#include <string>
+
 #include "platform/d3d9.h"
 
 // State 2's phase (0 waiting for the loading picture, 1 loading, 2 done, 3 handed over); state 7
@@ -11,7 +13,7 @@
 extern int g_loadingPhase;
 // Seconds of the loading schedule: runs at twice the frame step, held at 6 at the end.
 extern float g_loadingClock;
-// Seconds of the credits cycle, 0 to 30.
+// Seconds of the credits cycle, 0 to 30 (game B: 35).
 extern float g_creditsClock;
 // The accumulators behind the tick flags: seconds since each flag last fired.
 extern float g_tick25msClock;
@@ -45,3 +47,16 @@ void UpdateLoadingSchedule(float dt);
 bool UpdateCredits(float dt, float time, bool transitionRunning);
 // Puts this file's globals into their start values.
 void ResetFrameMoveGlobals();
+// Length of the credits cycle in seconds.
+float CreditsCycle();
+
+// Small steps of the state switch, shared by both games' variants.
+// Menu music: sound 6 looped unless it plays; sound 9 stopped if it plays.
+void StartMenuMusic();
+// Play music: sound 6 stopped if it plays; sound 9 looped unless it plays.
+void StartPlayMusic();
+// Replaces a run-time string of the string table (nothing without one).
+void SetRunTimeString(int id, const std::u16string& text);
+// The loading screen's cursor step: the custom cursor takes its setting and the system cursor is
+// hidden when it is on, else set to the arrow.
+void TakeCustomCursorSetting();

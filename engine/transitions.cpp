@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -13,6 +14,7 @@
 #include "engine/shell_links.h"
 #include "engine/sound_manager.h"
 #include "engine/texture_manager.h"
+#include "game_b/mesh_instance.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
 #include "platform/dxut.h"
@@ -29,6 +31,8 @@ int g_pageMeshA = -1;
 int g_pageMeshB = -1;
 int g_pageSnapshotMesh = -1;
 int g_pageTexture = -1;
+int g_pageOverlayMesh = -1;
+int g_pageOverlayTexture = -1;
 float g_pageScale = 0.0f;
 D3DXVECTOR3 g_pageTranslation(0.0f, 0.0f, 0.0f);
 D3DXVECTOR3 g_pageRotationA(0.0f, 0.0f, 0.0f);
@@ -80,10 +84,26 @@ void SetMeshWorld(IDirect3DDevice9* device, const D3DXVECTOR3& rotation) {
   device->SetTransform(D3DTS_WORLD, &world);
 }
 
+// Game B draws its meshes through mesh instances.
+void DrawInstance(int meshIndex) {
+  CMeshInstance instance;
+  instance.meshIndex = meshIndex;
+  instance.state = 0;
+  instance.Draw();
+}
+
+// Draws one of the page meshes (or the snapshot mesh) under the world transform already set.
+void DrawPageMeshOnly(IDirect3DDevice9* device, int meshIndex) {
+  if (Edition().isGameB)
+    DrawInstance(meshIndex);
+  else
+    DrawMesh(device, BuiltMesh(meshIndex));
+}
+
 void DrawPageMesh(IDirect3DDevice9* device, int meshIndex, const D3DXVECTOR3& rotation) {
   SetMeshWorld(device, rotation);
   device->SetTexture(0, g_textureManager.GetTexture(g_pageTexture));
-  DrawMesh(device, BuiltMesh(meshIndex));
+  DrawPageMeshOnly(device, meshIndex);
 }
 
 void RenderZoom(IDirect3DDevice9*) {
@@ -119,7 +139,7 @@ void RenderPage(IDirect3DDevice9* device) {
       device->SetRenderState(D3DRS_LIGHTING, FALSE);
       device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
       device->SetTexture(0, g_snapshotTexture);
-      DrawMesh(device, BuiltMesh(g_pageSnapshotMesh));
+      DrawPageMeshOnly(device, g_pageSnapshotMesh);
       device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
       device->SetRenderState(D3DRS_LIGHTING, TRUE);
       DrawTransitionMeshB(device);
@@ -233,10 +253,13 @@ void UpdateTransition(float dt) {
           if (t >= 1.0f) {
             t = 0.0f;
             g_transitionPhase = 1;
-            g_transitionRunning = 0;
-            UiCloseAll(true);
-            UiUpdate(dt, 0.0f);
-            g_transitionRunning = 1;
+            // Game B leaves the windows open: the new state's own set-up closes them.
+            if (!Edition().isGameB) {
+              g_transitionRunning = 0;
+              UiCloseAll(true);
+              UiUpdate(dt, 0.0f);
+              g_transitionRunning = 1;
+            }
           }
           break;
         case 1:
@@ -269,7 +292,7 @@ void UpdateTransition(float dt) {
       break;
     case kTransitionZoom:
       if (g_transitionPhase == 0) {
-        t += 10.0f * dt;
+        t += (Edition().isGameB ? 8.0f : 10.0f) * dt;
         if (t >= 1.0f) {
           t = 0.0f;
           g_transitionPhase = 1;
@@ -374,8 +397,13 @@ void DrawTransitionMeshA(IDirect3DDevice9* device) {
   DrawPageMesh(device, g_pageMeshA, g_pageRotationA);
 }
 
-void DrawTransitionMeshB(IDirect3DDevice9* device) {
+void DrawTransitionMeshB(IDirect3DDevice9* device, bool withOverlay) {
   DrawPageMesh(device, g_pageMeshB, g_pageRotationB);
+  if (!withOverlay) return;
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetTexture(0, g_textureManager.GetTexture(g_pageOverlayTexture));
+  DrawInstance(g_pageOverlayMesh);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
 }
 
 void Restore2DRenderStates(IDirect3DDevice9* device) {

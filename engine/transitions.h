@@ -26,6 +26,9 @@ extern int g_pageMeshA;
 extern int g_pageMeshB;
 extern int g_pageSnapshotMesh;
 extern int g_pageTexture;
+// Game B only: the chapter book's title-plate mesh and its texture, drawn over page mesh B.
+extern int g_pageOverlayMesh;
+extern int g_pageOverlayTexture;
 // Placement of the page meshes.
 extern float g_pageScale;
 extern D3DXVECTOR3 g_pageTranslation;
@@ -52,7 +55,8 @@ void UpdateTransition(float dt);
 void RenderTransition(float dt, float time, IDirect3DDevice9* device);
 void SetPageTransitionCamera(IDirect3DDevice9* device, bool alphaTest);
 void DrawTransitionMeshA(IDirect3DDevice9* device);
-void DrawTransitionMeshB(IDirect3DDevice9* device);
+// withOverlay (game B's chapter map) also lays the overlay mesh over page B.
+void DrawTransitionMeshB(IDirect3DDevice9* device, bool withOverlay = false);
 void Restore2DRenderStates(IDirect3DDevice9* device);
 // Whether the page meshes and texture are built and can be drawn.
 bool PageMeshesReady();

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
+#include "scenes/ambient_particles.h"
 #include "scenes/back.h"
 
 namespace {
@@ -18,13 +20,58 @@ float Rand() {
   return static_cast<float>(std::rand());
 }
 
-// One particle of the background's additive layer: not animated, no acceleration.
-void Emit(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
-          float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD colour) {
+}  // namespace
+
+void EmitAmbient(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
+                 float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn,
+                 DWORD colour) {
   const float position[2] = {x, y};
   const float velocity[2] = {vx, vy};
   g_effectsManager.AddSprite(animation, false, frame, position, nullptr, velocity, life, scale, scaleSpeed,
                              rotation, rotationSpeed, fadeOut, fadeIn, colour, kEffectsLayerBackAdditive);
+}
+
+// The glow in the top-left corner: x, y, scale, life.
+void AmbientCornerGlow() {
+  const float x = Rand() / 1638.35f - 10;
+  const float y = Rand() / 1638.35f - 10;
+  const float scale = 2 + Rand() / 32767.0f;
+  const float life = 1.5f + Rand() / 32767.0f;
+  EmitAmbient(16, 1, x, y, 0, 0, life, scale, 1.0f, kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+}
+
+// The glow at the top of the town picture: x, y, scale, life.
+void AmbientTopGlow() {
+  const float x = 500 + Rand() / 1638.35f;
+  const float y = Rand() / 1638.35f - 10;
+  const float scale = 2 + Rand() / 32767.0f;
+  const float life = 1.5f + Rand() / 32767.0f;
+  EmitAmbient(16, 1, x, y, 0, 0, life, scale, 1.0f, 3 * kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+}
+
+// One mote of pollen, a sparkle or a petal: choice, velocity x and y, x, y, rotation speed,
+// rotation, scale.
+void AmbientPollen(float x0, float xDivisor, float y0, float yDivisor) {
+  const float choice = Rand() / 32.767f;
+  const int animation = choice < 600 ? 1 : 2;
+  const int frame = choice < 600 ? 0 : 1;
+  const DWORD colour = choice < 600 ? 0x44FFFFFFu : 0x66FFFFFFu;
+  const float vx = Rand() / 1092.2333f - 15;
+  const float vy = -15 - Rand() / 1092.2333f;
+  const float x = x0 + Rand() / xDivisor;
+  const float y = y0 - Rand() / yDivisor;
+  const float rotationSpeed = 2 - Rand() / 8191.75f;
+  const float rotation = Rand() / 5217.675f;
+  const float scale = 0.3f + Rand() / 40958.75f;
+  EmitAmbient(animation, frame, x, y, vx, vy, 4.0f, scale, 0, rotation, rotationSpeed, 0.4f, 0.4f, colour);
+}
+
+namespace {
+
+void Emit(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
+          float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD colour) {
+  EmitAmbient(animation, frame, x, y, vx, vy, life, scale, scaleSpeed, rotation, rotationSpeed, fadeOut, fadeIn,
+              colour);
 }
 
 // The mill's smoke at (130, 450): a slow, large puff and a fast, small one. The random values are
@@ -71,13 +118,8 @@ void Chimney(float x0) {
   ChimneyFast(x0);
 }
 
-// The glow in the top-left corner: x, y, scale, life.
 void CornerGlow() {
-  const float x = Rand() / 1638.35f - 10;
-  const float y = Rand() / 1638.35f - 10;
-  const float scale = 2 + Rand() / 32767.0f;
-  const float life = 1.5f + Rand() / 32767.0f;
-  Emit(16, 1, x, y, 0, 0, life, scale, 1.0f, kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+  AmbientCornerGlow();
 }
 
 // A glow rising from the water: x, scale, life.
@@ -88,30 +130,13 @@ void RisingGlow() {
   Emit(16, 1, x, 415, 0, -40, life, scale, 1.0f, -kPi / 2, 0, 0.6f, 0.4f, 0xCCFFFFFFu);
 }
 
-// The glow at the top of the town picture: x, y, scale, life.
 void TopGlow() {
-  const float x = 500 + Rand() / 1638.35f;
-  const float y = Rand() / 1638.35f - 10;
-  const float scale = 2 + Rand() / 32767.0f;
-  const float life = 1.5f + Rand() / 32767.0f;
-  Emit(16, 1, x, y, 0, 0, life, scale, 1.0f, 3 * kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+  AmbientTopGlow();
 }
 
-// One mote of pollen, a sparkle or a petal: choice, velocity x and y, x, y, rotation speed,
-// rotation, scale.
+// Pollen over the mere, x in [334, 474], y in [400, 410].
 void Pollen() {
-  const float choice = Rand() / 32.767f;
-  const int animation = choice < 600 ? 1 : 2;
-  const int frame = choice < 600 ? 0 : 1;
-  const DWORD colour = choice < 600 ? 0x44FFFFFFu : 0x66FFFFFFu;
-  const float vx = Rand() / 1092.2333f - 15;
-  const float vy = -15 - Rand() / 1092.2333f;
-  const float x = 334 + Rand() / 234.05f;
-  const float y = 410 - Rand() / 3276.7f;
-  const float rotationSpeed = 2 - Rand() / 8191.75f;
-  const float rotation = Rand() / 5217.675f;
-  const float scale = 0.3f + Rand() / 40958.75f;
-  Emit(animation, frame, x, y, vx, vy, 4.0f, scale, 0, rotation, rotationSpeed, 0.4f, 0.4f, colour);
+  AmbientPollen(334, 234.05f, 410, 3276.7f);
 }
 
 // The chapter backgrounds behind the board (state INGAME).
@@ -144,7 +169,11 @@ void ChapterBackground(int bank, int marker) {
 
 }  // namespace
 
-void CBack::UpdateAmbientEffects(float /*dt*/, float /*time*/) {
+void CBack::UpdateAmbientEffects(float dt, float /*time*/) {
+  if (Edition().isGameB) {
+    UpdateAmbientEffectsB(dt);
+    return;
+  }
   if (g_screenState == 5) return;
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
   if (state == INGAME) {

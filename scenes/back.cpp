@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "board/board.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -10,6 +11,7 @@
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/warp_grid.h"
+#include "game_b/floating_sprite.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
@@ -21,10 +23,18 @@ CSpriteInstance g_carriedItemSprite;
 
 namespace {
 
-constexpr int kLoadingPictureEntry = 57;
-constexpr int kSepiaPictureEntry = 50;
+// Pictures and banks: game A's, then game B's.
+int LoadingPictureEntry() {
+  return Edition().isGameB ? 33 : 57;
+}
+int SepiaPictureEntry() {
+  return Edition().isGameB ? 26 : 50;
+}
 constexpr int kMenuBank = 35;
-// The chapter backgrounds are banks 4 x chapter + 17 for chapters 1 to 4.
+// The chapter backgrounds are banks 4 x chapter + 17 (game B: + 3) for chapters 1 to 4.
+int ChapterBankNumber(int chapter) {
+  return 4 * chapter + (Edition().isGameB ? 3 : 17);
+}
 constexpr int kFirstChapter = 1;
 constexpr int kLastChapter = 4;
 
@@ -51,9 +61,15 @@ CBack::~CBack() {
   comic.bank.Unload();
   for (CWarpGrid* g : warpGrids) delete g;
   warpGrids.clear();
+  FreeRecords();
   if (picture) picture->Release();
   picture = nullptr;
   bank.Unload();
+}
+
+void CBack::FreeRecords() {
+  for (FloatingSprite* r : records) delete r;
+  records.clear();
 }
 
 void CBack::ReleasePicture() {
@@ -80,7 +96,7 @@ int CBack::SetState(int newState, int a, int b) {
       break;
     case LOADING:
       result =
-          EnterPicture(kLoadingPictureEntry,
+          EnterPicture(LoadingPictureEntry(),
                        "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
                        "LOADING\n",
                        "CBack::Could not load LOADING texture! Could not change state to LOADING\n");
@@ -90,7 +106,7 @@ int CBack::SetState(int newState, int a, int b) {
       break;
     case SEPPIA:
       result =
-          EnterPicture(kSepiaPictureEntry,
+          EnterPicture(SepiaPictureEntry(),
                        "CBack::Could not load loading texture!(Device is NULL)  Could not change state to "
                        "SEPPIA\n",
                        "CBack::Could not load SEPPIA INTRO texture! Could not change state to SEPPIA\n");
@@ -100,7 +116,7 @@ int CBack::SetState(int newState, int a, int b) {
       stepTimer2 = 1.0f;
       break;
     case MENU:
-      result = EnterMenu();
+      result = Edition().isGameB ? EnterMenuB() : EnterMenu();
       if (result != 0) return result;
       break;
     case INGAME:
@@ -109,7 +125,8 @@ int CBack::SetState(int newState, int a, int b) {
       break;
     case COMICS:
     case COMICS_ENDING:
-      result = EnterComic(newState == COMICS_ENDING);
+      result = Edition().isGameB ? EnterPageComic(newState == COMICS_ENDING)
+                                 : EnterComic(newState == COMICS_ENDING);
       if (result != 0) return result;
       break;
     case SCENE:
@@ -199,7 +216,7 @@ int CBack::EnterIngame() {
   // The chapter comes from the saved level: a save past the last chapter keeps its background.
   if (chapter < kFirstChapter) chapter = kFirstChapter;
   if (chapter > kLastChapter) chapter = kLastChapter;
-  sceneBank = 4 * chapter + 17;
+  sceneBank = ChapterBankNumber(chapter);
   return bank.Load(sceneBank);
 }
 
@@ -212,6 +229,7 @@ void CBack::ReleaseResources() {
   splashNames.clear();
   for (CWarpGrid* g : warpGrids) delete g;
   warpGrids.clear();
+  FreeRecords();
 }
 
 void CBack::SetZoom(float target, float fx, float fy) {
@@ -233,7 +251,12 @@ void CBack::Update(float dt, float time) {
 
   // A comic that could not start leaves the comics screen through its end actions.
   if (comicEndPending) {
-    EndComic();
+    if (Edition().isGameB) {
+      comicEndPending = 0;
+      EndPageComic();
+    } else {
+      EndComic();
+    }
     return;
   }
 
@@ -256,7 +279,11 @@ void CBack::Update(float dt, float time) {
       break;
     case COMICS:
     case COMICS_ENDING:
-      UpdateComic(dt);
+      if (Edition().isGameB) {
+        UpdatePageComic(dt);
+      } else {
+        UpdateComic(dt);
+      }
       break;
     case SCENE:
       UpdateScene(dt, time);
@@ -305,14 +332,26 @@ void CBack::Render(float time) {
       RenderSepia();
       break;
     case MENU:
-      RenderMenu(time);
+      if (Edition().isGameB) {
+        RenderMenuB(time);
+      } else {
+        RenderMenu(time);
+      }
       break;
     case INGAME:
-      RenderIngame();
+      if (Edition().isGameB) {
+        RenderIngameB();
+      } else {
+        RenderIngame();
+      }
       break;
     case COMICS:
     case COMICS_ENDING:
-      RenderComic(time);
+      if (Edition().isGameB) {
+        RenderPageComic();
+      } else {
+        RenderComic(time);
+      }
       break;
     case SCENE:
       RenderScene(time);
@@ -332,18 +371,24 @@ void CBack::OnClick(int x, int y) {
 
 HRESULT CBack::OnCreateDevice(IDirect3DDevice9* d, const D3DSURFACE_DESC*) {
   device = d;
+  // Game B has no comic bank: its comics are pages of one picture.
+  if (Edition().isGameB) return bank.OnCreateDevice(d);
   HRESULT hr = comic.bank.OnCreateDevice(d);
   if (hr < 0) return hr;
   return bank.OnCreateDevice(d);
 }
 
 void CBack::OnLostDevice() {
-  comic.bank.OnLostDevice();
+  if (!Edition().isGameB) comic.bank.OnLostDevice();
   bank.OnLostDevice();
 }
 
 void CBack::OnDestroyDevice() {
   ReleaseResources();
+  if (Edition().isGameB) {
+    bank.OnDestroyDevice();
+    return;
+  }
   comic.bank.OnDestroyDevice();
   // The destroyed device took the comic bank's pictures; its tracks go with them.
   comic.ResetTracks();

@@ -20,6 +20,7 @@
 
 class CWarpGrid;
 struct ComicTable;
+struct FloatingSprite;
 
 // Main-menu geometry: the profile line's rectangle, which opens the profile list.
 constexpr int kProfileRectX = 85;
@@ -74,6 +75,7 @@ class CBack {
   IDirect3DDevice9* device = nullptr;
   CSpriteBank bank;                      // the state's sprite set (menu, chapter, scene)
   IDirect3DTexture9* picture = nullptr;  // the state's full-screen picture, null when none
+  std::vector<FloatingSprite*> records;  // game B's floating menu sprites (owned), else empty
   std::vector<CWarpGrid*> warpGrids;     // the menu's swaying parts
   CComic comic;
   // Chapter scene.
@@ -117,6 +119,7 @@ class CBack {
   const ComicTable* comicTable = nullptr;
   BYTE comicEndPending = 0;  // the end actions are due at the next update
   BYTE comicEnded = 0;       // the end actions have run for this comic
+  BYTE pageComicEnding = 0;  // game B: the page comic shown is the ending
 
   // --- chapter scene ---
   // The interactive chapter scene (state SCENE, scenes/chapter_scene.cpp) and the ambient particles
@@ -136,6 +139,9 @@ class CBack {
   void DrawSlotPanel(float time);
   // Smoke, glows and pollen of the chapter backgrounds and scenes; once per frame.
   void UpdateAmbientEffects(float dt, float time);
+  // Game B: the menu's floating sprites, then the effect layers of the menu and the chapter scene
+  // (the argument is not used). Nothing in any other state.
+  void DrawFloatingSprites(int unused);
   // The scene's box of item i (its frame's composite box), the zero box when there is none.
   SpriteBox SceneItemBox(int item) const;
   BYTE sceneLeft = 0;  // the completion saved and left; it never runs twice for one scene
@@ -147,6 +153,21 @@ class CBack {
   int EnterMenu();
   int EnterIngame();
   int EnterComic(bool ending);
+  // Game B: the menu with its floating sprites and the page comics.
+  int EnterMenuB();
+  int EnterPageComic(bool ending);
+  // Releases the picture and creates it from a media.sfp entry; the failure's result.
+  HRESULT LoadPagePicture(int entry);
+  void UpdatePageComic(float dt);
+  // The page comic's end: the intro counts as seen and goes on to the first scene or the map, the
+  // ending to the credits.
+  void EndPageComic();
+  void RenderPageComic();
+  void RenderMenuB(float time);
+  void RenderIngameB();
+  // Game B's: the floating sprites steered in the menu, then the emitters of its backgrounds.
+  void UpdateAmbientEffectsB(float dt);
+  void FreeRecords();
   HRESULT LoadSplash(int index);
   void ReleasePicture();
 
@@ -163,6 +184,11 @@ class CBack {
   void RenderLoading();
   void RenderSepia();
   void RenderMenu(float time);
+  // The menu's parts both games draw: the four items with their hover halos, and their labels;
+  // whether the profile line is lit under the mouse.
+  void DrawMenuItems(float time);
+  void DrawMenuLabels(float time);
+  bool ProfileLineLit() const;
   void RenderIngame();
   void RenderComic(float time);
   void RenderComicMask();

@@ -7,6 +7,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -38,13 +39,16 @@ D3DCOLOR WhiteWithAlpha(float alpha) {
 // Menu items: 0 play, 1 options, 2 high scores, 3 quit.
 constexpr int kItemAnimation = 1;
 constexpr int kItemTooltips[4] = {11, 12, 14, 15};
+constexpr int kItemTooltipsB[4] = {10, 11, 13, 14};
 constexpr int kItemLabels[4] = {1, 4, 2, 12};
 constexpr int kProfileTooltip = 13;
+constexpr int kProfileTooltipB = 12;
 constexpr int kClickSound = 1;
 constexpr int kSparkleAnimation = 9;
 constexpr int kGlowAnimation = 7;  // of the effects manager's bank
 constexpr BYTE kMenuEffectsLayer = 4;
 constexpr int kCompletedHint = 68;
+constexpr int kCompletedHintB = 67;
 
 // Window and control ids the menu fills in.
 constexpr int kSoundSlider = 2;
@@ -92,7 +96,8 @@ float RandUnit(float divisor) {
 }  // namespace
 
 float MenuLabelScale(int item, int boxWidth, int runWidth, float sway, float glow) {
-  const float cap = (item == 0 ? 0.8f : 0.6f) + 0.01f * sway;
+  const float smallCap = Edition().isGameB ? 0.55f : 0.6f;
+  const float cap = (item == 0 ? 0.8f : smallCap) + 0.01f * sway;
   float scale = cap;
   if (runWidth > 0) {
     const float fit =
@@ -172,7 +177,8 @@ void CBack::UpdateSepia(float dt) {
 }
 
 void CBack::RenderSepia() {
-  const RECT source = {5, 84, 500, 360};
+  // The sepia picture's area differs between the games' pictures.
+  const RECT source = Edition().isGameB ? RECT{5, 40, 500, 330} : RECT{5, 84, 500, 360};
   if (step == 0) {
     DrawPicture(source, 150, 150, WhiteWithAlpha(1.0f - stepTimer2));
   } else if (step == 1 || step == 2) {
@@ -205,8 +211,10 @@ bool CBack::MenuItemHovered(int item, int x, int y) const {
 void CBack::UpdateMenu(float dt, float time) {
   if (AnyWindowOpen()) return;
 
-  if (g_saveBlock[SaveSlot::GameCompleted] != 0 && g_saveBlock[kCompletedHint] == 0 && g_tick1s) {
-    ShowHint(kCompletedHint, 0, 1);
+  const bool gameB = Edition().isGameB;
+  const int completedHint = gameB ? kCompletedHintB : kCompletedHint;
+  if (g_saveBlock[SaveSlot::GameCompleted] != 0 && g_saveBlock[completedHint] == 0 && g_tick1s) {
+    ShowHint(completedHint, 0, 1);
   }
   UpdateAmbientEffects(dt, time);
 
@@ -219,7 +227,7 @@ void CBack::UpdateMenu(float dt, float time) {
     float& glow = itemGlow[i];
     if (hovered) {
       anyHovered = true;
-      g_interfaceManager.ShowTooltip(kItemTooltips[i]);
+      g_interfaceManager.ShowTooltip(gameB ? kItemTooltipsB[i] : kItemTooltips[i]);
       if (itemActivated[i] == 0 && glow < 1.0f) {
         glow += 10.0f * dt;
         if (glow > 1.0f) glow = 1.0f;
@@ -253,7 +261,7 @@ void CBack::UpdateMenu(float dt, float time) {
   }
 
   if (InProfileRect(g_mouseX, g_mouseY)) {
-    g_interfaceManager.ShowTooltip(kProfileTooltip);
+    g_interfaceManager.ShowTooltip(gameB ? kProfileTooltipB : kProfileTooltip);
   } else if (!anyHovered) {
     g_interfaceManager.ShowTooltip(-1);
   }
@@ -262,7 +270,8 @@ void CBack::UpdateMenu(float dt, float time) {
   for (int i = 0; i < 4; ++i) {
     if (itemActivated[i] == 0 || itemGlow[i] > -1.0f) continue;
     if (i == 0) {
-      if (g_saveBlock[SaveSlot::TimedPlay] < 0) {
+      // Game B asks no timed-play question.
+      if (!gameB && g_saveBlock[SaveSlot::TimedPlay] < 0) {
         OpenMenuWindow(InterfaceLayout::TimedPlayQuestion);
       } else if (g_saveBlock[SaveSlot::IntroComicSeen] != 0) {
         BeginTransition(5, 0, 0, kTransitionZoom);
@@ -334,7 +343,24 @@ void CBack::RenderMenu(float time) {
   for (CWarpGrid* grid : warpGrids) grid->Draw(device, time, displacement);
 
   DrawFrame(3, 0, 615, 145, kWhite);
+  DrawMenuItems(time);
+  for (int frame = 4; frame <= 7; ++frame) DrawFrame(kItemAnimation, frame, 0, 0, kWhite);
+  DrawMenuLabels(time);
 
+  // The greeting and the profile line.
+  g_fonts[1].DrawString(250, 542, 73, kWhite, kFontCentre, nullptr);
+  g_fonts[2].DrawString(250, 570, 74, ProfileLineLit() ? 0xFFCCCCFFu : kWhite, kFontCentre, nullptr);
+
+  g_pSprite->SetTransform(&g_identityMatrix);
+  g_effectsManager.RenderSprites(kMenuEffectsLayer, true);
+}
+
+bool CBack::ProfileLineLit() const {
+  return InProfileRect(g_mouseX, g_mouseY) && !g_transitionRunning && !AnyWindowOpen();
+}
+
+void CBack::DrawMenuItems(float time) {
+  D3DXMATRIX m;
   for (int i = 0; i < 4; ++i) {
     const float g = itemGlow[i];
     const D3DXVECTOR2 shift(-g, -g);
@@ -376,10 +402,12 @@ void CBack::RenderMenu(float time) {
   g_pSprite->SetTransform(&g_identityMatrix);
   g_pSprite->Flush();
   if (device) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
 
-  for (int frame = 4; frame <= 7; ++frame) DrawFrame(kItemAnimation, frame, 0, 0, kWhite);
-
+void CBack::DrawMenuLabels(float time) {
   // Item labels, fitted to their medallions and swaying gently.
+  D3DXMATRIX m;
+  const float drop = Edition().isGameB ? 0.5f : 0.4f;
   CBitmapFont& labelFont = g_fonts[0];
   const float sway = std::sin(2.0f * time);
   for (int i = 0; i < 4; ++i) {
@@ -390,20 +418,12 @@ void CBack::RenderMenu(float time) {
     const float cx = static_cast<float>(b.x) + static_cast<float>(b.width) / 2.0f;
     const float cy = static_cast<float>(b.y) + static_cast<float>(b.height) / 2.0f;
     const D3DXVECTOR2 at(cx - 2.0f * g,
-                         cy - 5.0f + 0.4f * static_cast<float>(labelFont.lineHeight) * scale - 2.0f * g);
+                         cy - 5.0f + drop * static_cast<float>(labelFont.lineHeight) * scale - 2.0f * g);
     D3DXMatrixAffineTransformation2D(&m, scale, nullptr, 0.0f, &at);
     g_pSprite->SetTransform(&m);
     labelFont.DrawGlyphs(0, 0, label.glyphs, label.length, kWhite, kFontCentre | kFontTopNone, nullptr);
   }
   g_pSprite->SetTransform(&g_identityMatrix);
-
-  // The greeting and the profile line.
-  g_fonts[1].DrawString(250, 542, 73, kWhite, kFontCentre, nullptr);
-  const bool profileLit = InProfileRect(g_mouseX, g_mouseY) && !g_transitionRunning && !AnyWindowOpen();
-  g_fonts[2].DrawString(250, 570, 74, profileLit ? 0xFFCCCCFFu : kWhite, kFontCentre, nullptr);
-
-  g_pSprite->SetTransform(&g_identityMatrix);
-  g_effectsManager.RenderSprites(kMenuEffectsLayer, true);
 }
 
 // ---------------------------------------------------------------------------------------------
