@@ -36,7 +36,7 @@ constexpr int kTextBandHeight = 310;
 void DrawBookMeshes(IDirect3DDevice9* device, bool pages, bool cover) {
   SetPageTransitionCamera(device, true);
   if (pages) DrawTransitionMeshA(device);
-  if (cover) DrawTransitionMeshB(device);
+  if (cover) DrawTransitionMeshB(device, true);
   Restore2DRenderStates(device);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
@@ -387,6 +388,9 @@ TEST_F(MapSceneBTest, WonLevelBurstsItsStationAndOpensTheBook) {
 
 TEST_F(MapSceneBTest, DialoguesOnEntryByLevelAndScene) {
   REQUIRE_CONTENT();
+  const InterfaceTables* tables = GetInterfaceTables();
+  if (!tables || tables->firstDialogueId + tables->dialogueCount <= 99)
+    GTEST_SKIP() << "the interface tables lack this game's dialogues";
   struct Case {
     int level, marker, previous, dialogue;
   };
