@@ -6,6 +6,9 @@
 
 #include "engine/sprite_instance.h"
 
+// What an event is. The enumerators carry game A's type numbers; game B has fewer types and numbers
+// them differently, so code that makes or looks for an event takes its number from EventTypes()
+// and code that runs an event asks EventKind() what it is.
 enum BoardEventType : int {
   Projectile = 0,
   ChargeFlight = 1,
@@ -22,6 +25,33 @@ enum BoardEventType : int {
   LightningActor = 12,
   ReshuffleActor = 13,
 };
+
+// The type numbers of the running edition, -1 for a type it does not have.
+struct BoardEventTypeSet {
+  int projectile;
+  int chargeFlight;
+  int timeBonusFlight;
+  int comboStrike;
+  int swap;
+  int goalFlash;
+  int lightningStrike;
+  int becomeSpecial;
+  int sceneItem;
+  int exchange;
+  int text;
+  int bigText;
+  int lightningActor;
+  int reshuffleActor;
+};
+
+constexpr BoardEventTypeSet kBrakmereEventTypes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr BoardEventTypeSet kOltavaEventTypes = {0, 1, -1, 2, 3, 4, 5, 6, 7, -1, 10, 11, -1, -1};
+
+// The event type numbers of the running edition.
+const BoardEventTypeSet& EventTypes();
+// What event type number `type` of the running edition is (a BoardEventType), or -1 for a number
+// the edition does not use.
+int EventKind(int type);
 
 struct BoardEvent {
   int type = 0;

@@ -9,6 +9,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/string_table.h"
 
 namespace {
@@ -25,7 +26,7 @@ void SetUpFlight(BoardEvent& e, float x, float y, float tx, float ty) {
   e.targetY = ty;
   e.clock = 0;
   e.duration = Distance(x, y, tx, ty) / 800.0f + rand() / 81917.5f;
-  e.sprite.Set(23, static_cast<int>(x), static_cast<int>(y));
+  e.sprite.Set(Edition().isGameB ? 21 : 23, static_cast<int>(x), static_cast<int>(y));
   e.sprite.frame = 0;
 }
 
@@ -70,20 +71,24 @@ int Append(std::vector<BoardEvent*>& events, BoardEvent* e) {
 }  // namespace
 
 int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow) {
-  if (type < Projectile || type > ReshuffleActor || type == Text || type == BigText) return -1;
+  const int kind = EventKind(type);
+  if (kind < 0 || kind == Text || kind == BigText) return -1;
+  const bool gameB = Edition().isGameB;
+  // Game B's flights and swaps sound with 24 where game A's use 25.
+  const int launchSound = gameB ? 24 : 25;
   BoardEvent* e = new (std::nothrow) BoardEvent();
   if (!e) return -1;
   e->sprite.Reset();
   e->type = type;
-  switch (type) {
+  switch (kind) {
     case Projectile:
       SetUpStrike(*e, x, y, targetX, targetY, a, b, trailRow);
-      PlayBoardSound(25);
+      PlayBoardSound(launchSound);
       busy += 1;
       break;
     case ChargeFlight:
       SetUpFlight(*e, x, y, targetX, targetY);
-      e->slot = g_effectsManager.StartTrail(1, 15, 4.5f);
+      e->slot = g_effectsManager.StartTrail(gameB ? 0 : 1, 15, 4.5f);
       e->valueA = a;
       g_effectsManager.PushTrailPoint(e->slot, x, y, 10);
       SetRandomArc(*e);
@@ -97,7 +102,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       break;
     case ComboStrike:
       SetUpStrike(*e, x, y, targetX, targetY, a, b, trailRow);
-      e->sprite.colour = 0xFF91CAF6;
+      e->sprite.colour = gameB ? 0xFF88FF88 : 0xFF91CAF6;
       busy += 1;
       ClearSelection(true);
       break;
@@ -109,7 +114,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       e->valueA = a;
       e->valueB = b;
       e->clock = 0;
-      PlayBoardSound(25);
+      PlayBoardSound(launchSound);
       break;
     case GoalFlash:
       e->startX = e->x = x;
@@ -128,18 +133,22 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       busy += 1;
       ClearSelection(true);
       break;
-    case BecomeSpecial:
+    case BecomeSpecial: {
       e->x = x;
       e->y = y;
       e->valueA = static_cast<int>(targetX);
       e->valueB = static_cast<int>(targetY);
       e->clock = 1;
       e->slot = a;
-      e->sprite.Set(a == MultiStrike ? 25 : 24, 0, 0);
+      // The picture of the special it becomes: the piece picture of the multi-strike, else the
+      // bomb's.
+      const int multiStrike = gameB ? 11 : MultiStrike, bomb = gameB ? 10 : Bomb;
+      e->sprite.Set((a == multiStrike ? multiStrike : bomb) + 12, 0, 0);
       PlayBoardSound(5);
       busy += 1;
       ClearSelection(true);
       break;
+    }
     case SceneItem:
       e->x = x;
       e->y = y;
@@ -170,7 +179,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
 
 int CBoard::AddTextEvent(int type, float x, float y, int stringId, int font, float scale, float hold,
                          std::uint32_t colour) {
-  if (type != Text && type != BigText) return -1;
+  if (type != EventTypes().text && type != EventTypes().bigText) return -1;
   BoardEvent* e = new (std::nothrow) BoardEvent();
   if (!e) return -1;
   e->sprite.Reset();

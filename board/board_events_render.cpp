@@ -183,7 +183,7 @@ void CBoard::RenderEvents(float time) {
   for (BoardEvent* event : events) {
     BoardEvent& e = *event;
     bool transformed = true;  // the event drew under a transform of its own
-    switch (e.type) {
+    switch (EventKind(e.type)) {
       case Projectile:
       case ComboStrike:
       case LightningStrike:

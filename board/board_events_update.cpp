@@ -10,6 +10,7 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/hints.h"
 #include "engine/interface_manager.h"
@@ -44,14 +45,19 @@ struct FlightStyle {
   float trailWidth;  // 0: no trail
 };
 
-const FlightStyle* StyleOf(int type) {
+// The style of a flight of kind `kind` (a BoardEventType).
+const FlightStyle* StyleOf(int kind) {
   static const FlightStyle projectile = {false, 2, 1, kWhite, kWhite, 0.6f, 12};
   static const FlightStyle charge = {false, 2, 1, kWhite, kWhite, 0.6f, 10};
   static const FlightStyle timeBonus = {true, 29, 0, kWhite, kWhite, 0.6f, 15};
   static const FlightStyle combo = {true, 2, 1, 0xFF91CAF6, 0xFF91CAF6, 1.0f, 18};
   static const FlightStyle goal = {true, 2, 1, kWhite, kWhite, 0.6f, 0};
   static const FlightStyle lightning = {false, 2, 1, 0xFFFF9B00, 0xFFFF9B11, 0.8f, 14};
-  switch (type) {
+  // Game B's strikes are green and pale blue, narrower and sparkle on half the ticks.
+  static const FlightStyle comboB = {false, 2, 1, 0xFF66FF66, 0xFF66FF66, 0.8f, 14};
+  static const FlightStyle lightningB = {false, 2, 1, 0xFF8EE3FF, 0xFF8EE3FF, 0.8f, 14};
+  const bool gameB = Edition().isGameB;
+  switch (kind) {
     case Projectile:
       return &projectile;
     case ChargeFlight:
@@ -59,11 +65,11 @@ const FlightStyle* StyleOf(int type) {
     case TimeBonusFlight:
       return &timeBonus;
     case ComboStrike:
-      return &combo;
+      return gameB ? &comboB : &combo;
     case GoalFlash:
       return &goal;
     case LightningStrike:
-      return &lightning;
+      return gameB ? &lightningB : &lightning;
     default:
       return nullptr;
   }
@@ -86,8 +92,8 @@ void SparkPair(float x, float y, const FlightStyle& style) {
 
 // Moves a flight along its arc, sparkles, extends its trail and runs its clock. True when it has
 // arrived.
-bool AdvanceFlight(BoardEvent& e, float dt) {
-  const FlightStyle* style = StyleOf(e.type);
+bool AdvanceFlight(BoardEvent& e, int kind, float dt) {
+  const FlightStyle* style = StyleOf(kind);
   const float s = e.duration > 0 ? e.clock / e.duration : 1.0f;
   const float eased = EaseInOut(s);
   const float w = std::sin(kPi * s);
@@ -133,7 +139,7 @@ void ComboAfterMove(CBoard& b, bool layerHit) {
       g_pSoundManager->Play(21, 0);
     }
     if (b.combo == 6) PlayBoardSound(23);
-    if (b.combo > 2) QueueHintOnce(1.0f, 54);
+    if (b.combo > 2) QueueHintOnce(1.0f, Edition().isGameB ? 53 : 54);
     if (b.combo == 6) {
       b.busy += 1;  // given back when the update fires the combo strikes
       b.combo = 6;
@@ -237,9 +243,32 @@ bool UpdateExchange(CBoard& b, BoardEvent& e, float dt) {
   return true;
 }
 
+// Game B: every effect of the arrival sits at the power-up button, wherever the flight ended; a
+// full button has no large sprite, and the flash grows faster.
+void ChargeArrivesB(CBoard& b, int c) {
+  const float qx = 150.0f + 65.0f * static_cast<float>(c), qy = 570.0f;
+  const float position[2] = {qx, qy};
+  b.charges[c] += 1;
+  float threshold = 0;
+  if (ChargeThreshold(b.mode, c, threshold) && b.charges[c] >= threshold) {
+    b.charges[c] = threshold;
+    g_effectsManager.BurstStar(qx, qy, 0xFF9999FF, kEffectsLayerBoardAdditive);
+    PlayBoardSoundOnce(26);
+    QueueHintOnce(1.5f, 54);
+  }
+  b.buttonFlash[c] = 1;
+  const float life = rand() / 81917.5f + 0.6f;
+  const float scale = rand() / 54611.664f + 0.4f;
+  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, 2.0f, 0.0f, 0.0f, 0.4f,
+                             0.1f, kWhite, kEffectsLayerBoardAdditive);
+  g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
+                             0.1f, kWhite, kEffectsLayerBoardAdditive);
+}
+
 void ChargeArrives(CBoard& b, BoardEvent& e) {
   const int c = e.valueA;
   if (c < 0 || c >= kPowerUpCount) return;
+  if (Edition().isGameB) return ChargeArrivesB(b, c);
   const float position[2] = {e.x, e.y};
   b.charges[c] += 1;
   float threshold = 0;
@@ -260,9 +289,9 @@ void ChargeArrives(CBoard& b, BoardEvent& e) {
                              0.1f, kWhite, kEffectsLayerBoardAdditive);
 }
 
-// What a flight does when it arrives; it is then removed.
-void FlightArrives(CBoard& b, BoardEvent& e) {
-  switch (e.type) {
+// What a flight of kind `kind` does when it arrives; it is then removed.
+void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
+  switch (kind) {
     case Projectile: {
       PlayBoardSound(16);
       if (Piece* p = b.PieceAt(e.valueA, e.valueB)) {
@@ -289,7 +318,8 @@ void FlightArrives(CBoard& b, BoardEvent& e) {
         p->state = Hit;
         p->flags |= 2;
       }
-      const DWORD flash = e.type == ComboStrike ? 0xFF91CAF6 : 0xFFFF8A00;
+      DWORD flash = kind == ComboStrike ? 0xFF91CAF6 : 0xFFFF8A00;
+      if (Edition().isGameB) flash = kind == ComboStrike ? 0xFF44FF44 : 0xFF8EE3FF;
       g_effectsManager.BurstFlash(e.x, e.y, flash, 40, kEffectsLayerBoardAdditive);
       b.shakeAmplitude = 10;
       PointsText("5", 1, e.x, e.y);
@@ -309,8 +339,10 @@ void FlightArrives(CBoard& b, BoardEvent& e) {
 bool UpdateBecomeSpecial(CBoard& b, BoardEvent& e, float dt) {
   e.clock -= dt;
   if (e.clock > 0) return false;
-  const bool multiStrike = e.slot == MultiStrike;
-  if (Piece* p = b.PieceAt(e.valueA, e.valueB)) p->type = multiStrike ? MultiStrike : Bomb;
+  const bool gameB = Edition().isGameB;
+  const int multiStrikeType = gameB ? 11 : MultiStrike, bombType = gameB ? 10 : Bomb;
+  const bool multiStrike = e.slot == multiStrikeType;
+  if (Piece* p = b.PieceAt(e.valueA, e.valueB)) p->type = multiStrike ? multiStrikeType : bombType;
   g_effectsManager.BurstStar(e.x, e.y, multiStrike ? 0xFF96D6FF : 0xFFFFD696, kEffectsLayerBoardAdditive);
   b.ClearSelection(false);
   PlayBoardSound(0);
@@ -411,15 +443,16 @@ bool UpdateText(BoardEvent& e, float dt) {
 
 // One frame of event e; true when it is finished and must go.
 bool StepEvent(CBoard& b, BoardEvent& e, float dt) {
-  switch (e.type) {
+  const int kind = EventKind(e.type);
+  switch (kind) {
     case Projectile:
     case ChargeFlight:
     case TimeBonusFlight:
     case ComboStrike:
     case GoalFlash:
     case LightningStrike:
-      if (!AdvanceFlight(e, dt)) return false;
-      FlightArrives(b, e);
+      if (!AdvanceFlight(e, kind, dt)) return false;
+      FlightArrives(b, e, kind);
       return true;
     case SwapEvent:
       return UpdateSwap(b, e, dt);
@@ -439,7 +472,8 @@ bool StepEvent(CBoard& b, BoardEvent& e, float dt) {
     case ReshuffleActor:
       return UpdateReshuffleActor(b, e, dt);
     default:
-      return true;
+      // Game B passes over a type it does not know; game A drops it.
+      return !Edition().isGameB;
   }
 }
 

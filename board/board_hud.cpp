@@ -100,7 +100,7 @@ void CBoard::RenderHud(float time) {
     Picture(*back, animation, frame, 0, 0, 0x99555555u);
     ResetTransform();
     const int own = level % 3;
-    const bool ownShown = levelState == Won && !FindEvent(GoalFlash);
+    const bool ownShown = levelState == Won && !FindEvent(EventTypes().goalFlash);
     const Composite* c = back->GetAnimationComposite(animation, frame);
     for (int j = 0; c && j <= own; ++j) {
       if (j == own && !ownShown) break;

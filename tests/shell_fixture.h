@@ -38,6 +38,8 @@ class ShellTest : public ::testing::Test {
  protected:
   // Whether the program folder is the built game (false: an empty folder, nothing loads).
   virtual bool WithContent() const { return true; }
+  // Whether the shell runs as game B (its edition and built content) instead of game A.
+  virtual bool GameB() const { return false; }
 
   void SetUp() override {
     namespace fs = std::filesystem;
@@ -49,11 +51,11 @@ class ShellTest : public ::testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "user");
     fs::create_directories(folder_ / "empty");
-    Set(g_exeFolder, WithContent() ? (fs::path(VQ_BIN_DIR) / "brakmere").string() + "/"
+    Set(g_exeFolder, WithContent() ? (fs::path(VQ_BIN_DIR) / (GameB() ? "oltava" : "brakmere")).string() + "/"
                                    : (folder_ / "empty").string() + "/");
     Set(g_userDataFolder, (folder_ / "user").string() + "/");
     Set(g_tempFilePath, (folder_ / "user" / "data.tmp").string());
-    SetEdition(kBrakmereEdition);
+    SetEdition(GameB() ? kOltavaEdition : kBrakmereEdition);
     ResetTransitionGlobals();
     ResetInputGlobals();
     g_leftDown = g_rightDown = 0;
@@ -76,6 +78,7 @@ class ShellTest : public ::testing::Test {
     g_profiles.clear();
     std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
     g_pageMeshA = g_pageMeshB = g_pageSnapshotMesh = g_pageTexture = -1;
+    g_pageOverlayMesh = g_pageOverlayTexture = -1;
     CloseAllWindows();
     DXUTResetStateForTests();
     device_ = platform::RecordingDevice::Create();
@@ -100,6 +103,7 @@ class ShellTest : public ::testing::Test {
     g_profiles.clear();
     g_currentProfile = -1;
     std::filesystem::remove_all(folder_);
+    SetEdition(kBrakmereEdition);
   }
 
   // Every interface window closed at once, as the shell does it.
