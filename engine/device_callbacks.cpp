@@ -14,6 +14,8 @@
 #include "engine/sprite_instance.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
+#include "game_b/mesh_instance.h"
+#include "game_b/morpher.h"
 #include "game_b/shell_b.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
@@ -188,6 +190,10 @@ HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuff
   StepLine("Step OCD3\n");
   hr = g_textureManager.OnCreateDevice(device);
   if (hr < 0) return hr;
+  if (gameB) {
+    CMeshInstance::SetSources(&g_meshManager, &g_textureManager);
+    if ((hr = g_morpher.OnCreateDevice(device)) < 0) return hr;
+  }
 
   StepLine("Step OCD4\n");
   if ((hr = g_back.OnCreateDevice(device, backBuffer)) < 0) return hr;
@@ -222,6 +228,10 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
   D3DXMatrixOrthoOffCenterLH(&g_projectionMatrix, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
   g_meshManager.OnResetDevice(device);
   g_textureManager.OnCreateDevice(device);
+  if (Edition().isGameB) {
+    CMeshInstance::SetDevice(device);
+    g_morpher.OnResetDevice(device, backBuffer);
+  }
 
   StepLine("Step ORD1\n");
   for (CBitmapFont& font : g_fonts) font.OnCreateDevice(device);
@@ -255,6 +265,7 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
 void OnLostDevice() {
   g_meshManager.OnLostDevice();
   g_textureManager.OnLostDevice();
+  if (Edition().isGameB) g_morpher.OnLostDevice();
   if (g_pSprite) g_pSprite->Release();
   g_pSprite = nullptr;
   if (g_snapshotTexture) g_snapshotTexture->Release();
@@ -271,6 +282,7 @@ void OnDestroyDevice() {
   g_meshManager.OnLostDevice();
   g_textureManager.OnDestroyDevice();
   g_meshManager.OnDestroyDevice();
+  if (Edition().isGameB) g_morpher.OnDestroyDevice();
   g_back.OnDestroyDevice();
   BoardOnDestroyDevice();
   g_mapScene.OnDestroyDevice();

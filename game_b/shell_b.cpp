@@ -20,6 +20,7 @@
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
 #include "engine/util.h"
+#include "game_b/morpher.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/winfile.h"
 #include "scenes/back.h"
@@ -124,6 +125,7 @@ void EnterMap(int a, int previous) {
 }  // namespace
 
 void LoadAtMeshesMarkB() {
+  LoadMorpherMedia(g_morpher);
   g_meshManager.FindOrAdd(u"media.sfp", 48, g_pageMeshB);
   g_meshManager.FindOrAdd(u"media.sfp", 49, g_pageMeshA);
   g_meshManager.FindOrAdd(u"media.sfp", 50, g_pageSnapshotMesh);

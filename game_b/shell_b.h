@@ -6,9 +6,6 @@
 // meshes 48-51 with their buffers, textures 1 and 2, then the cursor.
 void LoadAtMeshesMarkB();
 
-// Key-frame durations of the morpher, in seconds, for frames 0 to 5.
-constexpr float kMorphFrameDurations[6] = {1.5f, 1.5f, 1.0f, 1.5f, 1.5f, 1.5f};
-
 // Game B's SetScreenState: leaves the current state and enters `state`.
 void SetScreenStateB(int state, int a, int b);
 

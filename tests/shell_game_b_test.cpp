@@ -4,6 +4,8 @@
 
 #include "board/board_event.h"
 #include "engine/interface_tables.h"
+#include "game_b/mesh_instance.h"
+#include "game_b/morpher.h"
 #include "game_b/shell_b.h"
 #include "platform/d3dx9tex.h"
 #include "platform/recording_sprite.h"
@@ -63,6 +65,26 @@ TEST_F(GameBShellTest, DeviceCallbacksWriteNoStepLinesAndSetGameBsLookingValues)
   EXPECT_NE(nullptr, g_snapshotTexture);
 }
 
+TEST_F(GameBShellTest, TheMorpherAndMeshInstancesFollowTheDevice) {
+  EXPECT_EQ(&g_meshManager, CMeshInstance::MeshSource());
+  EXPECT_EQ(&g_textureManager, CMeshInstance::TextureSource());
+  EXPECT_EQ(device_, CMeshInstance::Device());
+  EXPECT_NE(nullptr, g_morpher.GetDeclaration());
+  LoadMorpherMedia(g_morpher);
+  ASSERT_EQ(6, g_morpher.FrameCount());
+  OnLostDevice();
+  EXPECT_EQ(nullptr, g_morpher.GetDeclaration());
+  ASSERT_EQ(0, OnResetDevice(device_, nullptr));
+  EXPECT_NE(nullptr, g_morpher.GetDeclaration());
+  EXPECT_EQ(6, g_morpher.FrameCount());  // a reset keeps the figure
+  OnLostDevice();
+  OnDestroyDevice();
+  EXPECT_EQ(0, g_morpher.FrameCount());
+  EXPECT_EQ(nullptr, g_morpher.GetTexture());
+  ASSERT_EQ(0, OnCreateDevice(device_, nullptr));
+  ASSERT_EQ(0, OnResetDevice(device_, nullptr));
+}
+
 TEST_F(GameBShellTest, FiveTickFlagsAndNoTenthOfASecond) {
   int fired[5] = {};
   for (int i = 0; i < 60; ++i) {  // 1.8 s
@@ -112,6 +134,11 @@ TEST_F(GameBShellTest, TheLoadingScheduleLoadsGameBsEntriesAndHandsOverToTheMenu
   EXPECT_NE(nullptr, g_textureManager.GetTexture(g_pageTexture));
   EXPECT_NE(nullptr, g_textureManager.GetTexture(g_pageOverlayTexture));
   EXPECT_NE(g_pageTexture, g_pageOverlayTexture);
+  // The figure: texture, base mesh and five key frames with their durations.
+  EXPECT_NE(nullptr, g_morpher.GetTexture());
+  ASSERT_EQ(6, g_morpher.FrameCount());
+  const float durations[6] = {1.5f, 1.5f, 1.0f, 1.5f, 1.5f, 1.5f};
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(durations[i], g_morpher.FrameDuration(i)) << "frame " << i;
   // Game B's table has eight default rows.
   ASSERT_TRUE(std::filesystem::exists(folder_ / "user" / "hs.dat"));
   EXPECT_EQ(static_cast<std::uintmax_t>(8 * (14 * 2 + 4)),
