@@ -77,6 +77,9 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter);
 void BuildChapterBank(BankBuilder& bank, int chapter);
 // media.sfp 4 x chapter + 16: the chapter's opening scene.
 void BuildOpeningSceneBank(BankBuilder& bank, int chapter);
+// Game B's versions of the two (media.sfp 4 x chapter + 3 and 4 x chapter + 2).
+void BuildOltavaChapterBank(BankBuilder& bank, int chapter);
+void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter);
 // media.sfp 3, 5, 7, 9 (intro) and 11, 13, 15, 17 (ending): three comic slides each.
 void BuildComicBank(BankBuilder& bank, bool ending, int part);
 

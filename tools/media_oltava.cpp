@@ -303,9 +303,9 @@ bool BuildOltavaMedia(PackWriter& pack) {
   // Chapters 1-4: opening scene 4c + 2, background and later scenes 4c + 3.
   for (int c = 1; c <= 4 && ok; ++c) {
     ok = Bank(pack, 4 * c + 2, "opening" + std::to_string(c),
-              [&](BankBuilder& b) { BuildOpeningSceneBank(b, c); });
+              [&](BankBuilder& b) { BuildOltavaOpeningSceneBank(b, c); });
     ok = ok && Bank(pack, 4 * c + 3, "chapter" + std::to_string(c),
-                    [&](BankBuilder& b) { BuildChapterBank(b, c); });
+                    [&](BankBuilder& b) { BuildOltavaChapterBank(b, c); });
   }
   ok = ok && Bank(pack, 21, "menu", BuildMenuBankB);
   ok = ok && Bank(pack, 23, "mapui", BuildMapBankB);
