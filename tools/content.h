@@ -85,9 +85,10 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part);
 
 // Game B's text meshes: the title plate laid on the chapter book's cover (sized by the page's
 // half width in model units) and the lantern spirit of the morpher (the base mesh is frame 0, the
-// key frames 1 to 5).
+// key frames 1 to 5), with the spirit's texture.
 std::string BookPlateMesh(float halfWidth);
 std::string SpiritMesh(int frame);
+std::vector<std::uint8_t> SpiritTexturePng();
 
 // The Publishers folder: publishers.dat and the splash pictures.
 bool WritePublishers(const std::filesystem::path& folder);
