@@ -409,7 +409,8 @@ class GameBFigureTest : public GameBInterfaceTest {
                   dx, dx + 10, dx, dx + 10);
     std::ofstream(root_ / name) << text;
     std::u16string wide;
-    for (char ch : (root_ / name).string()) wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(ch)));
+    for (char ch : (root_ / name).string())
+      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(ch)));
     return wide;
   }
   std::vector<platform::RecordingDevice::DrawCall> FigureDraws() const {
