@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/interface_tables.h"
+
 namespace {
 const EditionData* g_currentEdition = nullptr;
 }
@@ -17,4 +19,5 @@ const EditionData& Edition() {
 
 void SetEdition(const EditionData& edition) {
   g_currentEdition = &edition;
+  if (edition.interfaceTables) SetInterfaceTables(edition.interfaceTables);
 }

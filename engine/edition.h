@@ -2,6 +2,8 @@
 // Each program's main fills one of these and hands it to the shell.
 #pragma once
 
+struct InterfaceTables;
+
 struct EditionData {
   bool isGameB;                 // false: brakmere, true: oltava
   const char16_t* windowClass;  // also the single-instance lock name
@@ -14,10 +16,13 @@ struct EditionData {
   int highScoreRows;               // rows in hs.dat and the high-score window
   int maxNameLength;               // characters a player may type in a name box
   int profileNameChars;            // characters kept from a users.dat name word
+  // The interface's windows, tooltips, dialogues and hint windows; SetEdition registers them.
+  const InterfaceTables* interfaceTables;
 };
 
 // The edition the running program was started with; set once by the program's main before
-// anything else runs. Tests switch it with SetEdition.
+// anything else runs. Tests switch it with SetEdition, which also registers the edition's
+// interface tables (when it names any).
 const EditionData& Edition();
 void SetEdition(const EditionData& edition);
 

@@ -5,16 +5,18 @@
 // links, engine/shell_links.h).
 #pragma once
 
-// Hints with a window; 69 and 70 have a flag but are never shown.
+// Hints with a window (game A 50 to 68, game B 50 to 67); the others up to 70 have a flag but
+// are never shown.
 constexpr int kFirstHint = 50;
 constexpr int kLastHint = 68;
 
 // Shows hint `id` now: clears the tooltip and the board's selection, sets the hint's flag, opens
-// its window (dimming the screen when `dims`) and plays the hint sound; hints 55 and 62 point
-// their arrow at the first charged power-up and the first complete chapter-scene slot. Nothing
-// for an id outside 50 to 68, nor, unless `force`, for a hint the profile has seen.
+// its window (dimming the screen when `dims`) and plays the hint sound; hints 55 and 62 (game B
+// 54 and 61) point their arrow at the first charged power-up and the first complete
+// chapter-scene slot. Nothing for an id without a window, nor, unless `force`, for a hint the
+// profile has seen.
 void ShowHint(int id, int force, int dims);
 
-// Queues hint `id` (50 to 68) to open after `delay` seconds. Ignored for any other id, while a
+// Queues hint `id` (one with a window) to open after `delay` seconds. Ignored for any other id, while a
 // hint is pending (its delay still above 0), and, unless `force`, when the profile has seen it.
 void QueueHint(float delay, int id, bool force, bool dims);

@@ -4,6 +4,7 @@
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/string_table.h"
+#include "game_b/interface_figure.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ SpriteBox CInterfaceManager::MeasureFrame(int animation, int frame) const {
   return box;
 }
 
-// The scroll-bar measures: animation 16, the thumb from `thumbFrame`, top piece frame 0, bottom
-// piece frame 7; the thumb's travel is the maximum.
+// The scroll-bar measures: the scroll-bar animation (game A 16), the thumb from `thumbFrame`, top piece frame
+// 0, bottom piece frame 7; the thumb's travel is the maximum.
 void CInterfaceManager::MeasureScrollBar(CInterfaceControl* c, int thumbFrame) const {
-  c->animation = 16;
-  const SpriteBox thumb = MeasureFrame(16, thumbFrame), top = MeasureFrame(16, 0),
-                  bottom = MeasureFrame(16, 7);
+  const int animation = GetInterfaceArt().scrollBar;
+  c->animation = animation;
+  const SpriteBox thumb = MeasureFrame(animation, thumbFrame), top = MeasureFrame(animation, 0),
+                  bottom = MeasureFrame(animation, 7);
   c->thumbWidth = thumb.width;
   c->thumbHeight = thumb.height;
   c->width = thumb.width;
@@ -72,8 +74,8 @@ CInterfaceControl* CInterfaceManager::MakeScrollBar(int linkedId, int x, int y, 
 void CInterfaceManager::BuildControls(CInterfaceWindow* window, const int* table, int length) {
   int i = 3;
   while (i < length) {
-    const int type = table[i];
-    if (type == ControlType::End) break;
+    if (table[i] == ControlType::End) break;
+    const int type = TableControlType(table[i]);
     const int extras = ControlExtraCount(type);
     // An unknown type cannot be stepped over, and a record that would run past the end of the
     // table is not read.
@@ -99,7 +101,7 @@ void CInterfaceManager::StartDialogue(CInterfaceControl* c) {
   c->value = 0;
   c->normalisedValue = 0.0f;
   const int speaker = DialogueEntry(c, 0);
-  if (speaker < 0 || speaker >= kSpeakers) return;  // an empty or broken row: nobody speaks
+  if (speaker < 0 || speaker >= DialogueSpeakerCount()) return;  // an empty or broken row: nobody speaks
   const int stringId = DialogueEntry(c, 1);
   c->value = 2;
   speakers[speaker].active = 1;
@@ -113,17 +115,21 @@ int CInterfaceManager::DialogueEntry(const CInterfaceControl* c, int index) cons
   if (!t || !row || index < 0 || index >= t->dialogueRowLength) return -2;
   // Speaker places (even indices) that name no speaker end the dialogue.
   const int v = row[index];
-  if (index % 2 == 0 && (v < 0 || v >= kSpeakers || v >= t->speakerCount)) return -2;
+  if (index % 2 == 0 && (v < 0 || v >= DialogueSpeakerCount())) return -2;
   return v;
 }
 
 void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceControl* c, const int* extras) {
   auto& list = window->controls;
+  const InterfaceArt& art = GetInterfaceArt();
   switch (c->type) {
-    case ControlType::Button: {
+    case ControlType::Button:
+    case ControlType::SecondStyleButton: {
       c->tooltip = extras[0];
-      c->animation = 0;
-      const SpriteBox middle = MeasureFrame(0, 1), left = MeasureFrame(0, 0), right = MeasureFrame(0, 2);
+      c->animation = c->type == ControlType::SecondStyleButton ? 1 : 0;
+      c->type = ControlType::Button;
+      const int a = c->animation;
+      const SpriteBox middle = MeasureFrame(a, 1), left = MeasureFrame(a, 0), right = MeasureFrame(a, 2);
       c->height = middle.height;
       c->leftWidth = left.width;
       c->leftHeight = left.height;
@@ -160,9 +166,10 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
       break;
     case ControlType::Slider: {
       if (c->width == -1) c->width = 100;
-      c->animation = 1;
-      const SpriteBox knob = MeasureFrame(1, 4), track = MeasureFrame(1, 3);
-      const SpriteBox left = MeasureFrame(1, 0), right = MeasureFrame(1, 7);
+      const int a = art.slider;
+      c->animation = a;
+      const SpriteBox knob = MeasureFrame(a, 4), track = MeasureFrame(a, 3);
+      const SpriteBox left = MeasureFrame(a, 0), right = MeasureFrame(a, 7);
       c->thumbWidth = knob.width;
       c->thumbHeight = knob.height;
       c->height = track.height;
@@ -205,12 +212,12 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
       if (confirm) {
         auto* image = new CInterfaceControl;
         image->type = ControlType::Image;
-        image->id = kConfirmImageId;
-        image->animation = 12;
+        image->id = art.confirmImageId;
+        image->animation = art.confirmImage;
         image->stringId = -1;
         image->tooltip = -1;
         CSpriteInstance s;
-        s.Set(12, 0, 0);
+        s.Set(art.confirmImage, 0, 0);
         image->width = s.Width(interfaceBank);
         image->height = s.Height(interfaceBank);
         image->x = c->x + c->width - image->width / 2 + 8;
@@ -221,8 +228,9 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
     }
     case ControlType::NameBox: {
       if (c->width == -1) c->width = 64;
-      c->animation = 4;
-      const SpriteBox middle = MeasureFrame(4, 1), left = MeasureFrame(4, 0), right = MeasureFrame(4, 2);
+      const int a = art.nameBox;
+      c->animation = a;
+      const SpriteBox middle = MeasureFrame(a, 1), left = MeasureFrame(a, 0), right = MeasureFrame(a, 2);
       c->height = middle.height;
       c->leftWidth = left.width;
       c->leftHeight = left.height;
@@ -238,7 +246,7 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
     case ControlType::CheckBox: {
       c->tooltip = extras[0];
       c->checked = 0;
-      const SpriteBox box = MeasureFrame(2, 0);
+      const SpriteBox box = MeasureFrame(art.checkBox, 0);
       c->width = box.width;
       c->height = box.height;
       break;
@@ -286,12 +294,29 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
       break;
     case ControlType::Dialogue:
       StartDialogue(c);
+      list.push_back(c);
+      if (Edition().isGameB) FigureSetFramePair(0, 5);
+      return;
+    case ControlType::MorpherView:
+      FigureSetFramePair(0, 5);
       break;
+    case ControlType::CounterButton: {
+      c->tooltip = extras[0];
+      // The width field holds the start count; from 4 on there is nothing left to count.
+      c->value = c->width;
+      if (c->value >= kCounterMaximum) c->disabled = 1;
+      c->animation = art.counterButton;
+      c->sprite.Set(art.counterButton, c->x, c->y);
+      const SpriteBox face = MeasureFrame(art.counterButton, 1);
+      c->width = face.width;
+      c->height = face.height;
+      break;
+    }
     case ControlType::HighScoreList:
       c->normalisedValue = 0.0f;
       break;
     case ControlType::WindowBackground: {
-      const SpriteBox picture = MeasureFrame(10, 0);
+      const SpriteBox picture = MeasureFrame(art.windowBackground, 0);
       c->width = picture.width;
       if (c->height == -1) c->height = picture.height;
       break;

@@ -275,6 +275,7 @@ void AnswerTimedPlay(int controlId) {
 }
 
 void OnBack(int windowId) {
+  if (Edition().isGameB && windowId == kTimedPlayWindow) windowId = -1;  // game B has no such window
   switch (windowId) {
     case kOptionsWindow:
       SaveSettings();
@@ -309,6 +310,14 @@ void OnBack(int windowId) {
 }
 
 void OnClicked(int controlId, int windowId) {
+  // The confirmation image under a hint's text (game A 39, game B 37) closes the hint.
+  if (controlId == GetInterfaceArt().confirmImageId) {
+    g_interfaceManager.CloseTop();
+    return;
+  }
+  // Game B asks no timed-play question.
+  if (Edition().isGameB && (controlId == kTimedYes || controlId == kTimedNo || controlId == kConfirmImageId))
+    return;
   switch (controlId) {
     case kProfileListOk:
       ChooseProfile();
@@ -332,7 +341,6 @@ void OnClicked(int controlId, int windowId) {
       CreateProfile();
       break;
     case kMessageOk:
-    case kConfirmImageId:
       g_interfaceManager.CloseTop();
       break;
     case kLeaveLevelConfirmed:

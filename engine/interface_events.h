@@ -8,7 +8,8 @@
 #include "engine/interface_tables.h"
 
 // Acts on kinds 0 (button or image), 1 (timed window ended), 3 (slider) and 4 (check box); the
-// others are ignored. Always 0.
+// others, game B's counter button (kind 8) among them, are ignored. Always 0, which lets a
+// counter button count on.
 int OnInterfaceEvent(InterfaceEvent event);
 
 // Opens a catalogue window the way the menus do: dims the screen, takes input, fades in and out,

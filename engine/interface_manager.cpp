@@ -47,8 +47,9 @@ CInterfaceManager::~CInterfaceManager() {
   windows.clear();
 }
 
-void CInterfaceManager::Send(int kind, int controlId, int windowId, int value) {
-  if (g_interfaceEventHandler) g_interfaceEventHandler(InterfaceEvent{kind, controlId, windowId, value});
+int CInterfaceManager::Send(int kind, int controlId, int windowId, int value) {
+  if (!g_interfaceEventHandler) return 0;
+  return g_interfaceEventHandler(InterfaceEvent{kind, controlId, windowId, value});
 }
 
 void CInterfaceManager::UpdateTopInputWindow() {
@@ -212,6 +213,8 @@ CInterfaceWindow* CInterfaceManager::OpenDialogueOnce(int dialogueId) {
   if (dialogueId < SaveSlot::DialogueShown || dialogueId > SaveSlot::DialogueShownLast) return nullptr;
   if (g_saveBlock[dialogueId] != 0) return nullptr;
   g_saveBlock[dialogueId] = 1;
-  const int table[10] = {26, 0, 0, ControlType::Dialogue, 0, 0, 0, 800, 600, row};
+  const int type = TableTypeNumber(ControlType::Dialogue);
+  if (type < 0) return nullptr;
+  const int table[10] = {26, 0, 0, type, 0, 0, 0, 800, 600, row};
   return OpenWindow(table, 10, true, true, true, true, false, 0.0f, false, false, 0.0f, 0.0f);
 }

@@ -20,20 +20,24 @@
 // Event kinds sent to the handler.
 namespace InterfaceEventKind {
 enum : int {
-  Clicked = 0,        // a button or image released over; Enter in a name box (control id 23)
-  TimedOut = 1,       // a timed window's seconds ran out (control id -1)
-  ScrollStepped = 2,  // a scroll bar without a linked control stepped by an end piece
-  SliderMoved = 3,    // a slider's value changed
-  CheckToggled = 4,   // a check box toggled
-  HoverLeft = 6,      // the mouse left a hovered control
-  ListRowChosen = 7,  // a list row other than the selected one was pressed (value = row)
+  Clicked = 0,         // a button or image released over; Enter in a name box (control id 23)
+  TimedOut = 1,        // a timed window's seconds ran out (control id -1)
+  ScrollStepped = 2,   // a scroll bar without a linked control stepped by an end piece
+  SliderMoved = 3,     // a slider's value changed
+  CheckToggled = 4,    // a check box toggled
+  HoverLeft = 6,       // the mouse left a hovered control
+  ListRowChosen = 7,   // a list row other than the selected one was pressed (value = row)
+  CounterPressed = 8,  // a counter button was released over (value = its count); game B
 };
 }  // namespace InterfaceEventKind
 
 // Control id the Enter key reports from a window holding a name box.
 constexpr int kEnterControlId = 23;
-// Control id of the confirmation image under a text box of height -2.
+// Control id of game A's confirmation image under a text box of height -2 (game B's is in
+// InterfaceArt).
 constexpr int kConfirmImageId = 39;
+// A counter button counts up to this and is then disabled.
+constexpr int kCounterMaximum = 4;
 // Glyph of the name box's text caret.
 constexpr WORD kCaretGlyph = 75;
 
@@ -47,7 +51,7 @@ struct InterfaceEvent {
 
 // The shell's handler of interface events, called synchronously from Update, OnChar and OnKey.
 // It may open windows, mark them closing and even call CloseAll and Update itself. Null: events
-// are dropped. The return value is not used.
+// are dropped. The return value is read only after a counter button's event: 0 lets it count on.
 using InterfaceEventHandler = int (*)(InterfaceEvent event);
 extern InterfaceEventHandler g_interfaceEventHandler;
 
@@ -204,7 +208,8 @@ class CInterfaceManager {
   int dragId = -1;
   float arrowRepeatClock = 0.0f;
   int previousMouseX = 0, previousMouseY = 0;
-  static constexpr int kSpeakers = 2;
+  // Speakers 0 and 1 have portraits; game B's speaker 2 is the 3D figure.
+  static constexpr int kSpeakers = 3;
   struct Speaker {
     int active = 0;
     float portraitSlide = 0.0f;
@@ -219,8 +224,8 @@ class CInterfaceManager {
   // The window with the serial, or null when it was removed.
   CInterfaceWindow* WindowBySerial(std::uint64_t serial) const;
   void RemoveWindow(CInterfaceWindow* window);
-  // Sends an event to the handler.
-  static void Send(int kind, int controlId, int windowId, int value);
+  // Sends an event to the handler and returns its answer (0 without a handler).
+  static int Send(int kind, int controlId, int windowId, int value);
 
   // Building (interface_controls.cpp).
   void BuildControls(CInterfaceWindow* window, const int* table, int length);
@@ -236,6 +241,8 @@ class CInterfaceManager {
   bool UpdateControl(CInterfaceWindow* window, std::uint64_t serial, CInterfaceControl* c, int dx, int dy,
                      float dt);
   bool DialogueStep(CInterfaceWindow* window, CInterfaceControl* c, float dt);
+  // The release over a counter button: false (the update ends).
+  bool CounterReleased(CInterfaceWindow* window, std::uint64_t serial, CInterfaceControl* c);
   // One step of a scroll bar's end piece: false when the update must end.
   bool ScrollStep(CInterfaceWindow* window, std::uint64_t serial, CInterfaceControl* c, int delta,
                   bool endOnEvent);
@@ -245,7 +252,12 @@ class CInterfaceManager {
 
   // Drawing (interface_render.cpp).
   void DrawControl(CInterfaceWindow* window, CInterfaceControl* c, D3DCOLOR colour, double time);
-  void DrawDialogue(CInterfaceWindow* window);
+  void DrawDialogue(CInterfaceWindow* window, double time);
+  // Game B's controls (game_b/interface_b.cpp).
+  void DrawCounterButton(CInterfaceWindow* window, CInterfaceControl* c, D3DCOLOR colour);
+  void DrawMorpherView(CInterfaceWindow* window, CInterfaceControl* c, double time);
+  // The figure's glow: two turning additive rings of the effects bank at (x, y).
+  void DrawFigureGlow(float x, float y, float scale1, float scale2, float alpha, double time);
   // Flushes the sprite and darkens the whole screen with the colour (untextured full-screen quad).
   void DrawDarkening(D3DCOLOR colour);
   void DrawBar(float top, float bottom);

@@ -5,6 +5,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -14,6 +15,7 @@
 #include "engine/string_table.h"
 #include "engine/transitions.h"
 #include "engine/util.h"
+#include "game_b/interface_figure.h"
 #include "platform/d3dx9.h"
 
 namespace {
@@ -122,9 +124,9 @@ void CInterfaceManager::Render(double time) {
   if (tooltipAlpha > 0.0f && shownTooltip >= 0) {
     const float s = std::cos(tooltipWobblePhase) * tooltipWobble;
     const int boxWidth = tooltipBox.right - tooltipBox.left, boxHeight = tooltipBox.bottom - tooltipBox.top;
-    DrawFrame(9, static_cast<int>(tooltipBox.left - s), static_cast<int>(tooltipBox.top - s),
-              static_cast<int>(boxWidth + 2.0f * s), static_cast<int>(boxHeight + 2.0f * s), -1,
-              tooltipAlpha * 0.8f);
+    DrawFrame(GetInterfaceArt().frame, static_cast<int>(tooltipBox.left - s),
+              static_cast<int>(tooltipBox.top - s), static_cast<int>(boxWidth + 2.0f * s),
+              static_cast<int>(boxHeight + 2.0f * s), -1, tooltipAlpha * 0.8f);
     DrawStringWrapped(2, tooltipBox.left, static_cast<int>(tooltipBox.top - tooltipScroll), boxWidth,
                       tooltipStringId, WithAlpha(kWhite, tooltipAlpha), &tooltipBox, 9);
   }
@@ -136,6 +138,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
                                     double time) {
   CSpriteInstance& brush = window->brush;
   const CSpriteBank& bank = interfaceBank;
+  const InterfaceArt& art = GetInterfaceArt();
   const float drawAlpha = window->drawAlpha;
   const int x = c->x, y = c->y, w = c->width, h = c->height;
   const bool hovered = (c->stateFlags & 0x000F) != 0;
@@ -159,11 +162,13 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
         DrawFrameAt(glow, bank, 5, x + w - c->rightWidth, y);
       }
       const int d = hovered ? -1 : (pressed ? 1 : 0);
+      // A button of the second style (animation 1) has its caption in font 2.
+      const int font = c->animation == 1 ? 2 : 1;
       if (c->disabled) {
-        DrawStringGlyphs(1, x + w / 2, y + h / 2 - 3, c->stringId, greyed, 0x22);
+        DrawStringGlyphs(font, x + w / 2, y + h / 2 - 3, c->stringId, greyed, 0x22);
       } else {
-        DrawStringGlyphs(1, x + w / 2, y + h / 2 - 3 + d, c->stringId, colour, 0x22);
-        DrawStringGlyphs(1, x + w / 2, y + h / 2 - 3 + d, c->stringId,
+        DrawStringGlyphs(font, x + w / 2, y + h / 2 - 3 + d, c->stringId, colour, 0x22);
+        DrawStringGlyphs(font, x + w / 2, y + h / 2 - 3 + d, c->stringId,
                          WithAlpha(kWhite, drawAlpha * c->hoverGlow), 0x22);
       }
       break;
@@ -175,7 +180,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       DrawFrameVariant(9, x, y, w, h, c->stringId, drawAlpha);
       break;
     case ControlType::ScrollBar: {
-      brush.animation = 16;
+      brush.animation = art.scrollBar;
       const int thumbY = y + c->leftHeight + c->value;
       const bool thumbHot = IsMouseInRect(x, thumbY, c->thumbWidth, c->thumbHeight);
       const bool topHot = !thumbHot && !dragging && IsMouseInRect(x, y, c->leftWidth, c->leftHeight);
@@ -196,7 +201,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       }
       break;
     case ControlType::Slider: {
-      brush.animation = 1;
+      brush.animation = art.slider;
       const int knobX = x + c->leftWidth + c->value;
       const bool knobHot = IsMouseInRect(knobX, y, c->thumbWidth, c->thumbHeight);
       const bool leftHot = !knobHot && !dragging && IsMouseInRect(x, y, c->leftWidth, c->leftHeight);
@@ -210,7 +215,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
     }
     case ControlType::TextBox:
     case ControlType::TextBoxAlt:
-      DrawFrame(9, x, y, w, h, -1, drawAlpha);
+      DrawFrame(art.frame, x, y, w, h, -1, drawAlpha);
       ClampScroll(c);
       if (c->stringId >= 0) {
         c->textRect = {x, y, x + w, y + h};
@@ -218,7 +223,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       }
       break;
     case ControlType::NameBox: {
-      brush.animation = 4;
+      brush.animation = art.nameBox;
       DrawFrameAt(brush, bank, 0, x, y);
       TileFrameAt(brush, bank, 1, x + c->leftWidth, y, w - c->rightWidth - c->leftWidth, -1);
       DrawFrameAt(brush, bank, 2, x + w - c->rightWidth, y);
@@ -233,16 +238,16 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       break;
     }
     case ControlType::CheckBox:
-      brush.animation = 2;
+      brush.animation = art.checkBox;
       DrawFrameAt(brush, bank, c->checked ? 0 : 1, x, y);
       break;
     case ControlType::FramedBox:
-      DrawFrame(c->stringId < 0 ? 3 : c->stringId, x, y, w, h, -1, drawAlpha);
+      DrawFrame(c->stringId < 0 ? art.bubble : c->stringId, x, y, w, h, -1, drawAlpha);
       break;
     case ControlType::List: {
       c->textRect = {x, y, x + w, y + h};
       const RECT r = c->textRect;
-      DrawFrame(9, x + 5, y + 5, w - 10, h - 10, -1, drawAlpha);
+      DrawFrame(art.frame, x + 5, y + 5, w - 10, h - 10, -1, drawAlpha);
       ClampScroll(c);
       CBitmapFont* font = FontAt(c->font);
       const int lineHeight = font ? font->lineHeight : 0;
@@ -255,7 +260,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
           barTop = r.top;
         }
         if (barTop + barHeight > r.bottom) barHeight = r.bottom - barTop;
-        brush.animation = 8;
+        brush.animation = art.listBar;
         TileFrameAt(brush, bank, 0, r.left, barTop, r.right - r.left, barHeight);
       }
       DrawStringWrapped(c->font, r.left, r.top - c->value, r.right - r.left, c->stringId, colour,
@@ -284,7 +289,7 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       D3DXMATRIX m;
       D3DXMatrixAffineTransformation2D(&m, 1.0f, nullptr, std::atan2(dy, dx) - kPi, &translation);
       g_pSprite->SetTransform(&m);
-      brush.animation = 5;
+      brush.animation = art.arrow;
       DrawFrameAt(brush, bank, c->flags, 0, 0);
       g_pSprite->SetTransform(&g_identityMatrix);
       g_pSprite->Flush();
@@ -292,16 +297,23 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
       break;
     }
     case ControlType::Dialogue:
-      DrawDialogue(window);
+      DrawDialogue(window, time);
+      break;
+    case ControlType::CounterButton:
+      DrawCounterButton(window, c, colour);
+      break;
+    case ControlType::MorpherView:
+      DrawMorpherView(window, c, time);
       break;
     case ControlType::HighScoreList:
       DrawHighScoreList(x - 5, x + w + 5, y, window->fading != 0.0f ? drawAlpha : 1.0f, c->normalisedValue,
                         c->stringId);
       break;
     case ControlType::WindowBackground:
-      brush.animation = 10;
+      brush.animation = art.windowBackground;
       DrawFrameAt(brush, bank, 0, x, y);
-      DrawFrame(9, x + 40, y + 70, w - 110, h - 165, -1, drawAlpha);
+      DrawFrame(art.innerFrame, x + art.innerLeft, y + art.innerTop, w - art.innerWidthLess,
+                h - art.innerHeightLess, -1, drawAlpha);
       break;
     case ControlType::Dimmer:
       DrawDarkening(WithAlpha(0, drawAlpha * 0.5f));
@@ -311,47 +323,65 @@ void CInterfaceManager::DrawControl(CInterfaceWindow* window, CInterfaceControl*
   }
 }
 
-void CInterfaceManager::DrawDialogue(CInterfaceWindow* window) {
+void CInterfaceManager::DrawDialogue(CInterfaceWindow* window, double time) {
   const float a = window->drawAlpha;
   const CSpriteBank& bank = interfaceBank;
+  const InterfaceArt& art = GetInterfaceArt();
+  const int speakerCount = DialogueSpeakerCount();
   DrawDarkening(WithAlpha(0, a * 0.7f));
   const float p0 = speakers[0].portraitSlide, p1 = speakers[1].portraitSlide;
+  // Speaker 2, when there is one, is the 3D figure instead of a portrait.
+  const float p2 = speakerCount > 2 ? speakers[2].portraitSlide : 0.0f;
   CSpriteInstance s;
   if (p0 > 0.0f) {
-    s.Set(14, static_cast<int>(p0 * 200.0f - 100.0f), 560);
+    s.Set(art.portrait0, static_cast<int>(p0 * 200.0f - 100.0f), 560);
     s.colour = WithAlpha(kWhite, p0 * a);
     s.Draw(bank);
   }
   if (p1 > 0.0f) {
-    s.Set(15, static_cast<int>(900.0f - p1 * 200.0f), 570);
+    s.Set(art.portrait1, static_cast<int>(900.0f - p1 * 200.0f), 570);
     s.colour = WithAlpha(kWhite, p1 * a);
     s.Draw(bank);
   }
-  // The bubbles: a tail pointing towards the speaker's side and a frame grown to the text.
+  if (p2 > 0.0f) {
+    DrawFigureGlow(400.0f, 160.0f, 2.0f * p2 + 1.0f, 2.0f * p2 + 1.2f, a * p2 * 0.5f, time);
+    SetPointFilters(true);
+  }
+  // The bubbles: a tail pointing towards the speaker and a frame grown to the text.
   struct Bubble {
     float rotation;
     float tailX, tailY;
     int frameY;
   };
-  const Bubble bubbles[kSpeakers] = {{-kPi, 195.0f, 310.0f, 290}, {0.0f, 605.0f, 300.0f, 280}};
-  for (int i = 0; i < kSpeakers; ++i) {
+  const Bubble bubbles[kSpeakers] = {
+      {-kPi, 195.0f, 310.0f, 290}, {0.0f, 605.0f, 300.0f, 280}, {-kPi / 2.0f, 400.0f, 300.0f, 300}};
+  for (int i = 0; i < speakerCount; ++i) {
     if (speakers[i].stringId < 0) continue;
     const float b = speakers[i].bubbleAlpha * a;
     const D3DXVECTOR2 translation(bubbles[i].tailX, bubbles[i].tailY);
     D3DXMATRIX m;
     D3DXMatrixAffineTransformation2D(&m, 1.0f, nullptr, bubbles[i].rotation, &translation);
     g_pSprite->SetTransform(&m);
-    s.Set(3, 0, 0);
+    s.Set(art.bubble, 0, 0);
     s.frame = 9;
     s.colour = WithAlpha(kWhite, b);
     s.Draw(bank);
     g_pSprite->SetTransform(&g_identityMatrix);
-    DrawFrame(3, 195, bubbles[i].frameY, 410, -1, speakers[i].stringId, b);
+    DrawFrame(art.bubble, 195, bubbles[i].frameY, 410, -1, speakers[i].stringId, b);
   }
   g_pSprite->Flush();
   DrawBar(0.0f, 60.0f * a);
   DrawBar(600.0f - 60.0f * a, 660.0f - 60.0f * a);
-  DrawStringGlyphs(3, 400, 560, 54, WithAlpha(g_tick1sClock >= 0.75f ? kHighlight : kWhite, a), 2);
+  if (p2 > 0.0f && device) {
+    // The figure, scaled by its slide, right of the screen's middle.
+    D3DXMATRIX scaling, translation, world;
+    D3DXMatrixScaling(&scaling, p2, p2, p2);
+    D3DXMatrixTranslation(&translation, 450.0f, 0.0f, 0.0f);
+    D3DXMatrixMultiply(&world, &scaling, &translation);
+    FigureRender(device, world);
+  }
+  DrawStringGlyphs(3, 400, 560, art.dialoguePrompt,
+                   WithAlpha(g_tick1sClock >= 0.75f ? kHighlight : kWhite, a), 2);
 }
 
 void CInterfaceManager::DrawFrame(int animation, int x, int y, int width, int height, int stringId,
@@ -422,7 +452,9 @@ void CInterfaceManager::DrawHighScoreList(int leftX, int rightX, int y, float al
   const int rows = HighScoreRows();
   int n = static_cast<int>(std::floor(rowsShown));
   float f = rowsShown - static_cast<float>(n);
-  if (n > rows - 1) {
+  // Game B counts any value above its second-last row as the full list.
+  const bool full = Edition().isGameB ? rowsShown > static_cast<float>(rows - 1) : n > rows - 1;
+  if (full) {
     n = rows;
     f = 0.0f;
   }
@@ -432,15 +464,16 @@ void CInterfaceManager::DrawHighScoreList(int leftX, int rightX, int y, float al
   }
   CBitmapFont& font = g_fonts[1];
   const int lineHeight = font.lineHeight;
+  const DWORD highlight = GetInterfaceArt().highlightColour;
   for (int i = 0; i < n; ++i) {
     const bool blink = i == highlightedRow && g_tick1sClock < 0.8f;
-    const D3DCOLOR colour = WithAlpha(blink ? kHighlight : kWhite, alpha);
+    const D3DCOLOR colour = WithAlpha(blink ? highlight : kWhite, alpha);
     DrawStringGlyphs(1, leftX, y + i * lineHeight, t->firstHighScoreName + i, colour, 1);
     DrawStringGlyphs(1, rightX, y + i * lineHeight, t->firstHighScoreValue + i, colour, 4);
   }
   if (f > 0.0f) {
     // The next row fades in while shrinking from double size.
-    const D3DCOLOR colour = WithAlpha(n == highlightedRow ? kHighlight : kWhite, alpha * f);
+    const D3DCOLOR colour = WithAlpha(n == highlightedRow ? highlight : kWhite, alpha * f);
     const GameString name = GetGameString(t->firstHighScoreName + n);
     const GameString value = GetGameString(t->firstHighScoreValue + n);
     font.DrawScaled(leftX, y + n * lineHeight, name.glyphs, name.length, colour, 1, 2.0f - f, nullptr);

@@ -30,11 +30,19 @@ enum : int {
   HighScoreList = 15,  // the string field holds the highlighted row
   WindowBackground = 16,
   Dimmer = 17,
+  // Game B's own controls. Their table numbers differ (InterfaceTables::tableTypes); these are the
+  // types the built controls carry.
+  CounterButton = 18,  // extra: tooltip; the width field holds the start count
+  MorpherView = 19,    // the 3D figure with its glow
+  // Table-only: a button of the second style, built as a Button with animation 1 whose caption
+  // is drawn in font 2.
+  SecondStyleButton = 20,
   End = -1,
 };
 }  // namespace ControlType
 
-// Extra ints after the seven fixed ones of a record of `type`; -1 for a type that is not known.
+// Extra ints after the seven fixed ones of a record of `type` (a built type, or
+// SecondStyleButton); -1 for a type that is not known.
 int ControlExtraCount(int type);
 
 // One row of a tooltip table. x -1 centres the box on the screen; height -1 fits the text.
@@ -67,6 +75,27 @@ enum class InterfaceLayout : int {
   Count,
 };
 
+// The interface bank's animations and the few ids and colours that differ between the games.
+struct InterfaceArt {
+  int slider;            // slider pieces
+  int checkBox;          // ticked, not ticked
+  int bubble;            // speech-bubble frame, frame 9 its tail; framed box by default
+  int nameBox;           // name-box caps and middle
+  int arrow;             // arrow frames
+  int listBar;           // list highlight bar
+  int frame;             // text-box, list and tooltip frame
+  int windowBackground;  // window background picture
+  int innerFrame;        // the inner frame drawn on the window background
+  int innerLeft, innerTop, innerWidthLess, innerHeightLess;  // its box relative to the background
+  int confirmImage;                                          // the confirmation image's animation
+  int confirmImageId;                                        // and its control id
+  int portrait0, portrait1;                                  // dialogue portraits of speakers 0 and 1
+  int scrollBar;                                             // scroll-bar pieces
+  int counterButton;                                         // counter button (-1: none)
+  int dialoguePrompt;                                        // string under a dialogue
+  unsigned highlightColour;                                  // the highlighted high-score row (RGB)
+};
+
 struct InterfaceTables {
   const WindowLayout* layouts;  // indexed by InterfaceLayout
   int layoutCount;
@@ -88,6 +117,12 @@ struct InterfaceTables {
   // string firstHighScoreValue + i.
   int firstHighScoreName;
   int firstHighScoreValue;
+  // The control types as the layout tables number them: entry n is the type a table's type n
+  // builds. Null: the table numbers are the types themselves (0 to 17).
+  const int* tableTypes;
+  int tableTypeCount;
+  // Animation numbers and the like; null: game A's.
+  const InterfaceArt* art;
 };
 
 // The tables in use; null until a program registers its own.
@@ -101,6 +136,19 @@ WindowLayout GetHintWindowLayout(int hintId);
 const TooltipRow* GetTooltipRow(int tooltip);
 // The row of dialogue table row `row` (not the dialogue id), or null.
 const int* GetDialogueRow(int row);
+// The control type a layout table's type number builds, or -2 for a number the tables do not know.
+int TableControlType(int tableType);
+// The table number that builds the control type, or -1.
+int TableTypeNumber(int type);
+// The art of the registered tables (game A's when none are registered).
+const InterfaceArt& GetInterfaceArt();
+// Speakers of the registered dialogues, 1 to 3.
+int DialogueSpeakerCount();
 
-// Game A's tables (data/brakmere/interface_tables.cpp).
+// Game A's art numbers (the default).
+extern const InterfaceArt kBrakmereInterfaceArt;
+
+// Game A's tables (data/brakmere/interface_tables.cpp) and game B's (data/oltava/). An edition
+// names its tables, and SetEdition registers them.
 extern const InterfaceTables kBrakmereInterfaceTables;
+extern const InterfaceTables kOltavaInterfaceTables;

@@ -8,12 +8,14 @@
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "engine/high_scores.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
 #include "engine/transitions.h"
 #include "engine/util.h"
+#include "game_b/interface_figure.h"
 
 namespace {
 
@@ -185,9 +187,11 @@ bool CInterfaceManager::ScrollStep(CInterfaceWindow* window, std::uint64_t seria
 bool CInterfaceManager::UpdateControl(CInterfaceWindow* window, std::uint64_t serial, CInterfaceControl* c,
                                       int dx, int dy, float dt) {
   if (c->type == ControlType::HighScoreList) {
+    const float rows = static_cast<float>(HighScoreRows());
     c->normalisedValue += 6.0f * dt;
-    if (c->normalisedValue > 10.0f) c->normalisedValue = 10.0f;
+    if (c->normalisedValue > rows) c->normalisedValue = rows;
   }
+  if (c->type == ControlType::MorpherView) FigureUpdate(dt);
   if (c->type == ControlType::Dialogue && window->drawAlpha >= 1.0f) {
     if (!DialogueStep(window, c, dt)) return false;
   }
@@ -314,6 +318,7 @@ bool CInterfaceManager::UpdateControl(CInterfaceWindow* window, std::uint64_t se
       requestedTooltip = -1;
       return false;
     }
+    if (c->type == ControlType::CounterButton) return CounterReleased(window, serial, c);
     return true;
   }
 
@@ -329,6 +334,22 @@ bool CInterfaceManager::UpdateControl(CInterfaceWindow* window, std::uint64_t se
   return true;
 }
 
+bool CInterfaceManager::CounterReleased(CInterfaceWindow* window, std::uint64_t serial,
+                                        CInterfaceControl* c) {
+  const int answer = Send(InterfaceEventKind::CounterPressed, c->id, window->id, c->value);
+  // The handler may have removed the window with the control.
+  if (answer == 0 && WindowBySerial(serial)) {
+    if (c->value < kCounterMaximum) ++c->value;
+    if (c->value >= kCounterMaximum) {
+      c->value = kCounterMaximum;
+      c->disabled = 1;
+    }
+  }
+  tooltipAlpha = 0.0f;
+  requestedTooltip = -1;
+  return false;
+}
+
 bool CInterfaceManager::DialogueStep(CInterfaceWindow* window, CInterfaceControl* c, float dt) {
   const float s = 3.0f * dt;
   auto toward = [s](float v, bool up) {
@@ -336,12 +357,15 @@ bool CInterfaceManager::DialogueStep(CInterfaceWindow* window, CInterfaceControl
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
   };
   bool allZero = true;
-  for (int i = 0; i < kSpeakers; ++i) {
+  const int speakerCount = DialogueSpeakerCount();
+  for (int i = 0; i < speakerCount; ++i) {
     Speaker& sp = speakers[i];
     sp.portraitSlide = toward(sp.portraitSlide, sp.active != 0);
     sp.bubbleAlpha = toward(sp.bubbleAlpha, currentSpeaker == i && sp.stringId >= 0);
     if (sp.portraitSlide != 0.0f || sp.bubbleAlpha != 0.0f) allZero = false;
   }
+  // The figure of speaker 2 moves while it is in view.
+  if (speakerCount > 2 && speakers[2].portraitSlide > 0.0f) FigureUpdate(dt);
   if (allZero && DialogueEntry(c, c->value) == -2) {
     window->closing = 1;
     return false;

@@ -61,7 +61,8 @@ inline std::map<int, std::vector<FrameSpec>> TestAnimations() {
   return a;
 }
 
-inline std::vector<std::uint8_t> TestInterfaceSet() {
+inline std::vector<std::uint8_t> TestInterfaceSet(
+    const std::map<int, std::vector<FrameSpec>>& anims = TestAnimations()) {
   using namespace formats;
   SpriteSetSource s;
   s.flags = kSsTextureNames | kSsImageRects | kSsRectTextureIndex | kSsPieces | kSsComposites |
@@ -69,7 +70,6 @@ inline std::vector<std::uint8_t> TestInterfaceSet() {
   s.wordMask = 0x3FFF;
   s.byteMask = 0x3FFF;
   s.names = {"pic"};
-  const auto anims = TestAnimations();
   const int last = anims.rbegin()->first;
   for (int a = 0; a <= last; ++a) {
     SpriteSetSource::Animation anim;

@@ -1,4 +1,5 @@
 #include "engine/edition.h"
+#include "engine/interface_tables.h"
 
 const EditionData kBrakmereEdition = {
     false,
@@ -12,4 +13,5 @@ const EditionData kBrakmereEdition = {
     10,
     10,
     11,
+    &kBrakmereInterfaceTables,
 };

@@ -243,4 +243,7 @@ const InterfaceTables kBrakmereInterfaceTables = {
     2,
     157,
     167,
+    nullptr,
+    0,
+    &kBrakmereInterfaceArt,
 };

@@ -1,4 +1,5 @@
 #include "engine/edition.h"
+#include "engine/interface_tables.h"
 
 const EditionData kOltavaEdition = {
     true,
@@ -12,4 +13,5 @@ const EditionData kOltavaEdition = {
     8,
     12,
     13,
+    &kOltavaInterfaceTables,
 };

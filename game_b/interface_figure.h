@@ -1,0 +1,14 @@
+// The interface's use of game B's 3D figure (the morpher): its dialogue speaker 2 and the
+// figure views of its hint windows start, advance and draw it through these.
+#pragma once
+
+#include "platform/d3d9.h"
+#include "platform/d3dx9math.h"
+
+// Starts the figure's tween between two key frames.
+void FigureSetFramePair(int from, int to);
+// Advances the figure by dt seconds.
+void FigureUpdate(float dt);
+// Draws the figure with the page-turn camera under the world transform and its own texture, then
+// puts the 2D render states back.
+void FigureRender(IDirect3DDevice9* device, const D3DXMATRIX& world);
