@@ -33,7 +33,8 @@ constexpr const char* kNoDeviceIntro =
     "CBack::Could not load comics1 texture!(Device is NULL)  Could not change state to COMICS\n";
 constexpr const char* kNoDeviceEnding =
     "CBack::Could not load comics4 texture!(Device is NULL)  Could not change state to COMICS_ENDING\n";
-constexpr const char* kFailIntro = "CBack::Could not load COMICS_INTRO texture! Could not change state to COMICS\n";
+constexpr const char* kFailIntro =
+    "CBack::Could not load COMICS_INTRO texture! Could not change state to COMICS\n";
 constexpr const char* kFailEnding =
     "CBack::Could not load COMICS_ENDING texture! Could not change state to COMICS\n";
 
@@ -43,9 +44,9 @@ struct PagePanel {
 };
 // The intro's panels: three of picture 44, four of 45, three of 46; the ending's four of 47.
 constexpr PagePanel kIntroPanels[10] = {
-    {{11, 1, 781, 241}, 11, 1},       {{19, 250, 421, 588}, 19, 243},  {{424, 244, 782, 586}, 424, 244},
-    {{8, 3, 261, 286}, 8, 3},         {{257, 3, 796, 285}, 257, 3},    {{16, 285, 489, 588}, 16, 285},
-    {{489, 288, 792, 588}, 489, 288}, {{17, 15, 307, 557}, 17, 15},    {{314, 13, 610, 214}, 314, 13},
+    {{11, 1, 781, 241}, 11, 1},       {{19, 250, 421, 588}, 19, 243}, {{424, 244, 782, 586}, 424, 244},
+    {{8, 3, 261, 286}, 8, 3},         {{257, 3, 796, 285}, 257, 3},   {{16, 285, 489, 588}, 16, 285},
+    {{489, 288, 792, 588}, 489, 288}, {{17, 15, 307, 557}, 17, 15},   {{314, 13, 610, 214}, 314, 13},
     {{316, 217, 796, 563}, 316, 217},
 };
 constexpr PagePanel kEndingPanels[4] = {
@@ -58,8 +59,8 @@ constexpr PagePanel kEndingPanels[4] = {
 // Captions 195 to 208: where each is framed (x, y, width).
 constexpr int kFirstCaption = 195;
 constexpr int kCaptionPlaces[14][3] = {
-    {150, 250, 500}, {430, 253, 340}, {350, 40, 400}, {265, 15, 400}, {200, 300, 500},
-    {495, 300, 295}, {400, 75, 390},  {320, 20, 450}, {320, 230, 450}, {415, 35, 350},
+    {150, 250, 500}, {430, 253, 340}, {350, 40, 400},  {265, 15, 400},  {200, 300, 500},
+    {495, 300, 295}, {400, 75, 390},  {320, 20, 450},  {320, 230, 450}, {415, 35, 350},
     {410, 20, 350},  {25, 300, 375},  {410, 280, 380}, {410, 95, 380},
 };
 
@@ -75,18 +76,18 @@ struct PageDef {
 };
 
 constexpr PageDef kIntroPages[15] = {
-    {0, 1, PanelMode::kLastIn, -1, 195},  {0, 2, PanelMode::kLastIn, 195, 196},
-    {0, 3, PanelMode::kLastIn, 196, 197}, {0, 3, PanelMode::kAllOut, 197, -1},
-    {0, 0, PanelMode::kAllOut, -1, -1},   {3, 1, PanelMode::kLastIn, -1, 198},
-    {3, 2, PanelMode::kLastIn, 198, 199}, {3, 3, PanelMode::kLastIn, 199, 200},
-    {3, 4, PanelMode::kLastIn, 200, 201}, {3, 4, PanelMode::kAllOut, 201, -1},
-    {0, 0, PanelMode::kAllOut, -1, -1},   {7, 1, PanelMode::kLastIn, -1, 202},
-    {7, 2, PanelMode::kLastIn, 202, 203}, {7, 3, PanelMode::kLastIn, 203, 204},
+    {0, 1, PanelMode::kLastIn, -1, 195},   {0, 2, PanelMode::kLastIn, 195, 196},
+    {0, 3, PanelMode::kLastIn, 196, 197},  {0, 3, PanelMode::kAllOut, 197, -1},
+    {0, 0, PanelMode::kAllOut, -1, -1},    {3, 1, PanelMode::kLastIn, -1, 198},
+    {3, 2, PanelMode::kLastIn, 198, 199},  {3, 3, PanelMode::kLastIn, 199, 200},
+    {3, 4, PanelMode::kLastIn, 200, 201},  {3, 4, PanelMode::kAllOut, 201, -1},
+    {0, 0, PanelMode::kAllOut, -1, -1},    {7, 1, PanelMode::kLastIn, -1, 202},
+    {7, 2, PanelMode::kLastIn, 202, 203},  {7, 3, PanelMode::kLastIn, 203, 204},
     {7, 3, PanelMode::kAllWhite, -1, 204},
 };
 constexpr PageDef kEndingPages[5] = {
-    {0, 1, PanelMode::kLastIn, -1, 205},  {0, 2, PanelMode::kLastIn, 205, 206},
-    {0, 3, PanelMode::kLastIn, 206, 207}, {0, 4, PanelMode::kLastIn, 207, 208},
+    {0, 1, PanelMode::kLastIn, -1, 205},   {0, 2, PanelMode::kLastIn, 205, 206},
+    {0, 3, PanelMode::kLastIn, 206, 207},  {0, 4, PanelMode::kLastIn, 207, 208},
     {0, 4, PanelMode::kAllWhite, -1, 208},
 };
 
@@ -110,8 +111,9 @@ int CBack::EnterPageComic(bool ending) {
   comicEnded = 0;
   // Whatever stops the comic from starting, the player leaves the comics screen through the
   // comic's end actions at the next update rather than stay on an empty screen.
-  const int result = EnterPicture(ending ? kEndingPicture : kIntroPictures[0], ending ? kNoDeviceEnding : kNoDeviceIntro,
-                                  ending ? kFailEnding : kFailIntro);
+  const int result =
+      EnterPicture(ending ? kEndingPicture : kIntroPictures[0], ending ? kNoDeviceEnding : kNoDeviceIntro,
+                   ending ? kFailEnding : kFailIntro);
   if (result != 0) comicEndPending = 1;
   return result;
 }

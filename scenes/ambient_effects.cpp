@@ -70,8 +70,8 @@ namespace {
 
 void Emit(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
           float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD colour) {
-  EmitAmbient(animation, frame, x, y, vx, vy, life, scale, scaleSpeed, rotation, rotationSpeed, fadeOut, fadeIn,
-              colour);
+  EmitAmbient(animation, frame, x, y, vx, vy, life, scale, scaleSpeed, rotation, rotationSpeed, fadeOut,
+              fadeIn, colour);
 }
 
 // The mill's smoke at (130, 450): a slow, large puff and a fast, small one. The random values are

@@ -18,6 +18,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/hints.h"
@@ -45,14 +46,8 @@ constexpr DWORD kWhite = 0xFFFFFFFFu;
 constexpr float kPi = 3.14159265f;
 
 // Strings the scene writes and reads.
-constexpr int kTitleString = 58;     // "<chapter word> <chapter>"
-constexpr int kSubtitleString = 59;  // "<scene word>  <chapter> - <scene>"
-constexpr int kMissingString = 70;   // a slot's count of missing pieces
-constexpr int kChapterWord = 84;     // 84 + c: chapter c's name
-constexpr int kSceneWord = 180;      //
-constexpr int kUsedString = 179;     // over a used slot
-constexpr int kDoneString = 9;       // the closing text of an ordinary scene
-constexpr int kRewardString = 10;    // the text over the reward of a chapter's last scene
+constexpr int kDoneString = 9;     // the closing text of an ordinary scene
+constexpr int kRewardString = 10;  // the text over the reward of a chapter's last scene
 
 constexpr int kPanelAnimation = 2;  // in the interface manager's in-game bank
 constexpr int kFinaleAnimation = 10;
@@ -90,10 +85,43 @@ bool ReachesMask(int flags) {
   return SlotOf(flags) < kSlots && BitOf(flags) <= 4;
 }
 
-float SlotX(int slot) {
-  return 258.0f + 95.0f * static_cast<float>(slot);
+bool GameB() {
+  return Edition().isGameB;
 }
-constexpr float kSlotY = 48.0f;
+
+// Where the panel's slots, pause and hint buttons are, and what they show: game A's, then game B's.
+struct SceneLayout {
+  float slotX0, slotDx, slotY;
+  float pauseX, pauseY;
+  int pauseTooltip;
+  float hintTipX, hintTipY;      // the hint button's tooltip circle
+  float hintClickX, hintClickY;  // and its click circle
+  int hintTooltip;
+  int panelHint;  // shown when the panel has come down in the game's first scene
+  int completeSound, arrivalSound;
+  int titleString, subtitleString, chapterWord, sceneWord, missingString, usedString;
+};
+constexpr SceneLayout kLayoutA = {258, 95, 48, 622, 35, 33, 178, 35,  179, 35,
+                                  32,  65, 26, 28,  58, 59, 84,  180, 70,  179};
+constexpr SceneLayout kLayoutB = {285, 76, 40, 587, 30, 30, 215, 30,  215, 30,
+                                  29,  64, 5,  27,  47, 48, 73,  164, 59,  163};
+
+const SceneLayout& Layout() {
+  return GameB() ? kLayoutB : kLayoutA;
+}
+
+float SlotX(int slot) {
+  return Layout().slotX0 + Layout().slotDx * static_cast<float>(slot);
+}
+float SlotY() {
+  return Layout().slotY;
+}
+
+// Game B's events and the tutorial of its first scene.
+constexpr int kSceneItemEventB = 7;  // game B's number of the reward's board event
+constexpr int kFirstSceneBankB = 6;
+constexpr int kFirstSlotDialogueB = 72;
+constexpr int kSlotHintB = 61;
 
 bool Within(float x, float y, float cx, float cy, float radius) {
   const float dx = x - cx, dy = y - cy;
@@ -211,7 +239,7 @@ void TargetSparkle(const SpriteBox& b) {
 void FlightPosition(float a, int slot, const float centre[2], float& x, float& y) {
   const float w = 40.0f * std::sin(6.2831f * a);
   x = (1 - a) * SlotX(slot) + a * centre[0] + w;
-  y = (1 - a) * kSlotY + a * centre[1] + w;
+  y = (1 - a) * SlotY() + a * centre[1] + w;
 }
 
 }  // namespace
@@ -234,19 +262,23 @@ int CBack::EnterScene(int a, int b) {
   offsetY = focusY - 60.0f;
 
   // The titles, read through the string table's checked accessor.
+  const SceneLayout& layout = Layout();
   if (g_pStringTable) {
     WCHAR text[256];
-    swprintf_s(text, 256, u"%s %d", GetGameString(kChapterWord).text, chapter);
-    g_pStringTable->SetString(kTitleString, text);
-    swprintf_s(text, 256, u"%s  %d - %d", GetGameString(kSceneWord).text, chapter, kind + 1);
-    g_pStringTable->SetString(kSubtitleString, text);
+    swprintf_s(text, 256, u"%s %d", GetGameString(layout.chapterWord).text, chapter);
+    g_pStringTable->SetString(layout.titleString, text);
+    swprintf_s(text, 256, u"%s  %d - %d", GetGameString(layout.sceneWord).text, chapter, kind + 1);
+    g_pStringTable->SetString(layout.subtitleString, text);
   }
-  g_board.AddTextEvent(Text, 400, 200, kTitleString, 0, 1, 1.5f, kWhite);
-  g_board.AddTextEvent(Text, 400, 240, kChapterWord + chapter, 1, 1, 1.5f, kWhite);
-  g_board.AddTextEvent(Text, 400, 400, kSubtitleString, 1, 1, 1.5f, kWhite);
+  g_board.AddTextEvent(Text, 400, 200, layout.titleString, 0, 1, 1.5f, kWhite);
+  g_board.AddTextEvent(Text, 400, 240, layout.chapterWord + chapter, 1, 1, 1.5f, kWhite);
+  g_board.AddTextEvent(Text, 400, 400, layout.subtitleString, 1, 1, 1.5f, kWhite);
 
+  // Game A's slots start complete and lose the bits of their counted items; game B's scenes of
+  // variants -1 and 1 start empty and gain them.
+  const bool startEmpty = GameB() && (b == -1 || b == 1);
   for (int k = 0; k < kSlots; ++k) {
-    slotMasks[k] = kSlotComplete;
+    slotMasks[k] = startEmpty ? 0 : kSlotComplete;
     slotGlows[k] = 0;
   }
   if (b == -1) {
@@ -297,7 +329,7 @@ void CBack::UpdateScene(float dt, float time) {
     panelTimer -= dt;
     if (panelTimer <= 0) {
       panelTimer = 0;
-      if (level == 0 && marker == -1) ShowHint(65, 0, 1);
+      if (level == 0 && marker == -1) ShowHint(Layout().panelHint, 0, 1);
     }
   }
   // 2. The hint's highlight runs out.
@@ -306,14 +338,25 @@ void CBack::UpdateScene(float dt, float time) {
   // 3. The hint recharges.
   if (hintCharge < kHintFull) hintCharge = std::min(kHintFull, hintCharge + dt);
   // 4. Tutorial dialogues, each once per profile.
-  if (level == 0 && marker == -1) g_interfaceManager.OpenDialogueOnce(71);
-  if (level == 24 && marker == -1) g_interfaceManager.OpenDialogueOnce(75);
+  if (marker == -1) {
+    if (level == 0) g_interfaceManager.OpenDialogueOnce(71);
+    if (!GameB()) {
+      if (level == 24) g_interfaceManager.OpenDialogueOnce(75);
+    } else if (level == 24) {
+      g_interfaceManager.OpenDialogueOnce(83);
+    } else if (level == 48) {
+      g_interfaceManager.OpenDialogueOnce(90);
+    } else if (level == 72) {
+      g_interfaceManager.OpenDialogueOnce(95);
+    }
+  }
   // 5. Tooltips of the pause and hint buttons.
   {
     const float mx = static_cast<float>(g_mouseX), my = static_cast<float>(g_mouseY);
+    const SceneLayout& layout = Layout();
     int tooltip = -1;
-    if (Within(mx, my, 622, 35, 25)) tooltip = 33;
-    if (Within(mx, my, 178, 35, 25)) tooltip = 32;
+    if (Within(mx, my, layout.pauseX, layout.pauseY, 25)) tooltip = layout.pauseTooltip;
+    if (Within(mx, my, layout.hintTipX, layout.hintTipY, 25)) tooltip = layout.hintTooltip;
     g_interfaceManager.ShowTooltip(tooltip);
   }
   // 6. Complete slots glow, unless selected.
@@ -323,7 +366,20 @@ void CBack::UpdateScene(float dt, float time) {
       slotGlows[k] += 2 * dt;
       if (slotGlows[k] >= 1) {
         slotGlows[k] = 1;
-        if (level == 0 && k != 0 && g_saveBlock[62] == 0) QueueHint(1.0f, 62, false, true);
+        if (!GameB()) {
+          if (level == 0 && k != 0 && g_saveBlock[62] == 0) QueueHint(1.0f, 62, false, true);
+        } else if (level == 0) {
+          // Game B's first scene uses its first slot at once and explains it.
+          if (k == 0 && sceneBank == kFirstSceneBankB) {
+            if (g_saveBlock[kFirstSlotDialogueB] == 0) {
+              slotMasks[k] |= kSlotUsed;
+              selectedSlot = -1;
+              g_interfaceManager.OpenDialogueOnce(kFirstSlotDialogueB);
+            }
+          } else if (g_saveBlock[kSlotHintB] == 0) {
+            QueueHint(1.0f, kSlotHintB, false, true);
+          }
+        }
       }
     } else {
       slotGlows[k] = std::max(0.0f, slotGlows[k] - 2 * dt);
@@ -364,16 +420,16 @@ void CBack::UpdateScene(float dt, float time) {
         }
         if (alpha <= 0) {
           const float sx = SlotX(s);
-          g_effectsManager.BurstRing(sx, kSlotY, kWhite, 25, 10, kEffectsLayerBackAdditive);
-          g_effectsManager.BurstRadial(sx, kSlotY, 0xFF7ACBFFu, 25, 15, kEffectsLayerBackAdditive);
+          g_effectsManager.BurstRing(sx, SlotY(), kWhite, 25, 10, kEffectsLayerBackAdditive);
+          g_effectsManager.BurstRadial(sx, SlotY(), 0xFF7ACBFFu, 25, 15, kEffectsLayerBackAdditive);
           alpha = 0;
           st = -2;
           slotMasks[s] |= 1 << BitOf(flags);
           if (slotMasks[s] == kSlotComplete) {
-            g_effectsManager.BurstStar(sx, kSlotY, 0x00000004u, kEffectsLayerBoardAdditive);
-            PlaySound(26);
+            g_effectsManager.BurstStar(sx, SlotY(), 0x00000004u, kEffectsLayerBoardAdditive);
+            PlaySound(Layout().completeSound);
           } else {
-            PlaySound(28);
+            PlaySound(Layout().arrivalSound);
           }
         }
       }
@@ -403,7 +459,7 @@ void CBack::UpdateScene(float dt, float time) {
   if (g_tick1s) {
     for (int k = 0; k < kSlots; ++k) {
       if (slotMasks[k] != kSlotComplete || selectedSlot == k) continue;
-      const float position[2] = {SlotX(k), static_cast<float>(static_cast<int>(kSlotY - 80 * panelTimer))};
+      const float position[2] = {SlotX(k), static_cast<float>(static_cast<int>(SlotY() - 80 * panelTimer))};
       g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, 0.5f, 1, 3, 0, 0, 0.4f, 0.2f,
                                  kWhite, kEffectsLayerBackAdditive);
     }
@@ -423,6 +479,20 @@ void CBack::CheckSceneCompletion() {
   if (sceneLeft) return;
   int used = 0;
   for (int k = 0; k < kSlots; ++k) used += (slotMasks[k] & kSlotUsed) ? 1 : 0;
+  if (used == kSlots && completionCounter == 0 && GameB()) {
+    // Game B has no finale: the closing text, or the reward and its text at a chapter's last scene.
+    completionCounter = 1;
+    if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
+      g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
+    } else {
+      g_board.AddEvent(kSceneItemEventB, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
+      g_board.AddTextEvent(Text, 400, 160, kRewardString, 0, 1, 2, kWhite);
+    }
+    if (g_pSoundManager) {
+      if (!g_pSoundManager->IsPlaying(kMusicWin)) g_pSoundManager->Play(kMusicWin, 0);
+      if (g_pSoundManager->IsPlaying(kMusicPlay)) g_pSoundManager->Stop(kMusicPlay);
+    }
+  }
   if (used == kSlots && completionCounter == 0) {
     if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
       g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
@@ -436,7 +506,7 @@ void CBack::CheckSceneCompletion() {
     }
   }
   // The finale assembles the great relic, one part a second, then shows the reward.
-  if (completionCounter >= 1 && completionCounter <= 4) {
+  if (!GameB() && completionCounter >= 1 && completionCounter <= 4) {
     const int n = completionCounter - 1;
     const Composite* part = bank.GetAnimationComposite(kFinaleAnimation, n + kFinaleFirstFrame);
     if (part) {
@@ -452,7 +522,9 @@ void CBack::CheckSceneCompletion() {
     }
   }
   // Once every text and the reward have finished: save and leave, once.
-  if ((completionCounter == 5 || completionCounter == -1) && g_board.events.empty()) {
+  const bool finished =
+      GameB() ? completionCounter == 1 : (completionCounter == 5 || completionCounter == -1);
+  if (finished && g_board.events.empty()) {
     sceneLeft = 1;
     int& marker = g_saveBlock[SaveSlot::SceneMarker];
     marker = marker >= 2 ? -1 : marker + 1;
@@ -472,6 +544,25 @@ void CBack::CheckSceneCompletion() {
 
 bool CBack::FindSceneHint() {
   highlightedItem = highlightedSlot = -1;
+  // A complete slot and its first target, then a piece to collect; game B looks for the slot
+  // first.
+  const auto completeSlot = [this] {
+    for (int k = 0; k < kSlots; ++k) {
+      if (slotMasks[k] != kSlotComplete) continue;
+      highlightedSlot = k;
+      for (int i = 0; i < itemCount; ++i) {
+        if (Kind(itemFlags[i]) != 0 && SlotOf(itemFlags[i]) == k) {
+          highlightedItem = i;
+          break;
+        }
+      }
+      return;
+    }
+  };
+  if (GameB()) {
+    completeSlot();
+    if (highlightedSlot >= 0) return true;
+  }
   // A piece to collect, from the top item down, that no visible idle target above it covers.
   for (int i = itemCount - 1; i >= 0 && highlightedItem < 0; --i) {
     if (Kind(itemFlags[i]) != 0 || itemStates[i] != 0) continue;
@@ -484,19 +575,7 @@ bool CBack::FindSceneHint() {
     if (!covered) highlightedItem = i;
   }
   // Else a complete slot and its first target.
-  if (highlightedItem < 0) {
-    for (int k = 0; k < kSlots; ++k) {
-      if (slotMasks[k] != kSlotComplete) continue;
-      highlightedSlot = k;
-      for (int i = 0; i < itemCount; ++i) {
-        if (Kind(itemFlags[i]) != 0 && SlotOf(itemFlags[i]) == k) {
-          highlightedItem = i;
-          break;
-        }
-      }
-      break;
-    }
-  }
+  if (highlightedItem < 0 && !GameB()) completeSlot();
   return highlightedItem >= 0 || highlightedSlot >= 0;
 }
 
@@ -506,7 +585,7 @@ void CBack::OnSceneClick(int x, int y) {
   if (highlightTimer > 0) highlightTimer = 0.1f;
   // 2. Slots: a complete slot is selected, or deselected when it already is.
   for (int k = 0; k < kSlots; ++k) {
-    if (!Within(fx, fy, SlotX(k), kSlotY, 35) || slotMasks[k] != kSlotComplete) continue;
+    if (!Within(fx, fy, SlotX(k), SlotY(), 35) || slotMasks[k] != kSlotComplete) continue;
     if (selectedSlot == k) {
       selectedSlot = -1;
     } else {
@@ -516,14 +595,15 @@ void CBack::OnSceneClick(int x, int y) {
     return;
   }
   // 3. The pause button; the click goes on.
-  if (Within(fx, fy, 622, 35, 25)) {
+  const SceneLayout& layout = Layout();
+  if (Within(fx, fy, layout.pauseX, layout.pauseY, 25)) {
     PlaySound(1);
     pausePressed = 1;
     UiOpenPauseWindow();
     g_interfaceManager.ShowTooltip(-1);
   }
   // 4. The hint button, when charged.
-  if (hintCharge >= kHintFull && Within(fx, fy, 179, 35, 25)) {
+  if (hintCharge >= kHintFull && Within(fx, fy, layout.hintClickX, layout.hintClickY, 25)) {
     PlaySound(1);
     g_interfaceManager.ClearTooltip();
     if (FindSceneHint()) {
@@ -581,13 +661,24 @@ void CBack::RenderScene(float time) {
   if (selectedSlot != -1) {
     for (int i = 0; i < itemCount; ++i) {
       const int flags = itemFlags[i];
-      if (itemStates[i] == -2 || Kind(flags) == 0 || !VisibleAtStart(flags) || SlotOf(flags) >= kSlots)
+      // Game B does not ask for a slot number within the four.
+      if (itemStates[i] == -2 || Kind(flags) == 0 || !VisibleAtStart(flags) ||
+          (!GameB() && SlotOf(flags) >= kSlots))
         continue;
       if (InBox(SceneItemBox(i), g_mouseX, g_mouseY)) targetHover = 1;
     }
   }
-  // 4. Decorations of three scenes.
-  if (sceneBank == 24 || sceneBank == 25) {
+  // 4. Decorations of three scenes (game B: of its first chapter's two).
+  if (GameB()) {
+    if (sceneBank == 6 || sceneBank == 7) {
+      if ((groupFades[1] > 0 && marker == -1) || marker >= 0) {
+        BeginAdditive(device);
+        DrawFrameTransformed(bank, sceneBank == 6 ? 3 : 10, 0, 2, 0, 160, 40,
+                             marker == -1 ? Alpha(groupFades[1]) : kWhite);
+        EndAdditive(device);
+      }
+    }
+  } else if (sceneBank == 24 || sceneBank == 25) {
     DrawFrameOf(bank, sceneBank == 24 ? 3 : 11, 1, static_cast<int>(10 + 6 * std::sin(0.6f * time)),
                 static_cast<int>(-10 + 6 * std::sin(0.4f * time)), kWhite);
     if (groupFades[4] > 0 || marker > 0) {
@@ -608,7 +699,7 @@ void CBack::RenderScene(float time) {
     }
   }
   // 5. The finale's great relic, one more part each second.
-  if (completionCounter > 0) {
+  if (!GameB() && completionCounter > 0) {
     const int parts = std::min(completionCounter - 1, 4);
     for (int f = kFinaleFirstFrame; f < kFinaleFirstFrame + parts; ++f) {
       DrawFrameOf(bank, kFinaleAnimation, f, 0, 0, kWhite);
@@ -624,25 +715,38 @@ void CBack::RenderScene(float time) {
     const float w = 40.0f * std::sin(6.2831f * a);
     const int s = SlotOf(flags);
     const float dx = (1 - a) * (SlotX(s) - itemCentres[i][0]) + w;
-    const float dy = (1 - a) * (kSlotY - itemCentres[i][1]) + w;
+    const float dy = (1 - a) * (SlotY() - itemCentres[i][1]) + w;
+    if (GameB()) {
+      // Game B lays a glow under the piece at its flight position.
+      float x = 0, y = 0;
+      FlightPosition(a, s, itemCentres[i], x, y);
+      DrawFrameOf(g_interfaceManager.ingameBank, 4, 5, static_cast<int>(x), static_cast<int>(y), kWhite);
+    }
     DrawFrameOf(bank, itemAnimation, i, static_cast<int>(dx), static_cast<int>(dy), kWhite);
   }
   // 8. The hint's pointer.
   if (highlightTimer > 0) {
     const float A = std::min(1.0f, 4 * std::sin(highlightTimer / 3 * 3.1415925f));
+    const bool gameB = GameB();
     if (highlightedSlot >= 0 && g_interfaceManager.interfaceBank.IsLoaded()) {
-      DrawFrameTransformed(g_interfaceManager.interfaceBank, 5, 4, 1, -kPi / 2,
-                           95.0f * static_cast<float>(highlightedSlot) + 258, 80 + 5 * std::sin(4 * time),
+      const float h = static_cast<float>(highlightedSlot);
+      DrawFrameTransformed(g_interfaceManager.interfaceBank, gameB ? 7 : 5, gameB ? 6 : 4, 1, -kPi / 2,
+                           gameB ? 285 + 75 * h : 95 * h + 258, (gameB ? 50 : 80) + 5 * std::sin(4 * time),
                            Alpha(A));
     }
     if (highlightedItem >= 0 && highlightedItem < itemCount && g_interfaceManager.ingameBank.IsLoaded()) {
-      DrawFrameTransformed(g_interfaceManager.ingameBank, 3, 5, 0.9f + 0.05f * std::sin(4 * highlightTimer),
-                           0, itemCentres[highlightedItem][0], itemCentres[highlightedItem][1], Alpha(A));
+      DrawFrameTransformed(g_interfaceManager.ingameBank, 3, gameB ? 7 : 5,
+                           0.9f + 0.05f * std::sin(4 * highlightTimer), 0, itemCentres[highlightedItem][0],
+                           itemCentres[highlightedItem][1], Alpha(A));
     }
   }
   // 9. The scene's particles.
-  g_effectsManager.RenderSprites(kEffectsLayerBackNormal, false);
-  g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
+  if (GameB()) {
+    DrawFloatingSprites(0);
+  } else {
+    g_effectsManager.RenderSprites(kEffectsLayerBackNormal, false);
+    g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
+  }
   // 10. The selected slot's object follows the mouse.
   if (selectedSlot != -1 && !g_interfaceManager.dimming) {
     const Composite* c = bank.GetAnimationComposite(slotAnimation, selectedSlot);
@@ -654,34 +758,54 @@ void CBack::RenderScene(float time) {
 }
 
 void CBack::DrawSlotPanel(float time) {
+  // Where each game's panel parts lie in the in-game bank and on the screen.
+  struct PanelLayout {
+    int animation;
+    int pauseX, pauseY, pauseFrame;  // the pressed button is the next frame
+    int hintX, hintY, hintFrame, fillFrame, pulseFrame;
+    int panelX;
+    int haloFrame;
+    float haloScale;
+    int badgeFrame, badgeDx, badgeDy;  // the tick is the next frame
+    int countDx, countDy;
+    int usedDx, usedY;
+  };
+  static constexpr PanelLayout kPanelA = {
+      kPanelAnimation, 593, 6, 3, 150, 6, 2, 1, 2, 0, 5, 1.3f, 6, 20, 35, 16, 22, 0, 32};
+  static constexpr PanelLayout kPanelB = {4, 557,  0, 3,  186, 0,  1,  2,  2, 400,
+                                          6, 1.0f, 7, 35, 30,  32, 17, -2, 28};
+  const PanelLayout& L = GameB() ? kPanelB : kPanelA;
+  const SceneLayout& layout = Layout();
+
   const CSpriteBank& hud = g_interfaceManager.ingameBank;
   const float p = panelTimer;
-  const int buttonY = static_cast<int>(6 - 80 * p);
+  const int pauseY = static_cast<int>(static_cast<float>(L.pauseY) - 80 * p);
+  const int hintY = static_cast<int>(static_cast<float>(L.hintY) - 80 * p);
   // 1. Pause button.
-  DrawFrameOf(hud, kPanelAnimation, pausePressed ? 4 : 3, 593, buttonY, kWhite);
+  DrawFrameOf(hud, L.animation, pausePressed ? L.pauseFrame + 1 : L.pauseFrame, L.pauseX, pauseY, kWhite);
   // 2. Hint button and its charge, which fills from the bottom.
-  DrawFrameOf(hud, kPanelAnimation, 2, 150, buttonY, kWhite);
+  DrawFrameOf(hud, L.animation, L.hintFrame, L.hintX, hintY, kWhite);
   {
-    const Composite* fill = hud.GetAnimationComposite(kPanelAnimation, 1);
+    const Composite* fill = hud.GetAnimationComposite(L.animation, L.fillFrame);
     const int h = fill ? fill->box.height : 0;
     const int k = static_cast<int>((1 - hintCharge / kHintFull) * static_cast<float>(h));
     CSpriteInstance sprite;
-    sprite.Set(kPanelAnimation, 150, static_cast<int>(static_cast<float>(k) + 6 - 80 * p));
-    sprite.frame = 1;
+    sprite.Set(L.animation, L.hintX, static_cast<int>(static_cast<float>(k + L.hintY) - 80 * p));
+    sprite.frame = L.fillFrame;
     sprite.DrawOffsetClipped(hud, -1, k, -1, h - k);
   }
   // 3. The panel.
-  DrawFrameOf(hud, kPanelAnimation, 0, 0, static_cast<int>(-80 * p), kWhite);
-  const int slotY = static_cast<int>(kSlotY - 80 * p);
+  DrawFrameOf(hud, L.animation, 0, L.panelX, static_cast<int>(-80 * p), kWhite);
+  const int slotY = static_cast<int>(SlotY() - 80 * p);
   // 4. Glows of the complete slots and of the charged hint button.
   BeginAdditive(device);
   for (int k = 0; k < kSlots; ++k) {
     if (slotMasks[k] != kSlotComplete) continue;
-    DrawFrameTransformed(hud, kPanelAnimation, 5, 1.3f, time / 5, SlotX(k), static_cast<float>(slotY),
-                         Alpha(slotGlows[k] * 0.7f));
+    DrawFrameTransformed(hud, L.animation, L.haloFrame, L.haloScale, time / 5, SlotX(k),
+                         static_cast<float>(slotY), Alpha(slotGlows[k] * 0.7f));
   }
   if (hintCharge >= kHintFull) {
-    DrawFrameOf(hud, kPanelAnimation, 2, 150, buttonY, Alpha(0.25f * std::sin(4 * time) + 0.25f));
+    DrawFrameOf(hud, L.animation, L.pulseFrame, L.hintX, hintY, Alpha(0.25f * std::sin(4 * time) + 0.25f));
   }
   EndAdditive(device);
   // 5. The slots: what is missing, the assembled object, or the used mark.
@@ -689,6 +813,7 @@ void CBack::DrawSlotPanel(float time) {
     const int x = static_cast<int>(SlotX(k));
     const Composite* c = bank.GetAnimationComposite(slotAnimation, k);
     const float fx = static_cast<float>(x), fy = static_cast<float>(slotY);
+    const int badgeX = x + L.badgeDx, badgeY = slotY + L.badgeDy;
     if (!(slotMasks[k] & kSlotUsed)) {
       int missing = 0;
       if (slotMasks[k] == kSlotComplete) {
@@ -700,21 +825,21 @@ void CBack::DrawSlotPanel(float time) {
           ++missing;
         }
       }
-      DrawFrameOf(hud, kPanelAnimation, 6, x + 20, slotY + 35, kWhite);
+      DrawFrameOf(hud, L.animation, L.badgeFrame, badgeX, badgeY, kWhite);
       if (missing == 0) {
-        DrawFrameOf(hud, kPanelAnimation, 7, x + 20, slotY + 35, kWhite);
+        DrawFrameOf(hud, L.animation, L.badgeFrame + 1, badgeX, badgeY, kWhite);
       } else {
         if (g_pStringTable) {
           WCHAR text[16];
           swprintf_s(text, 16, u"%d", missing);
-          g_pStringTable->SetString(kMissingString, text);
+          g_pStringTable->SetString(layout.missingString, text);
         }
-        g_fonts[2].DrawString(x + 16, slotY + 22, kMissingString, kWhite, 9, nullptr);
+        g_fonts[2].DrawString(x + L.countDx, slotY + L.countDy, layout.missingString, kWhite, 9, nullptr);
       }
     } else {
-      g_fonts[2].DrawString(x, 32, kUsedString, kWhite, kFontCentre, nullptr);
-      DrawFrameOf(hud, kPanelAnimation, 6, x + 20, slotY + 35, kWhite);
-      DrawFrameOf(hud, kPanelAnimation, 7, x + 20, slotY + 35, kWhite);
+      g_fonts[2].DrawString(x + L.usedDx, L.usedY, layout.usedString, kWhite, kFontCentre, nullptr);
+      DrawFrameOf(hud, L.animation, L.badgeFrame, badgeX, badgeY, kWhite);
+      DrawFrameOf(hud, L.animation, L.badgeFrame + 1, badgeX, badgeY, kWhite);
     }
   }
 }

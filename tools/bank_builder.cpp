@@ -148,6 +148,12 @@ void BankBuilder::SetAnimation(int index, std::vector<int> frames, bool loops) {
   animations_[index] = std::move(a);
 }
 
+std::vector<int> BankBuilder::AnimationFrames(int index) const {
+  const auto it = animations_.find(index);
+  if (it == animations_.end()) return {};
+  return {it->second.frames.begin(), it->second.frames.end()};
+}
+
 void BankBuilder::TopLeftAnimation(int index, const std::vector<Canvas>& images, bool loops) {
   std::vector<int> frames;
   for (const Canvas& c : images) frames.push_back(TopLeftFrame(c));

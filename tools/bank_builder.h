@@ -44,6 +44,8 @@ class BankBuilder {
   int RectFrame(int texture, int x, int y, int w, int h, int dx, int dy, int duration = 10, int extra = 0);
 
   void SetAnimation(int index, std::vector<int> frames, bool loops = false);
+  // The frames of animation `index` as set so far (empty when it was not set).
+  std::vector<int> AnimationFrames(int index) const;
   // Convenience: an animation of one frame per image, all with the same anchoring.
   void TopLeftAnimation(int index, const std::vector<Canvas>& images, bool loops = false);
   void CentredAnimation(int index, const std::vector<Canvas>& images, bool loops = false);

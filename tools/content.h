@@ -77,14 +77,18 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter);
 void BuildChapterBank(BankBuilder& bank, int chapter);
 // media.sfp 4 x chapter + 16: the chapter's opening scene.
 void BuildOpeningSceneBank(BankBuilder& bank, int chapter);
+// Game B's versions of the two (media.sfp 4 x chapter + 3 and 4 x chapter + 2).
+void BuildOltavaChapterBank(BankBuilder& bank, int chapter);
+void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter);
 // media.sfp 3, 5, 7, 9 (intro) and 11, 13, 15, 17 (ending): three comic slides each.
 void BuildComicBank(BankBuilder& bank, bool ending, int part);
 
 // Game B's text meshes: the title plate laid on the chapter book's cover (sized by the page's
 // half width in model units) and the lantern spirit of the morpher (the base mesh is frame 0, the
-// key frames 1 to 5).
+// key frames 1 to 5), with the spirit's texture.
 std::string BookPlateMesh(float halfWidth);
 std::string SpiritMesh(int frame);
+std::vector<std::uint8_t> SpiritTexturePng();
 
 // The Publishers folder: publishers.dat and the splash pictures.
 bool WritePublishers(const std::filesystem::path& folder);

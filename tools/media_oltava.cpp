@@ -54,20 +54,6 @@ Canvas LoadingPictureB() {
   return c;
 }
 
-// The lantern spirit's skin, mapped by longitude (u) and latitude (v); its face looks at u 0.5.
-Canvas SpiritTexture() {
-  Canvas c(256, 256);
-  c.FillRect(0, 0, 256, 256, Canvas::Vertical(0, 256, 0xFFFFF4B0, 0xFFE08A30));
-  for (int i = 0; i < 8; ++i) c.Line(i * 32.0f + 16, 0, i * 32.0f + 16, 256, 3, 0x30FFFFFF);
-  c.FillEllipse(112, 110, 10, 16, Canvas::Solid(kInk));
-  c.FillEllipse(144, 110, 10, 16, Canvas::Solid(kInk));
-  c.FillCircle(109, 104, 3, 0xFFFFFFFF);
-  c.FillCircle(141, 104, 3, 0xFFFFFFFF);
-  c.Line(116, 146, 128, 152, 3, 0xFF8A3A20);
-  c.Line(128, 152, 140, 146, 3, 0xFF8A3A20);
-  return c;
-}
-
 // The plate laid on the chapter book's cover.
 Canvas BookPlate() {
   Canvas c(256, 64);
@@ -275,7 +261,7 @@ void BuildMapBankB(BankBuilder& bank) {
 
 bool BuildOltavaMedia(PackWriter& pack) {
   bool ok = true;
-  ok = ok && pack.Place(0, "spirit.png", SpiritTexture().EncodePng());
+  ok = ok && pack.Place(0, "spirit.png", SpiritTexturePng());
   ok = ok && pack.Place(1, "page.png", PageTexturePng());
   ok = ok && pack.Place(2, "bookplate.png", BookPlate().EncodePng());
   ok = ok && pack.Place(26, "sepia.png", SepiaPicture(40, 290).EncodePng());
@@ -303,9 +289,9 @@ bool BuildOltavaMedia(PackWriter& pack) {
   // Chapters 1-4: opening scene 4c + 2, background and later scenes 4c + 3.
   for (int c = 1; c <= 4 && ok; ++c) {
     ok = Bank(pack, 4 * c + 2, "opening" + std::to_string(c),
-              [&](BankBuilder& b) { BuildOpeningSceneBank(b, c); });
+              [&](BankBuilder& b) { BuildOltavaOpeningSceneBank(b, c); });
     ok = ok && Bank(pack, 4 * c + 3, "chapter" + std::to_string(c),
-                    [&](BankBuilder& b) { BuildChapterBank(b, c); });
+                    [&](BankBuilder& b) { BuildOltavaChapterBank(b, c); });
   }
   ok = ok && Bank(pack, 21, "menu", BuildMenuBankB);
   ok = ok && Bank(pack, 23, "mapui", BuildMapBankB);
