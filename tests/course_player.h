@@ -164,7 +164,7 @@ class Player {
     if (b.goalShown && c[0] == b.goalColumn) {
       for (int y = 0; y < c[1]; ++y) {
         const Piece* p = g_board.PieceAt(c[0], y);
-        if (p && p->type == Goal) w += 50;
+        if (p && p->type == PieceTypes().goal) w += 50;
       }
     }
     return w;
@@ -210,7 +210,8 @@ class Player {
           }
         } else {
           auto joins = [](int last, int t) {
-            return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard);
+            return t == last || t == PieceTypes().wildcard ||
+                   (last == PieceTypes().wildcard && t <= PieceTypes().wildcard);
           };
           std::vector<std::array<int, 2>> around;
           for (const auto& n : Neighbours({x, y})) {
@@ -278,7 +279,7 @@ class Player {
     for (int x = 0; x < g_board.columns; ++x)
       for (int y = 0; y < g_board.rows; ++y) {
         const Piece* p = Free(x, y);
-        if (!p || p->type == Goal || p->type == Placeholder) continue;
+        if (!p || p->type == PieceTypes().goal || p->type == PieceTypes().placeholder) continue;
         if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
         if (Worth({x, y}) > bestWorth) {
           bestWorth = Worth({x, y});
