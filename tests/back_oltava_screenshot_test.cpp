@@ -104,7 +104,9 @@ class BackBScreenshot : public ::testing::Test {
     FreeStringTable();
     g_pSprite = savedSprite_;
     if (sprite_) sprite_->Release();
-    if (dev_) EXPECT_EQ(0u, dev_->Release());
+    if (dev_) {
+      EXPECT_EQ(0u, dev_->Release());
+    }
     d3d_->Release();
     g_tick25ms = g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
     std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
