@@ -334,15 +334,16 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
     bank.TopLeftAnimation(L.back, {disc(0xFFE08080, 0xFF702020), glow, disc(0xFFA06060, 0xFF401010)});
   }
-  // The counter button: 0 its face, 1-5 the counts 0 to 4, 6 a pip.
+  // The counter button: 0 its rim (drawn last, over the count), 1-5 the face with the counts 0
+  // to 4, 6 a pip.
   if (L.counter >= 0) {
     std::vector<Canvas> f;
-    Canvas face(120, 40);
-    face.FillRoundRect(0, 0, 120, 40, 14, kGold);
-    face.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
-    f.push_back(face);
+    Canvas rim(120, 40);
+    rim.StrokeRoundRect(1, 1, 118, 38, 14, 3, kGold);
+    f.push_back(rim);
     for (int n = 0; n < 5; ++n) {
       Canvas c(120, 40);
+      c.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
       Caption(c, std::to_string(n), 20, 20, 16);
       f.push_back(c);
     }
