@@ -14,7 +14,6 @@
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
-#include "engine/interface_tables.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
@@ -388,9 +387,6 @@ TEST_F(MapSceneBTest, WonLevelBurstsItsStationAndOpensTheBook) {
 
 TEST_F(MapSceneBTest, DialoguesOnEntryByLevelAndScene) {
   REQUIRE_CONTENT();
-  const InterfaceTables* tables = GetInterfaceTables();
-  if (!tables || tables->firstDialogueId + tables->dialogueCount <= 99)
-    GTEST_SKIP() << "the interface tables lack this game's dialogues";
   struct Case {
     int level, marker, previous, dialogue;
   };
@@ -433,6 +429,57 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
     }
   }
   EXPECT_EQ(near, 6);
+}
+
+TEST_F(MapSceneBTest, WispsMotesAndTheOpeningCoversSparks) {
+  REQUIRE_CONTENT();
+  SetProgress(5, 0);
+  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+  // The one-second tick: one or two wisps rising from the lantern at the foot of the map.
+  g_tick1s = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick1s = 0;
+  const auto& particles = g_effectsManager.SpriteParticles();
+  ASSERT_GE(particles.size(), 1u);
+  ASSERT_LE(particles.size(), 2u);
+  for (const auto& p : particles) {
+    EXPECT_EQ(p->sprite.animation, 16);
+    EXPECT_EQ(p->colour, 0xCCFFFFFFu);
+    EXPECT_EQ(p->layerMask, kEffectsLayerBackAdditive);
+    EXPECT_LE(std::abs(p->x - 380.0f), 40.0f);
+    EXPECT_EQ(p->y, 470.0f);
+    EXPECT_LT(p->vy, 0.0f);
+  }
+  // The 50 ms tick: a mote rising from the lantern, and most of the time a faint one over the land.
+  int overLand = 0, rising = 0;
+  for (int i = 0; i < 50; ++i) {
+    g_effectsManager.Clear();
+    g_tick50ms = 1;
+    scene_.Update(0.01f, 0.0f, false);
+    g_tick50ms = 0;
+    for (const auto& p : g_effectsManager.SpriteParticles()) {
+      EXPECT_TRUE(p->colour == 0x66FFFFFFu || p->colour == 0x44FFFFFFu) << std::hex << p->colour;
+      if (p->y <= 256.0f) {
+        EXPECT_GE(p->x, 170.0f);
+        EXPECT_LE(p->x, 425.0f);
+        ++overLand;
+      } else {
+        EXPECT_GE(p->y, 430.0f);
+        ++rising;
+      }
+    }
+  }
+  EXPECT_EQ(rising, 50);
+  EXPECT_GT(overLand, 15);
+  EXPECT_LT(overLand, 45);
+  // While the cover swings open, sparks run down its edge on every 25 ms tick.
+  g_effectsManager.Clear();
+  scene_.bookState = kBookOpening;
+  g_tick25ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick25ms = 0;
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+  EXPECT_EQ(g_effectsManager.SpriteParticles()[0]->x, 690.0f);
 }
 
 // Drawing: counts the draws of one frame's first piece, recognised by its source rectangle.
