@@ -226,7 +226,8 @@ class BoardScreenshotB : public ::testing::Test {
     return static_cast<int>(board_->drawOffsetY + board_->originY + board_->CellPixelY(x, y));
   }
 
-  // The centre pixel of every resting colour piece (not locked, not frozen), by piece type: the
+  // The centre pixel of every resting colour piece (not locked, not frozen, not under the top bar),
+  // by piece type: the
   // pieces of one type look alike and every type looks different from the others.
   void ExpectDistinctPieceColours(const std::vector<D3DCOLOR>& frame) {
     std::vector<std::vector<D3DCOLOR>> byType(8);
@@ -234,6 +235,7 @@ class BoardScreenshotB : public ::testing::Test {
       for (int y = 0; y < board_->rows; ++y) {
         const Piece* p = board_->cells[x][y].piece;
         if (!p || !IsColourType(p->type) || p->lock || p->frozen) continue;
+        if (CentreY(x, y) < 80) continue;  // under the top bar
         byType[static_cast<std::size_t>(p->type)].push_back(At(frame, CentreX(x), CentreY(x, y)));
       }
     }
@@ -285,6 +287,30 @@ class BoardScreenshotB : public ::testing::Test {
   ID3DXSprite* savedSprite_ = nullptr;
   unsigned char savedEffects_ = 0;
 };
+
+TEST_F(BoardScreenshotB, PlayScreenWithTopAndBottomBars) {
+  g_saveBlock[SaveSlot::Level] = 4;
+  g_saveBlock[SaveSlot::Score] = 1200;
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Chain, Rect, 4));
+  board_->AddScore(345);  // the HUD shows the running total 1545
+  board_->shownProgress = 0.5f;
+  board_->selectedPowerUp = -1;
+  for (int i = 0; i < kPowerUpCount; ++i) board_->shownCharges[i] = board_->charges[i] = 10.0f * i;
+  const std::vector<D3DCOLOR> frame = Frame(1.0f);
+  ASSERT_EQ(frame.size(), 800u * 600u);
+  Save(frame, "play_b.png");
+
+  ExpectDistinctPieceColours(frame);
+  // The bottom bar spans the screen's width along the bottom edge, the top bar along the top.
+  EXPECT_GT(Covered(frame, 0, 530, 800, 600), 800 * 70 * 9 / 10);
+  EXPECT_GT(Covered(frame, 0, 0, 800, 50), 800 * 50 * 9 / 10);
+  // The progress bar down the left edge is half full: fill colour in its lower half, not above.
+  const D3DCOLOR lower = At(frame, 14, 47 + 360), upper = At(frame, 14, 47 + 120);
+  EXPECT_GT(Channel(lower, 16), 150) << std::hex << lower;
+  EXPECT_LT(Channel(upper, 16), 100) << std::hex << upper;
+  // The running total stands right-aligned to x 140 from y 24.
+  EXPECT_GT(Covered(frame, 80, 24, 141, 40), 40);
+}
 
 TEST_F(BoardScreenshotB, ResultsPanelWithTheFigure) {
   g_saveBlock[SaveSlot::Level] = 2;
