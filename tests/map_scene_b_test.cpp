@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "board/board.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
-#include "engine/interface_tables.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
@@ -56,11 +56,13 @@ class MapSceneBTest : public ::testing::Test {
     std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
     std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
     savedState_ = g_screenState;
     scratch_ = ScratchDir("map_scene_b");
     fs::create_directories(scratch_);
     SetFolder(g_exeFolder, kGameFolder.string() + "/");
     SetFolder(g_tempFilePath, (scratch_ / "data.tmp").string());
+    SetFolder(g_userDataFolder, scratch_.string() + "/");
     hasContent_ = fs::exists(kGameFolder / "Resources" / "media.sfp");
     if (hasContent_) {
       ASSERT_TRUE(LoadStringTable());
@@ -98,6 +100,7 @@ class MapSceneBTest : public ::testing::Test {
     std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
     std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
     std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
     SetEdition(kBrakmereEdition);
   }
 
@@ -140,7 +143,7 @@ class MapSceneBTest : public ::testing::Test {
 
  private:
   std::int32_t savedBlock_[kSaveBlockCapacity];
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH], savedUser_[MAX_PATH];
   int savedState_ = 0;
 };
 
@@ -388,9 +391,6 @@ TEST_F(MapSceneBTest, WonLevelBurstsItsStationAndOpensTheBook) {
 
 TEST_F(MapSceneBTest, DialoguesOnEntryByLevelAndScene) {
   REQUIRE_CONTENT();
-  const InterfaceTables* tables = GetInterfaceTables();
-  if (!tables || tables->firstDialogueId + tables->dialogueCount <= 99)
-    GTEST_SKIP() << "the interface tables lack this game's dialogues";
   struct Case {
     int level, marker, previous, dialogue;
   };
@@ -433,6 +433,106 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
     }
   }
   EXPECT_EQ(near, 6);
+}
+
+TEST_F(MapSceneBTest, WispsMotesAndTheOpeningCoversSparks) {
+  REQUIRE_CONTENT();
+  SetProgress(5, 0);
+  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+  // The one-second tick: one or two wisps rising from the lantern at the foot of the map.
+  g_tick1s = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick1s = 0;
+  const auto& particles = g_effectsManager.SpriteParticles();
+  ASSERT_GE(particles.size(), 1u);
+  ASSERT_LE(particles.size(), 2u);
+  for (const auto& p : particles) {
+    EXPECT_EQ(p->sprite.animation, 16);
+    EXPECT_EQ(p->colour, 0xCCFFFFFFu);
+    EXPECT_EQ(p->layerMask, kEffectsLayerBackAdditive);
+    EXPECT_LE(std::abs(p->x - 380.0f), 40.0f);
+    EXPECT_EQ(p->y, 470.0f);
+    EXPECT_LT(p->vy, 0.0f);
+  }
+  // The 50 ms tick: a mote rising from the lantern, and most of the time a faint one over the land.
+  int overLand = 0, rising = 0;
+  for (int i = 0; i < 50; ++i) {
+    g_effectsManager.Clear();
+    g_tick50ms = 1;
+    scene_.Update(0.01f, 0.0f, false);
+    g_tick50ms = 0;
+    for (const auto& p : g_effectsManager.SpriteParticles()) {
+      EXPECT_TRUE(p->colour == 0x66FFFFFFu || p->colour == 0x44FFFFFFu) << std::hex << p->colour;
+      if (p->y <= 256.0f) {
+        EXPECT_GE(p->x, 170.0f);
+        EXPECT_LE(p->x, 425.0f);
+        ++overLand;
+      } else {
+        EXPECT_GE(p->y, 430.0f);
+        ++rising;
+      }
+    }
+  }
+  EXPECT_EQ(rising, 50);
+  EXPECT_GT(overLand, 15);
+  EXPECT_LT(overLand, 45);
+  // While the cover swings open, sparks run down its edge on every 25 ms tick.
+  g_effectsManager.Clear();
+  scene_.bookState = kBookOpening;
+  g_tick25ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick25ms = 0;
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+  EXPECT_EQ(g_effectsManager.SpriteParticles()[0]->x, 690.0f);
+}
+
+// Into the map through the screen-state switch, choose Swap on hexagonal boards, then Play
+// loads that level so; leaving the map releases its bank.
+TEST_F(MapSceneBTest, MapToPlayLoadsTheLevelInTheChosenModeAndShape) {
+  REQUIRE_CONTENT();
+  g_back.OnCreateDevice(device_, nullptr);
+  g_mapScene.OnCreateDevice(device_, nullptr);
+  g_effectsManager.OnCreateDevice(device_);
+  g_saveBlock[SaveSlot::GameMode] = 0;
+  g_saveBlock[SaveSlot::ShapeChoice] = 2;
+  SetProgress(4, 0);
+  g_screenState = 3;
+  SetScreenState(5, 0, 0);
+  ASSERT_EQ(g_screenState, 5);
+  ASSERT_TRUE(g_mapScene.menuBank.IsLoaded());
+  ASSERT_NE(CMapScene::StationBank(), nullptr);
+  EXPECT_EQ(g_mapScene.stationText, 210);
+  auto press = [](int button) {
+    float x = 0, y = 0, r = 0;
+    ASSERT_TRUE(g_mapScene.ButtonCircle(button, x, y, r));
+    g_mouseX = static_cast<int>(x);
+    g_mouseY = static_cast<int>(y);
+    g_leftButton = 1;
+    g_mapScene.Update(0.01f, 0.0f, false);
+    g_leftButton = 0;
+  };
+  press(3);  // Swap
+  press(5);  // hexagonal
+  press(kMapBButtonPlay);
+  for (int i = 0; i < 30 && !g_transitionRunning; ++i) g_mapScene.Update(0.01f, 0.0f, false);
+  ASSERT_TRUE(g_transitionRunning);
+  EXPECT_EQ(g_transitionTarget, 4);
+  EXPECT_EQ(g_transitionArg1, 4);
+  EXPECT_EQ(g_saveBlock[SaveSlot::GameMode], 2);
+  EXPECT_EQ(g_saveBlock[SaveSlot::ShapeChoice], 0);
+  for (int i = 0; i < 500 && g_screenState != 4; ++i) UpdateTransition(0.02f);
+  ASSERT_EQ(g_screenState, 4);
+  EXPECT_EQ(g_board.mode, 2);
+  EXPECT_EQ(g_board.shape, Hex);
+  EXPECT_GT(g_board.columns, 0);
+  EXPECT_FALSE(g_mapScene.menuBank.IsLoaded());
+  for (int i = 0; i < 500 && g_transitionRunning; ++i) UpdateTransition(0.02f);
+  g_board.Clear();
+  g_board.ClearEvents();
+  g_back.ReleaseResources();
+  g_back.OnDestroyDevice();
+  g_mapScene.OnDestroyDevice();
+  g_effectsManager.OnDestroyDevice();
 }
 
 // Drawing: counts the draws of one frame's first piece, recognised by its source rectangle.

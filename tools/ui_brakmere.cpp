@@ -155,12 +155,15 @@ void HudB(BankBuilder& bank) {
   hud[16] = bank.TopLeftFrame(lock);
   bank.SetAnimation(0, hud);
 
-  Canvas top(800, 60);
+  // The bar with a tab under its left end that holds the level caption, and the artefact's socket.
+  Canvas top(800, 80);
+  top.FillRoundRect(-20, -20, 180, 96, 14, Canvas::Vertical(0, 76, 0xF0101828, 0xE0243450));
+  top.StrokeRoundRect(-20, -20, 180, 96, 14, 3, kGold);
   top.FillRect(0, 0, 800, 54, Canvas::Vertical(0, 54, 0xF0101828, 0xE0243450));
-  top.Line(0, 54, 800, 54, 3, kGold);
-  top.FillCircle(32, 27, 24, Canvas::Radial(28, 22, 30, 0xFF3A4A6A, 0xFF141C2C));
-  Canvas topGlass(800, 60);
-  topGlass.Ring(32, 27, 25, 3, kGold);
+  top.Line(157, 54, 800, 54, 3, kGold);
+  top.FillCircle(25, 26, 24, Canvas::Radial(21, 21, 30, 0xFF3A4A6A, 0xFF141C2C));
+  Canvas topGlass(800, 80);
+  topGlass.Ring(25, 26, 25, 3, kGold);
   bank.SetAnimation(1, {bank.TopLeftFrame(top), bank.TopLeftFrame(topGlass)});
 
   Canvas fill(20, 470);
