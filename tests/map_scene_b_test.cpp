@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "board/board.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
@@ -55,11 +56,13 @@ class MapSceneBTest : public ::testing::Test {
     std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
     std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
     std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
     savedState_ = g_screenState;
     scratch_ = ScratchDir("map_scene_b");
     fs::create_directories(scratch_);
     SetFolder(g_exeFolder, kGameFolder.string() + "/");
     SetFolder(g_tempFilePath, (scratch_ / "data.tmp").string());
+    SetFolder(g_userDataFolder, scratch_.string() + "/");
     hasContent_ = fs::exists(kGameFolder / "Resources" / "media.sfp");
     if (hasContent_) {
       ASSERT_TRUE(LoadStringTable());
@@ -97,6 +100,7 @@ class MapSceneBTest : public ::testing::Test {
     std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
     std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
     std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
     SetEdition(kBrakmereEdition);
   }
 
@@ -139,7 +143,7 @@ class MapSceneBTest : public ::testing::Test {
 
  private:
   std::int32_t savedBlock_[kSaveBlockCapacity];
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH], savedUser_[MAX_PATH];
   int savedState_ = 0;
 };
 
@@ -480,6 +484,55 @@ TEST_F(MapSceneBTest, WispsMotesAndTheOpeningCoversSparks) {
   g_tick25ms = 0;
   ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
   EXPECT_EQ(g_effectsManager.SpriteParticles()[0]->x, 690.0f);
+}
+
+// Into the map through the screen-state switch, choose Swap on hexagonal boards, then Play
+// loads that level so; leaving the map releases its bank.
+TEST_F(MapSceneBTest, MapToPlayLoadsTheLevelInTheChosenModeAndShape) {
+  REQUIRE_CONTENT();
+  g_back.OnCreateDevice(device_, nullptr);
+  g_mapScene.OnCreateDevice(device_, nullptr);
+  g_effectsManager.OnCreateDevice(device_);
+  g_saveBlock[SaveSlot::GameMode] = 0;
+  g_saveBlock[SaveSlot::ShapeChoice] = 2;
+  SetProgress(4, 0);
+  g_screenState = 3;
+  SetScreenState(5, 0, 0);
+  ASSERT_EQ(g_screenState, 5);
+  ASSERT_TRUE(g_mapScene.menuBank.IsLoaded());
+  ASSERT_NE(CMapScene::StationBank(), nullptr);
+  EXPECT_EQ(g_mapScene.stationText, 210);
+  auto press = [](int button) {
+    float x = 0, y = 0, r = 0;
+    ASSERT_TRUE(g_mapScene.ButtonCircle(button, x, y, r));
+    g_mouseX = static_cast<int>(x);
+    g_mouseY = static_cast<int>(y);
+    g_leftButton = 1;
+    g_mapScene.Update(0.01f, 0.0f, false);
+    g_leftButton = 0;
+  };
+  press(3);  // Swap
+  press(5);  // hexagonal
+  press(kMapBButtonPlay);
+  for (int i = 0; i < 30 && !g_transitionRunning; ++i) g_mapScene.Update(0.01f, 0.0f, false);
+  ASSERT_TRUE(g_transitionRunning);
+  EXPECT_EQ(g_transitionTarget, 4);
+  EXPECT_EQ(g_transitionArg1, 4);
+  EXPECT_EQ(g_saveBlock[SaveSlot::GameMode], 2);
+  EXPECT_EQ(g_saveBlock[SaveSlot::ShapeChoice], 0);
+  for (int i = 0; i < 500 && g_screenState != 4; ++i) UpdateTransition(0.02f);
+  ASSERT_EQ(g_screenState, 4);
+  EXPECT_EQ(g_board.mode, 2);
+  EXPECT_EQ(g_board.shape, Hex);
+  EXPECT_GT(g_board.columns, 0);
+  EXPECT_FALSE(g_mapScene.menuBank.IsLoaded());
+  for (int i = 0; i < 500 && g_transitionRunning; ++i) UpdateTransition(0.02f);
+  g_board.Clear();
+  g_board.ClearEvents();
+  g_back.ReleaseResources();
+  g_back.OnDestroyDevice();
+  g_mapScene.OnDestroyDevice();
+  g_effectsManager.OnDestroyDevice();
 }
 
 // Drawing: counts the draws of one frame's first piece, recognised by its source rectangle.
