@@ -154,7 +154,7 @@ void FireProjectiles(CBoard& b, const Piece& source) {
       t->flags |= kFlagStrikeTarget;
       float to[2];
       play::PieceCentre(b, *t, to);
-      b.AddEvent(Projectile, from[0], from[1], to[0], to[1], cx, cy, 0);
+      b.AddEvent(EventTypes().projectile, from[0], from[1], to[0], to[1], cx, cy, 0);
       break;
     }
   }
