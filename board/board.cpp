@@ -4,7 +4,31 @@
 #include <cstdlib>
 
 #include "board/board_event.h"
+#include "engine/edition.h"
 #include "engine/interface_manager.h"
+
+const PieceTypeSet& PieceTypes() {
+  return Edition().isGameB ? kOltavaPieceTypes : kBrakmerePieceTypes;
+}
+
+PieceKind KindOf(int type) {
+  const PieceTypeSet& t = PieceTypes();
+  if (type >= 0 && type < t.colours) return PieceKind::Colour;
+  if (type == t.wildcard) return PieceKind::Wildcard;
+  if (type == t.stone) return PieceKind::Stone;
+  if (type == t.bomb) return PieceKind::Bomb;
+  if (type == t.multiStrike) return PieceKind::MultiStrike;
+  if (t.timeBonus >= 0 && type == t.timeBonus) return PieceKind::TimeBonus;
+  if (type == t.fixedStone) return PieceKind::FixedStone;
+  if (type == t.block) return PieceKind::Block;
+  if (type == t.goal) return PieceKind::Goal;
+  if (type == t.placeholder) return PieceKind::Placeholder;
+  return PieceKind::Unknown;
+}
+
+int GameModeCount() {
+  return Edition().isGameB ? 3 : kGameModeCount;
+}
 
 CBoard g_board;
 float g_firstSightCooldown = 0;

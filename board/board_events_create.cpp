@@ -142,7 +142,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       e->slot = a;
       // The picture of the special it becomes: the piece picture of the multi-strike, else the
       // bomb's.
-      const int multiStrike = gameB ? 11 : MultiStrike, bomb = gameB ? 10 : Bomb;
+      const int multiStrike = PieceTypes().multiStrike, bomb = PieceTypes().bomb;
       e->sprite.Set((a == multiStrike ? multiStrike : bomb) + 12, 0, 0);
       PlayBoardSound(5);
       busy += 1;

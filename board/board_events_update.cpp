@@ -339,10 +339,9 @@ void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
 bool UpdateBecomeSpecial(CBoard& b, BoardEvent& e, float dt) {
   e.clock -= dt;
   if (e.clock > 0) return false;
-  const bool gameB = Edition().isGameB;
-  const int multiStrikeType = gameB ? 11 : MultiStrike, bombType = gameB ? 10 : Bomb;
-  const bool multiStrike = e.slot == multiStrikeType;
-  if (Piece* p = b.PieceAt(e.valueA, e.valueB)) p->type = multiStrike ? multiStrikeType : bombType;
+  const bool multiStrike = e.slot == PieceTypes().multiStrike;
+  if (Piece* p = b.PieceAt(e.valueA, e.valueB))
+    p->type = multiStrike ? PieceTypes().multiStrike : PieceTypes().bomb;
   g_effectsManager.BurstStar(e.x, e.y, multiStrike ? 0xFF96D6FF : 0xFFFFD696, kEffectsLayerBoardAdditive);
   b.ClearSelection(false);
   PlayBoardSound(0);

@@ -10,6 +10,7 @@
 #include "board/board_event.h"
 #include "board/effects_manager.h"
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -186,8 +187,8 @@ void CBoard::Render(float time) {
         if (p->frozen) Picture(bank, cellAnimationBase + 2, 0, Trunc(p->x), Trunc(p->y), 0xFFFFFFFFu);
         return;
       }
-      switch (p->type) {
-        case Wildcard: {
+      switch (KindOf(p->type)) {
+        case PieceKind::Wildcard: {
           if (vanishing) return;
           const float b = std::max(0.0f, (1.0f - f) * p->opacity);
           const float ring = (1.0f - f) * b * (p->selected ? 1.0f : 0.5f);
@@ -206,25 +207,25 @@ void CBoard::Render(float time) {
           Transformed(bank, kWildcardAnimation, 0, s, 0.0f, px, py, Alpha((1.0f - f) * b));
           return;
         }
-        case Stone:
-        case FixedStone:
+        case PieceKind::Stone:
+        case PieceKind::FixedStone:
           if (vanishing) return;
-          Picture(bank, cellAnimationBase + 1, p->type == Stone ? 0 : 1, Trunc(p->x), Trunc(p->y),
-                  Alpha((1.0f - f) * a));
+          Picture(bank, cellAnimationBase + 1, p->type == PieceTypes().stone ? 0 : 1, Trunc(p->x),
+                  Trunc(p->y), Alpha((1.0f - f) * a));
           return;
-        case Block:
+        case PieceKind::Block:
           if (vanishing) return;
           Picture(bank, cellAnimationBase + 4, 0, Trunc(p->x), Trunc(p->y), Alpha(1.0f - f));
           return;
-        case Bomb:
-        case MultiStrike:
-        case TimeBonus: {
-          const int anim = 24 + (p->type - Bomb);
+        case PieceKind::Bomb:
+        case PieceKind::MultiStrike:
+        case PieceKind::TimeBonus: {
+          const int anim = 24 + (p->type - PieceTypes().bomb);
           Transformed(bank, anim, 1, 1.3f, 0.5f * time, px, py, Alpha(0.8f * (1.0f - f) * a));
           Picture(bank, anim, 0, Trunc(px), Trunc(py), Alpha(vanishing ? a : 1.0f - f));
           return;
         }
-        case Goal:
+        case PieceKind::Goal:
           if (levelState != Intro && levelState != Play) return;
           Transformed(bank, kGlowAnimation, 0, 1.2f, time / 5.0f, px, py, Alpha(p->opacity));
           DrawArtefactCentred(&g_back.bank, ArtefactLevel(), px, py, Alpha(p->opacity));
@@ -245,10 +246,10 @@ void CBoard::Render(float time) {
         const float px = originX + p->x, py = originY + p->y;
         if (IsMatchableType(p->type) && p->state == Idle && p->highlight > 0.0f)
           Transformed(bank, kGlowAnimation, 0, 1.1f, time / 5.0f, px, py, Alpha(p->highlight));
-        if (p->type == Goal)
+        if (p->type == PieceTypes().goal)
           Picture(fx, 25, 0, Trunc(px), Trunc(py + 20.0f + 3.0f * std::sin(6.0f * time)),
                   Alpha(0.4f * goalGlow));
-        if (p->type == Bomb && p->highlight > 0.0f)
+        if (p->type == PieceTypes().bomb && p->highlight > 0.0f)
           Transformed(fx, 24, 1, blast + 0.1f * std::sin(4.0f * time), 0.0f, px, py,
                       Alpha(((std::sin(time) + 1.0f) * 0.2f + 0.4f) * p->highlight));
       });
@@ -283,8 +284,8 @@ void CBoard::Render(float time) {
       }
     }
 
-    // 8. The held piece follows the mouse.
-    if (mode == Exchange) {
+    // 8. The held piece follows the mouse (game B has no held piece).
+    if (mode == Exchange && !Edition().isGameB) {
       const float mx = g_mouseX - drawOffsetX, my = g_mouseY - drawOffsetY;
       const float h = heldPiece.opacity;
       const int anim = PieceAnimation(heldPiece.type);
@@ -316,7 +317,8 @@ void CBoard::Render(float time) {
 
   // 14. The cursor of a power-up waiting for its target.
   if (selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) {
-    Picture(g_interfaceManager.ingameBank, 4, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
+    const int cursorAnimation = Edition().isGameB ? 6 : 4;
+    Picture(g_interfaceManager.ingameBank, cursorAnimation, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
     if (selectedPowerUp == BombPowerUp)
       Transformed(fx, 24, 1, BlastRadius(shape) + 0.1f * std::sin(4.0f * time), 0.0f,
                   static_cast<float>(g_mouseX), static_cast<float>(g_mouseY),

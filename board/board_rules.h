@@ -13,9 +13,10 @@ constexpr float kChargeThresholds[kGameModeCount][kPowerUpCount] = {
 };
 
 // The charge power-up `powerUp` needs in game mode `mode`. False (threshold untouched) for a mode
-// or power-up outside the table: such a power-up can be neither charged nor used.
+// or power-up outside the table (game B uses its first three rows): such a power-up can be neither
+// charged nor used.
 inline bool ChargeThreshold(int mode, int powerUp, float& threshold) {
-  if (mode < 0 || mode >= kGameModeCount || powerUp < 0 || powerUp >= kPowerUpCount) return false;
+  if (mode < 0 || mode >= GameModeCount() || powerUp < 0 || powerUp >= kPowerUpCount) return false;
   threshold = kChargeThresholds[mode][powerUp];
   return true;
 }

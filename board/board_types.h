@@ -8,19 +8,6 @@ constexpr int kGameModeCount = 4;
 
 enum BoardShape : int { Rect = 0, Hex = 1 };
 
-enum PieceType : int {
-  Colour = 0,  // 0..9: the ten colours, chosen per level through the colour permutation
-  Wildcard = 10,
-  Stone = 11,
-  Bomb = 12,
-  MultiStrike = 13,
-  TimeBonus = 14,
-  FixedStone = 15,
-  Block = 16,
-  Goal = 17,
-  Placeholder = 18,
-};
-
 enum PieceState : int {
   Idle = 0,
   Falling = 1,
@@ -31,17 +18,75 @@ enum PieceState : int {
   Swapping = 6
 };
 
+// Game B has no Failed state (it has no timed play); its Results state keeps this number.
 enum LevelState : int { Intro = 0, Play = 1, Won = 2, Failed = 3, Results = 4 };
 
 enum PowerUpType : int { DestroyOne = 0, BombPowerUp = 1, Lightning = 2, Reshuffle = 3 };
 constexpr int kPowerUpCount = 4;
 
+// Piece type numbers. The two games number their pieces differently (game B has eight colours and
+// no time-bonus piece); every rule reads the numbers of the running edition through PieceTypes()
+// and the predicates below, never a literal.
+struct PieceTypeSet {
+  int colours;  // colour pieces are types 0 .. colours - 1, chosen per level through the permutation
+  int wildcard;
+  int stone;
+  int bomb;
+  int multiStrike;
+  int timeBonus;  // -1: the edition has no time-bonus piece
+  int fixedStone;
+  int block;
+  int goal;
+  int placeholder;
+};
+
+constexpr PieceTypeSet kBrakmerePieceTypes = {10, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+constexpr PieceTypeSet kOltavaPieceTypes = {8, 8, 9, 10, 11, -1, 12, 13, 14, 15};
+
+// The piece types of the running edition.
+const PieceTypeSet& PieceTypes();
+
+// A colour piece.
 inline bool IsColourType(int type) {
-  return type >= 0 && type <= 9;
+  return type >= 0 && type < PieceTypes().colours;
 }
+// A colour piece or the wildcard: what groups, chains and swaps are made of.
 inline bool IsMatchableType(int type) {
-  return type >= 0 && type <= 10;
+  return type >= 0 && type <= PieceTypes().wildcard;
 }
+// Anything a bomb, a strike or a projectile can hit: every type but the goal and the placeholder.
+inline bool IsHittableType(int type) {
+  return type >= 0 && type <= PieceTypes().block;
+}
+// A special the player fires by clicking it: bomb, multi-strike and (game A) time bonus.
+inline bool IsFiredSpecialType(int type) {
+  const PieceTypeSet& t = PieceTypes();
+  return type == t.bomb || type == t.multiStrike || (t.timeBonus >= 0 && type == t.timeBonus);
+}
+// A stone that breaks beside a removal.
+inline bool IsStoneType(int type) {
+  const PieceTypeSet& t = PieceTypes();
+  return type == t.stone || type == t.fixedStone;
+}
+
+// What a piece is, whatever number its edition gives it; for the switches over a piece's type.
+enum class PieceKind {
+  Colour,
+  Wildcard,
+  Stone,
+  Bomb,
+  MultiStrike,
+  TimeBonus,
+  FixedStone,
+  Block,
+  Goal,
+  Placeholder,
+  Unknown,  // a number the edition does not use
+};
+PieceKind KindOf(int type);
+
+// Game modes of the running edition: game B has no Exchange mode.
+int GameModeCount();
 
 struct Piece {
   int type = 0;

@@ -144,23 +144,23 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
           p->type = ChooseColour(x, y, p->colourIndex, rc.modifier != 0);
           break;
         case 1:
-          p->type = Block;
+          p->type = PieceTypes().block;
           break;
         case 2:
-          p->type = Stone;
+          p->type = PieceTypes().stone;
           p->lock = 0;
           break;
         case 3:
-          p->type = FixedStone;
+          p->type = PieceTypes().fixedStone;
           p->lock = 0;
           break;
         case 4:
-          p->type = Bomb;
+          p->type = PieceTypes().bomb;
           p->colourIndex = -6;
           p->lock = 0;
           break;
         default:
-          p->type = MultiStrike;
+          p->type = PieceTypes().multiStrike;
           p->colourIndex = -5;
           p->lock = 0;
           break;
@@ -180,12 +180,12 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     for (int y = 1; y <= h; ++y) {
       BoardCell& cell = cells[x][y];
       Piece* p = cell.piece;
-      if (p && (p->type == Block || p->type == FixedStone || p->lock > 0)) {
+      if (p && (p->type == PieceTypes().block || p->type == PieceTypes().fixedStone || p->lock > 0)) {
         holding = true;
       } else if (cell.kind == 0) {
         holding = false;
       } else if (holding && p && IsMatchableType(p->type) && !p->frozen && p->lock == 0) {
-        p->type = Placeholder;
+        p->type = PieceTypes().placeholder;
         p->lock = 0;
         p->frozen = 0;
       }
@@ -307,13 +307,13 @@ bool CBoard::IsLineOfEqualPieces(int x, int y, int type) const {
 int CBoard::ChooseColour(int x, int y, int& colourIndex, bool noWildcard) {
   if (mode == Chain && rand() % 1000 <= 10 && !noWildcard) {
     colourIndex = 10;
-    return Wildcard;
+    return PieceTypes().wildcard;
   }
   if (timeBonusPieces <= 0 && g_saveBlock[SaveSlot::TimedPlay] == 1 && elapsed > 0.66f * timeLimit &&
       rand() % 10000 <= 25) {
     colourIndex = 10;
     timeBonusPieces += 1;
-    return TimeBonus;
+    return PieceTypes().timeBonus;
   }
   if (colourCount <= 0) {
     colourIndex = 0;

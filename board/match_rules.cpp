@@ -287,8 +287,7 @@ int CBoard::FindMove() {
 
   // Any special piece the player can fire.
   if (scan([&](int x, int y, Piece& p) {
-        if (p.type != Bomb && p.type != MultiStrike && p.type != TimeBonus && p.type != Wildcard)
-          return false;
+        if (!IsFiredSpecialType(p.type) && p.type != PieceTypes().wildcard) return false;
         mark(x, y);
         return true;
       })) {

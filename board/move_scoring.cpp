@@ -160,14 +160,14 @@ void CBoard::SettledChecks() {
   Piece* goalArrival = PieceAt(goalColumn, goalLastRow);
   if (layersRemaining == 0 && !runsFound && goalEntry) {
     layersRemaining = -1;
-    goalEntry->type = Goal;
+    goalEntry->type = PieceTypes().goal;
     PlayBoardSound(5);
     if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, 67, false, true);
     float centre[2];
     play::CellCentre(*this, goalColumn, goalFirstRow, centre);
     g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
     goalShown = 1;
-  } else if (layersRemaining == -1 && goalArrival && goalArrival->type == Goal &&
+  } else if (layersRemaining == -1 && goalArrival && goalArrival->type == PieceTypes().goal &&
              goalArrival->state == Idle) {
     ClearSelection(true);
     StopShine();
@@ -197,7 +197,8 @@ void CBoard::SettledChecks() {
       const bool found = RandomCell(
           *this,
           [](const Piece& p) {
-            return p.state == Idle && p.type >= 0 && p.type <= Block && !(p.flags & kFlagStrikeTarget);
+            return p.state == Idle && p.type >= 0 && p.type <= PieceTypes().block &&
+                   !(p.flags & kFlagStrikeTarget);
           },
           cx, cy);
       if (!found) continue;
@@ -234,7 +235,7 @@ void CBoard::SettledChecks() {
               return p.state == Idle && IsMatchableType(p.type) && !p.frozen && p.lock == 0;
             },
             cx, cy)) {
-      const int special = rand() % 1000 < 201 ? MultiStrike : Bomb;
+      const int special = rand() % 1000 < 201 ? PieceTypes().multiStrike : PieceTypes().bomb;
       float centre[2];
       play::CellCentre(*this, cx, cy, centre);
       AddEvent(BecomeSpecial, centre[0], centre[1], static_cast<float>(cx), static_cast<float>(cy), special,

@@ -30,7 +30,7 @@ float RandomAngle() {
 
 // Pieces of this kind hold their column: nothing falls through them.
 bool HoldsColumn(const Piece& p) {
-  return p.type == Block || p.type == FixedStone || p.lock > 0;
+  return p.type == PieceTypes().block || p.type == PieceTypes().fixedStone || p.lock > 0;
 }
 
 // Falling debris of a burst: `count` sprites of `animation` from random points of the piece's cell.
@@ -124,7 +124,7 @@ void ScoreText(CBoard& b, const Piece& p, float points, float vy, float life) {
 void DeletePlaceholdersBelow(CBoard& b, int x, int row) {
   for (int y = row + 1; y < b.rows; ++y) {
     BoardCell& c = b.cells[x][y];
-    if (c.piece && c.piece->type == Placeholder) {
+    if (c.piece && c.piece->type == PieceTypes().placeholder) {
       delete c.piece;
       c.piece = nullptr;
     }
@@ -147,7 +147,7 @@ void FireProjectiles(CBoard& b, const Piece& source) {
       const int cx = rand() % b.columns;
       const int cy = rand() % b.rows;
       Piece* t = b.cells[cx][cy].piece;
-      if (!t || t->state != Idle || t->selected || t->type < 0 || t->type > Block ||
+      if (!t || t->state != Idle || t->selected || t->type < 0 || t->type > PieceTypes().block ||
           (t->flags & kFlagStrikeTarget))
         continue;
       t->flags |= kFlagStrikeTarget;
@@ -165,13 +165,15 @@ bool FirstSightHintFor(const Piece& p, int& id) {
     id = 59;
   } else if (p.lock > 0 && notShown(58)) {
     id = 58;
-  } else if (p.type == Block && notShown(57)) {
+  } else if (p.type == PieceTypes().block && notShown(57)) {
     id = 57;
-  } else if ((p.type == Stone || p.type == FixedStone) && notShown(56)) {
+  } else if ((p.type == PieceTypes().stone || p.type == PieceTypes().fixedStone) && notShown(56)) {
     id = 56;
-  } else if (p.type == Wildcard && notShown(60)) {
+  } else if (p.type == PieceTypes().wildcard && notShown(60)) {
     id = 60;
-  } else if ((p.type == Bomb || p.type == MultiStrike || p.type == TimeBonus) && notShown(61)) {
+  } else if ((p.type == PieceTypes().bomb || p.type == PieceTypes().multiStrike ||
+              p.type == PieceTypes().timeBonus) &&
+             notShown(61)) {
     id = 61;
   } else {
     return false;
@@ -194,7 +196,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
           p->jitterY = rand() / 20479.375f - 0.8f;
         }
       } else {
-        if (p->type != Bomb) p->highlight = std::max(p->highlight - 2 * dt, 0.0f);
+        if (p->type != PieceTypes().bomb) p->highlight = std::max(p->highlight - 2 * dt, 0.0f);
         p->selectedTime = 0;
       }
       if (p->y < p->targetY) {
@@ -297,20 +299,20 @@ bool CBoard::StepPiece(int x, int y, float dt) {
           BreakStonesAround(x, y);
         }
       } else {
-        switch (p->type) {
-          case Wildcard: {
+        switch (KindOf(p->type)) {
+          case PieceKind::Wildcard: {
             p->state = Vanishing;
             p->timer = 0.6f;
             float centre[2];
             play::PieceCentre(*this, *p, centre);
             g_effectsManager.BurstPuff(centre[0], centre[1], kEffectsLayerBoardAdditive);
             if (cell.kind > 1) RemoveLayer(*this, cell, *p);
-            RemovalSprite(*this, *p, 10);
+            RemovalSprite(*this, *p, p->type);
             BreakStonesAround(x, y);
             points += 10;
             break;
           }
-          case Bomb:
+          case PieceKind::Bomb:
             p->timer -= 4 * dt;
             if (p->timer <= 0) {
               if (cell.kind > 1) {
@@ -325,7 +327,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
               PlayBoardSound(4);
             }
             break;
-          case TimeBonus:
+          case PieceKind::TimeBonus:
             p->timer -= 4 * dt;
             if (p->timer <= 0) {
               p->timer = 1;
@@ -348,7 +350,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
               timeBonusPieces -= 1;
             }
             break;
-          case MultiStrike:
+          case PieceKind::MultiStrike:
             p->timer -= 4 * dt;
             if (p->timer <= 0) {
               p->timer = 1;
@@ -359,23 +361,23 @@ bool CBoard::StepPiece(int x, int y, float dt) {
               FireProjectiles(*this, *p);
             }
             break;
-          case Stone:
-          case FixedStone:
+          case PieceKind::Stone:
+          case PieceKind::FixedStone:
             p->state = Vanishing;
             p->timer = 1;
             StoneBurst(*this, *p);
-            if (p->type == FixedStone) ChainBurst(*this, *p, 8);
+            if (p->type == PieceTypes().fixedStone) ChainBurst(*this, *p, 8);
             PlayBoardSoundOnce(18);
             points += 25;
             break;
-          case Block:
+          case PieceKind::Block:
             BlockBurst(*this, *p);
             p->state = Vanishing;
             p->timer = 1;
             PlayBoardSoundOnce(19);
             points += 100;
             break;
-          case Goal:
+          case PieceKind::Goal:
             p->state = Idle;
             break;
           default:
@@ -392,10 +394,10 @@ bool CBoard::StepPiece(int x, int y, float dt) {
       p->timer -= 3 * dt;
       p->opacity = p->timer;
       if (p->timer > 0) return true;
-      if (p->type == Stone && rand() % 1000 < 50) {
+      if (p->type == PieceTypes().stone && rand() % 1000 < 50) {
         p->state = Idle;
         p->opacity = 1;
-        p->type = rand() % 1000 < 200 ? MultiStrike : Bomb;
+        p->type = rand() % 1000 < 200 ? PieceTypes().multiStrike : PieceTypes().bomb;
         float centre[2];
         play::CellCentre(*this, x, y, centre);
         g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
@@ -468,7 +470,7 @@ void CBoard::RefillColumn(int x) {
       if (!q) continue;
       if (HoldsColumn(*q)) {
         Piece* p = new Piece();
-        p->type = Placeholder;
+        p->type = PieceTypes().placeholder;
         p->x = p->targetX = CellPixelX(x);
         p->y = p->targetY = CellPixelY(x, y);
         p->column = x;
@@ -526,9 +528,9 @@ void CBoard::ColumnPass(float dt) {
         moved = true;
         continue;
       }
-      if (p->type >= 0 && p->type <= Wildcard) {
+      if (p->type >= 0 && p->type <= PieceTypes().wildcard) {
         if (p->entryScale < 1 && p->state != Recolour) p->entryScale = std::min(p->entryScale + 4 * dt, 1.0f);
-        if (p->type == Wildcard) {
+        if (p->type == PieceTypes().wildcard) {
           p->wildcardCycle += 1.5f * dt;
           if (p->wildcardCycle >= colourCount) p->wildcardCycle = 0;
         }
@@ -540,15 +542,15 @@ void CBoard::ColumnPass(float dt) {
                                        static_cast<int>(std::trunc(originX + p->x + drawOffsetX)),
                                        static_cast<int>(std::trunc(drawOffsetY + p->y)));
       }
-      if (p->type == Bomb) {
+      if (p->type == PieceTypes().bomb) {
         if (x == cursorX && y == cursorY) {
           p->highlight = std::min(p->highlight + 2 * dt, 1.0f);
         } else {
           p->highlight = std::max(p->highlight - 2 * dt, 0.0f);
         }
       }
-      if (g_tick50ms && (p->type == MultiStrike || p->type == Bomb)) {
-        const DWORD colour = p->type == MultiStrike ? 0xAAFFFFFF : 0xAAFDB727;
+      if (g_tick50ms && (p->type == PieceTypes().multiStrike || p->type == PieceTypes().bomb)) {
+        const DWORD colour = p->type == PieceTypes().multiStrike ? 0xAAFFFFFF : 0xAAFDB727;
         const float a = RandomAngle();
         float centre[2];
         play::PieceCentre(*this, *p, centre);

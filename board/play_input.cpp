@@ -19,7 +19,7 @@ bool InCircle(int x, int y, float cx, float cy, float r) {
 }
 
 bool IsSpecial(int type) {
-  return type == Bomb || type == MultiStrike || type == TimeBonus;
+  return IsFiredSpecialType(type);
 }
 
 bool IsFreeMatchable(const Piece& p) {
@@ -194,7 +194,8 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
             if (!takeable->selected && !selection.empty()) {
               const Piece* lastPiece = selection.back();
               const int t = takeable->type, lt = lastPiece->type;
-              const bool joins = t == lt || t == Wildcard || (lt == Wildcard && t <= Wildcard && t >= 0);
+              const bool joins = t == lt || t == PieceTypes().wildcard ||
+                                 (lt == PieceTypes().wildcard && t <= PieceTypes().wildcard && t >= 0);
               if (joins && AreAdjacent(lastPiece->column, lastPiece->row, cursorX, cursorY)) {
                 takeable->selected = 1;
                 takeable->selectedTime = 0;

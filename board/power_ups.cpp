@@ -19,7 +19,7 @@ constexpr int kStrikeDraws = 20;
 constexpr std::uint8_t kRefillHeld = 0x02;
 
 bool IsStone(int type) {
-  return type == Stone || type == FixedStone;
+  return type == PieceTypes().stone || type == PieceTypes().fixedStone;
 }
 
 }  // namespace
@@ -54,11 +54,11 @@ int CBoard::Explode(int x, int y, bool big) {
     if (!InGrid(nx, ny)) continue;
     if (big) Explode(nx, ny, false);
     Piece* p = cells[nx][ny].piece;
-    if (!p || p->type < 0 || p->type > Block || p->state != Idle) continue;
+    if (!p || p->type < 0 || p->type > PieceTypes().block || p->state != Idle) continue;
     p->state = Hit;
     if (IsStone(p->type)) {
       p->timer = 0.001f;
-    } else if (p->type == Bomb || p->type == MultiStrike) {
+    } else if (p->type == PieceTypes().bomb || p->type == PieceTypes().multiStrike) {
       p->timer = 1.0f;
     }
     ++hit;
@@ -72,7 +72,8 @@ bool CBoard::StartPowerUp(int powerUp, int x, int y) {
   const Piece* target = PieceAt(x, y);
   switch (powerUp) {
     case DestroyOne:
-      if (!target || target->type == Goal || target->type == Placeholder) return false;
+      if (!target || target->type == PieceTypes().goal || target->type == PieceTypes().placeholder)
+        return false;
       break;
     case BombPowerUp:
       if (!target || !IsMatchableType(target->type)) return false;
@@ -133,7 +134,7 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       if (powerUpTimer < 1) return;
       // The piece is looked up again now: the refill may have moved or removed the one targeted.
       Piece* p = PieceAt(powerUpX, powerUpY);
-      if (p && p->type != Goal && p->type != Placeholder) {
+      if (p && p->type != PieceTypes().goal && p->type != PieceTypes().placeholder) {
         p->state = Hit;
         p->flags |= 0x02;
       }
@@ -180,7 +181,7 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
           cx = rand() % columns;
           cy = rand() % rows;
           Piece* p = cells[cx][cy].piece;
-          if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= Block &&
+          if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= PieceTypes().block &&
               !(p->flags & 0x01)) {
             found = p;
             break;

@@ -9,12 +9,14 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/interface_manager.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
 #include "engine/string_table.h"
 #include "engine/transitions.h"
+#include "game_b/board_draw_b.h"
 
 using namespace board_draw;
 
@@ -23,6 +25,17 @@ namespace {
 constexpr int kMaxResultRows = 15;
 constexpr int kResultSound = 16;
 constexpr int kFrameAnimation = 9;
+
+// Where the table's columns and a revealed row's bursts stand, from the table's origin x.
+struct TableColumns {
+  float label, value, bursts;
+};
+
+const TableColumns& Columns() {
+  static constexpr TableColumns kGameA = {-240.0f, 210.0f, 180.0f};
+  static constexpr TableColumns kGameB = {-250.0f, 220.0f, 200.0f};
+  return Edition().isGameB ? kGameB : kGameA;
+}
 
 int RowHeight() {
   return g_fonts[0].lineHeight;
@@ -43,8 +56,9 @@ void CBoard::UpdateResults(float x, float y, float dt, float /*time*/) {
   // A row starts coming in when its index is crossed; row 0 starts without a burst.
   if (before < e && e <= resultsShown && e < static_cast<float>(resultCount)) {
     const float by = y + e * static_cast<float>(RowHeight());
-    g_effectsManager.BurstFlash(x + 180.0f, by, 0xFFFFFFFFu, 30.0f, kEffectsLayerBoardAdditive);
-    g_effectsManager.BurstFirework(x + 180.0f, by, kEffectsLayerBoardAdditive);
+    const float bx = x + Columns().bursts;
+    g_effectsManager.BurstFlash(bx, by, 0xFFFFFFFFu, 30.0f, kEffectsLayerBoardAdditive);
+    g_effectsManager.BurstFirework(bx, by, kEffectsLayerBoardAdditive);
     PlayBoardSound(kResultSound);
   }
   if (resultsShown >= static_cast<float>(resultCount)) {
@@ -68,9 +82,10 @@ void CBoard::RenderResults(float x, float y, float /*time*/) {
   auto drawRow = [&](int i, int rowY, float scale, std::uint32_t colour) {
     const GameString label = GetGameString(resultRows[i][0]);
     const GameString value = GetGameString(resultRows[i][1]);
-    font.DrawScaled(Trunc(x - 240.0f), rowY, label.glyphs, label.length, colour, kFontReturnAdvance, scale,
+    font.DrawScaled(Trunc(x + Columns().label), rowY, label.glyphs, label.length, colour, kFontReturnAdvance,
+                    scale, nullptr);
+    font.DrawScaled(Trunc(x + Columns().value), rowY, value.glyphs, value.length, colour, kFontRight, scale,
                     nullptr);
-    font.DrawScaled(Trunc(x + 210.0f), rowY, value.glyphs, value.length, colour, kFontRight, scale, nullptr);
   };
   for (int i = 0; i < n; ++i)
     drawRow(i, Trunc(y + static_cast<float>(i * lineHeight)), 1.0f, resultColours[i]);
@@ -83,6 +98,7 @@ void CBoard::RenderResults(float x, float y, float /*time*/) {
 }
 
 void CBoard::RenderResultsPanel(float a, float time) {
+  if (Edition().isGameB) return RenderResultsPanelB(*this, a, time);
   // The veil over the whole screen (the screen quad flushes the sprite first).
   if (device) DrawScreenQuad(device, subState == 0 ? Alpha(a * 0.5f, 0) : 0x7F000000u, nullptr);
   g_interfaceManager.DrawFrame(kFrameAnimation, 150, 150, 480, 330, -1, 0.8f * a);
@@ -95,6 +111,7 @@ void CBoard::RenderResultsPanel(float a, float time) {
 }
 
 void CBoard::RenderResultsFigures(float a) {
+  if (Edition().isGameB) return RenderResultsFigureB(*this, a);
   const CSpriteBank& bank = g_interfaceManager.interfaceBank;
   Picture(bank, 14, 0, Trunc(70.0f - 170.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
   Picture(bank, 15, 0, Trunc(735.0f + 200.0f * (1.0f - a)), 600, 0xFFFFFFFFu);

@@ -347,16 +347,16 @@ TEST_F(BoardEventsTest, StrikesHitTheirTargetAndGiveBusyBack) {
 TEST_F(BoardEventsTest, BecomeSpecialTurnsItsPieceAfterASecond) {
   auto b = Make(Swap, Rect, {"ab"});
   ASSERT_TRUE(b);
-  b->AddEvent(BecomeSpecial, 60, 40, X(1), Y(0), MultiStrike, 0, 0);
+  b->AddEvent(BecomeSpecial, 60, 40, X(1), Y(0), PieceTypes().multiStrike, 0, 0);
   EXPECT_EQ(b->busy, 1);
   b->UpdateEvents(0.5f);
   EXPECT_EQ(b->PieceAt(X(1), Y(0))->type, 1);
   b->UpdateEvents(0.5f);
   EXPECT_TRUE(b->events.empty());
-  EXPECT_EQ(b->PieceAt(X(1), Y(0))->type, MultiStrike);
+  EXPECT_EQ(b->PieceAt(X(1), Y(0))->type, PieceTypes().multiStrike);
   EXPECT_EQ(b->busy, 0);
   // A cell emptied meanwhile changes nothing but still gives busy back.
-  b->AddEvent(BecomeSpecial, 60, 40, X(0), Y(0), Bomb, 0, 0);
+  b->AddEvent(BecomeSpecial, 60, 40, X(0), Y(0), PieceTypes().bomb, 0, 0);
   delete b->cells[X(0)][Y(0)].piece;
   b->cells[X(0)][Y(0)].piece = nullptr;
   b->UpdateEvents(1.0f);

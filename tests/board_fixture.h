@@ -107,8 +107,9 @@ inline bool Build(CBoard& board, int mode, int shape, const std::vector<std::str
         p->colourIndex = c - 'a';
       } else {
         const std::string specials = "WSXBMTKGP";
-        const int types[] = {Wildcard,  Stone, FixedStone, Bomb,       MultiStrike,
-                             TimeBonus, Block, Goal,       Placeholder};
+        const int types[] = {PieceTypes().wildcard, PieceTypes().stone,       PieceTypes().fixedStone,
+                             PieceTypes().bomb,     PieceTypes().multiStrike, PieceTypes().timeBonus,
+                             PieceTypes().block,    PieceTypes().goal,        PieceTypes().placeholder};
         const size_t k = specials.find(c);
         if (c == '_') {
           delete cell.piece;

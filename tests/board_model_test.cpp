@@ -148,15 +148,15 @@ TEST_F(BoardTest, PlaceholdersFillColumnsUnderPiecesThatNeverFall) {
   r.Set(3, 2, 1, 0, 1).Set(3, 3, 1, 3, 0).Set(3, 5, 0).Set(4, 1, 1, 1, 0).Set(5, 3, 1, 1, 2);
   ASSERT_EQ(0, Load(r, Group, Rect));
   auto type = [](int x, int y) { return g_board.cells[x][y].piece ? g_board.cells[x][y].piece->type : -1; };
-  EXPECT_EQ(Block, type(3, 2));
+  EXPECT_EQ(PieceTypes().block, type(3, 2));
   EXPECT_TRUE(IsColourType(type(3, 3)));  // frozen stays and keeps the flag
-  EXPECT_EQ(Placeholder, type(3, 4));
+  EXPECT_EQ(PieceTypes().placeholder, type(3, 4));
   EXPECT_EQ(-1, type(3, 5));
   EXPECT_TRUE(IsColourType(type(3, 6)));
   // A locked colour piece holds its column; a locked stone loses its lock and does not.
   EXPECT_EQ(1, g_board.cells[4][1].piece->lock);
-  for (int y = 2; y <= 7; ++y) EXPECT_EQ(Placeholder, type(4, y)) << y;
-  EXPECT_EQ(Stone, type(5, 3));
+  for (int y = 2; y <= 7; ++y) EXPECT_EQ(PieceTypes().placeholder, type(4, y)) << y;
+  EXPECT_EQ(PieceTypes().stone, type(5, 3));
   EXPECT_EQ(0, g_board.cells[5][3].piece->lock);
   EXPECT_TRUE(IsColourType(type(5, 4)));
 }
@@ -177,7 +177,7 @@ TEST_F(BoardTest, WildcardsOnlyWhereTheModifierIsZero) {
     for (int x = 2; x <= 16; ++x) {
       for (int y = 1; y <= 12; ++y) {
         const Piece* p = g_board.cells[x][y].piece;
-        if (p->type != Wildcard) continue;
+        if (p->type != PieceTypes().wildcard) continue;
         EXPECT_LT(x, 10) << "wildcard on a frozen cell";
         EXPECT_EQ(10, p->colourIndex);
         ++plainWildcards;
@@ -373,7 +373,7 @@ TEST(GeneratedLevels, EveryLevelLoadsInEveryModeWithAReachableGoal) {
         for (int x = 0; x < g_board.columns; ++x) {
           for (int y = 0; y < g_board.rows; ++y) {
             const Piece* p = g_board.PieceAt(x, y);
-            EXPECT_FALSE(p && p->type == Placeholder) << "level " << level;
+            EXPECT_FALSE(p && p->type == PieceTypes().placeholder) << "level " << level;
             if (g_board.cells[x][y].kind > 1) {
               ASSERT_NE(nullptr, p);
               EXPECT_TRUE(IsMatchableType(p->type) && p->lock == 0 && !p->frozen) << "level " << level;

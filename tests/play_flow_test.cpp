@@ -336,23 +336,23 @@ TEST_F(PlayFlowTest, AFixedStoneHoldsItsColumnWithPlaceholders) {
   b->ColumnPass(0.01f);
   const Piece* p = b->PieceAt(X(0), Y(2));
   ASSERT_NE(nullptr, p);
-  EXPECT_EQ(Placeholder, p->type);
+  EXPECT_EQ(PieceTypes().placeholder, p->type);
   // Breaking the stone deletes it; the cells below refill from above.
   b->PieceAt(X(0), Y(1))->state = Hit;
   for (int i = 0; i < 100; ++i) b->ColumnPass(0.01f);
   const Piece* filled = b->PieceAt(X(0), Y(2));
   ASSERT_NE(nullptr, filled);
-  EXPECT_NE(Placeholder, filled->type);
+  EXPECT_NE(PieceTypes().placeholder, filled->type);
 }
 
 TEST_F(PlayFlowTest, AStoneTurningSpecialEndsTheFrame) {
   // Seeds whose first draw turns the stone; the second picks the special.
-  for (int wanted : {MultiStrike, Bomb}) {
+  for (int wanted : {PieceTypes().multiStrike, PieceTypes().bomb}) {
     unsigned seed = 1;
     for (;; ++seed) {
       srand(seed);
       if (rand() % 1000 >= 50) continue;
-      if ((rand() % 1000 < 200) == (wanted == MultiStrike)) break;
+      if ((rand() % 1000 < 200) == (wanted == PieceTypes().multiStrike)) break;
     }
     auto b = Make(Group, Rect, {"S_", "ab"});
     ASSERT_TRUE(b);
@@ -665,7 +665,7 @@ TEST_F(PlayFlowTest, GoalEntersAfterTheLastLayerAndWinsAtTheBottom) {
   b->stable = 0;
   b->SettledChecks();
   EXPECT_EQ(-1, b->layersRemaining);
-  EXPECT_EQ(Goal, b->PieceAt(b->goalColumn, b->goalFirstRow)->type);
+  EXPECT_EQ(PieceTypes().goal, b->PieceAt(b->goalColumn, b->goalFirstRow)->type);
   EXPECT_EQ(1, b->goalShown);
   EXPECT_EQ(Play, b->levelState);
   // Moved to the bottom of its column, the goal wins the level.
@@ -728,7 +728,7 @@ TEST_F(PlayFlowTest, SpecialPieceAfterAGoodMove) {
     ASSERT_EQ(1, EventCount(*b, BecomeSpecial)) << draw;
     for (const BoardEvent* e : b->events)
       if (e->type == BecomeSpecial) {
-        EXPECT_EQ(draw == 200 ? MultiStrike : Bomb, e->slot);
+        EXPECT_EQ(draw == 200 ? PieceTypes().multiStrike : PieceTypes().bomb, e->slot);
       }
   }
 }

@@ -88,7 +88,7 @@ class ScriptedPlayer {
     if (b_.goalShown && c.x == b_.goalColumn) {
       for (int y = 0; y < c.y; ++y) {
         const Piece* p = b_.PieceAt(c.x, y);
-        if (p && p->type == Goal) w += 50;
+        if (p && p->type == PieceTypes().goal) w += 50;
       }
     }
     return w;
@@ -117,7 +117,7 @@ class ScriptedPlayer {
       for (int y = 0; y < b_.rows; ++y) {
         const Piece* p = Free(x, y);
         if (!p) continue;
-        if (p->type == Bomb || p->type == MultiStrike || p->type == TimeBonus) {
+        if (IsFiredSpecialType(p->type)) {
           const int score = 40 + Worth({x, y});
           if (score > bestScore) {
             bestScore = score;
@@ -150,7 +150,8 @@ class ScriptedPlayer {
         } else {
           // A chain of three through (x, y) as its middle; a wildcard joins any colour.
           auto joins = [](int last, int t) {
-            return t == last || t == Wildcard || (last == Wildcard && t <= Wildcard);
+            return t == last || t == PieceTypes().wildcard ||
+                   (last == PieceTypes().wildcard && t <= PieceTypes().wildcard);
           };
           std::vector<Cell> around;
           for (Cell n : Neighbours({x, y})) {
@@ -265,7 +266,7 @@ class ScriptedPlayer {
         for (int x = 0; x < b_.columns; ++x) {
           for (int y = 0; y < b_.rows; ++y) {
             const Piece* p = Free(x, y);
-            if (!p || p->type == Goal || p->type == Placeholder) continue;
+            if (!p || p->type == PieceTypes().goal || p->type == PieceTypes().placeholder) continue;
             if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
             if (Worth({x, y}) > bestWorth) {
               bestWorth = Worth({x, y});

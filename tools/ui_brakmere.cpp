@@ -117,7 +117,7 @@ void HudB(BankBuilder& bank) {
   Canvas bottom(800, 76);
   bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
   bottom.Line(0, 7, 800, 7, 3, kGold);
-  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 33, 31, 0xFF0A0E18);
+  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 47, 31, 0xFF0A0E18);
   bottom.FillCircle(406, 57, 16, Canvas::Radial(402, 52, 18, 0xFF7A8AAA, 0xFF2A3450));
   hud[0] = bank.ImageFrame(bottom, 0, -76);
   Canvas trim(800, 12);
@@ -129,7 +129,7 @@ void HudB(BankBuilder& bank) {
   flash.Glow(60, 35, 60, 0xB0FFE080, 1.5f);
   hud[3] = bank.ImageFrame(flash, 560, -70);
   Canvas glass(800, 76);
-  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 33, 30, 2, 0x80FFFFFF);
+  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 47, 30, 2, 0x80FFFFFF);
   hud[4] = bank.ImageFrame(glass, 0, -76);
   for (int k = 0; k < 6; ++k) {
     Canvas lamp(24, 24);
