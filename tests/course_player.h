@@ -194,6 +194,7 @@ class Player {
   // Presses power-up i's button and, for the hammer and the bomb, clicks the piece most worth
   // clearing.
   void UsePowerUp(int i) {
+    if (std::getenv("COURSE_DEBUG")) std::fprintf(stderr, "power-up %d\n", i);
     d_.Click(160 + 68 * i, 570);
     if (i != DestroyOne && i != BombPowerUp) {
       d_.Frame(5);
@@ -252,6 +253,7 @@ class Player {
         std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
                      g_board.layersRemaining);
       }
+      if (std::getenv("COURSE_DEBUG") && g_board.layersRemaining == 1 && moves % 20 == 0) DumpBoard();
       if (!move.empty()) {
         std::vector<std::array<int, 2>> path;
         for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));

@@ -364,6 +364,14 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     drv.Screenshot("high_scores");
     if (!stage("high scores shown", UiIsWindowOpen(7) || (p.Fail("no high-score window"), false))) return;
     if (!stage("high scores closed", p.ClickControl(31))) return;
+    // A completed game is congratulated with a hint window at the menu's next whole second.
+    drv.Until([] { return !UiIsWindowOpen(7); }, 100);
+    if (!stage("completed-game hint", drv.Until([] { return UiDimming(); }, 100) ||
+                                          (p.Fail("no hint window for the completed game"), false)))
+      return;
+    drv.Frame(20);
+    drv.Screenshot("completed_hint");
+    if (!stage("completed-game hint closed", p.DismissWindows())) return;
     drv.Frame(30);
     if (!stage("quit question",
                p.DismissWindows() && p.ClickMenuItem(3) && drv.Until([] { return UiIsWindowOpen(8); }, 100)))

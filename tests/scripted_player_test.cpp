@@ -80,25 +80,36 @@ class ScriptedPlayer {
            b_.activePowerUp == -1 && !b_.FindEvent(SwapEvent) && !b_.FindEvent(ExchangeEvent);
   }
 
-  // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
-  // the player most wants gone. False when none is charged.
-  bool UsePowerUp() {
-    for (int i = 0; i < kPowerUpCount; ++i) {
-      float threshold = 0;
-      if (!ChargeThreshold(b_.mode, i, threshold) || b_.charges[i] < threshold) continue;
-      g_mouseX = 160 + 68 * i;
-      g_mouseY = 570;
-      Frame(1);
-      Frame(0);
-      if (i == DestroyOne || i == BombPowerUp) {
-        const Cell target = chooser_.PowerUpTarget(i);
-        if (target.x < 0) return false;
-        Gesture({target});
-      }
-      ++powerUps_;
-      return true;
+  bool Charged(int i) const {
+    float threshold = 0;
+    return ChargeThreshold(b_.mode, i, threshold) && b_.charges[i] >= threshold;
+  }
+
+  // Presses power-up i's button and, for one that needs a target, clicks the piece the player most
+  // wants gone. False when it has no target.
+  bool UsePowerUp(int i) {
+    g_mouseX = 160 + 68 * i;
+    g_mouseY = 570;
+    Frame(1);
+    Frame(0);
+    if (i == DestroyOne || i == BombPowerUp) {
+      const Cell target = chooser_.PowerUpTarget(i);
+      if (target.x < 0) return false;
+      Gesture({target});
     }
-    return false;
+    ++powerUps_;
+    return true;
+  }
+
+  // A charged hammer or bomb goes to a piece worth clearing (layers, or the goal's way); when there
+  // is no move, any charged power-up. False when none is used.
+  bool UseChargedPowerUp(bool noMove) {
+    if (chooser_.AnythingWorthClearing()) {
+      for (int i : {DestroyOne, BombPowerUp})
+        if (Charged(i)) return UsePowerUp(i);
+    }
+    const int i = chooser_.FirstCharged();
+    return noMove && i >= 0 && UsePowerUp(i);
   }
 
   // Plays until the results wait for their click (or the frame budget runs out).
@@ -106,6 +117,7 @@ class ScriptedPlayer {
     while (frame_ < maxFrames && !layerMismatch_) {
       if (b_.levelState == Results && b_.subState == 3) return;
       if (Ready()) {
+        if (UseChargedPowerUp(false)) continue;
         const std::vector<Cell> move = chooser_.ChooseMove();
         if (!move.empty()) {
           ++moves_;
@@ -113,7 +125,7 @@ class ScriptedPlayer {
           continue;
         }
         // No move: a charged power-up (the board suggests it rather than reshuffling).
-        if (UsePowerUp()) continue;
+        if (UseChargedPowerUp(true)) continue;
       }
       Frame(0);
     }
@@ -170,21 +182,21 @@ void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
   ScriptedPlayer player(b);
   player.PlayLevel(150000);
   ASSERT_FALSE(player.layerMismatch_);
-  if (b.HasGrid()) {
-    // The board where the player got stuck: type/state/kind per cell.
-    for (int y = 0; y < b.rows; ++y) {
-      std::string line;
-      for (int x = 0; x < b.columns; ++x) {
-        const Piece* p = b.PieceAt(x, y);
-        char buf[32];
-        snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
-        line += buf;
-      }
-      printf("%s\n", line.c_str());
+  // The board where the player got stuck: type/state/kind per cell.
+  std::string board;
+  for (int y = 0; b.HasGrid() && b.levelState != Results && y < b.rows; ++y) {
+    for (int x = 0; x < b.columns; ++x) {
+      const Piece* p = b.PieceAt(x, y);
+      char buf[32];
+      snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
+      board += buf;
     }
+    board += "\n";
   }
+  if (std::getenv("PLAYER_DEBUG")) printf("frames %d moves %d\n", player.frame_, player.moves_);
   ASSERT_EQ(Results, b.levelState) << "after " << player.moves_ << " moves, state " << b.levelState
-                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy;
+                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy << "\n"
+                                   << board;
   ASSERT_EQ(3, b.subState);
   EXPECT_GT(player.moves_, 0);
   EXPECT_FALSE(b.HasGrid()) << "the level's cells are freed for the results";
@@ -235,7 +247,7 @@ TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
   const BuiltCase& c = GetParam();
   const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
   ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
-  srand(23);
+  srand(std::getenv("PLAYER_SEED") ? std::atoi(std::getenv("PLAYER_SEED")) : 23);
   auto b = std::make_unique<CBoard>();
   ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
   PlayAndLeave(*b, c.mode, c.shape, c.level);
@@ -254,7 +266,8 @@ std::string BuiltName(const ::testing::TestParamInfo<BuiltCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
                          ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
                                            BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7},
-                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5}),
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5},
+                                           BuiltCase{Group, Rect, 95}),
                          BuiltName);
 
 // Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
