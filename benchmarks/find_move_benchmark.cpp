@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/edition.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr int kSide = 255;
 // Loads a 255 x 255 level; with noMove, colours (x + 2y) mod 5 leave no two like neighbours and
 // no like pair on both sides of a cell, so no mode has a move, and the held piece's colour is absent.
 void Prepare(CBoard& board, int mode, int shape, bool noMove) {
+  // The board's rules read the piece numbers of the running edition.
+  SetEdition(kBrakmereEdition);
   std::vector<std::uint8_t> record = {static_cast<std::uint8_t>(shape), kSide, kSide, 0};
   record.reserve(4 + 3 * kSide * kSide);
   for (int i = 0; i < kSide * kSide; ++i) record.insert(record.end(), {1, 0, 0});

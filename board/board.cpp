@@ -30,6 +30,10 @@ int GameModeCount() {
   return Edition().isGameB ? 3 : kGameModeCount;
 }
 
+bool IsRunMode(int mode) {
+  return mode == Swap || (mode == Exchange && !Edition().isGameB);
+}
+
 CBoard g_board;
 float g_firstSightCooldown = 0;
 

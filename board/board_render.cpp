@@ -64,11 +64,10 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kPieceAnimationBase = 12;
 constexpr int kGlowAnimation = 10;
 constexpr int kLockAnimation = 11;
-constexpr int kWildcardAnimation = 22;
 
-// The piece picture of a colour or special type, or -1 for a type without one.
+// The piece picture of a colour type, or -1 for any other type.
 int PieceAnimation(int type) {
-  return type >= 0 && type <= 9 ? kPieceAnimationBase + type : -1;
+  return IsColourType(type) ? kPieceAnimationBase + type : -1;
 }
 
 // The level whose artefact is shown: the save block's level count.
@@ -192,7 +191,9 @@ void CBoard::Render(float time) {
           if (vanishing) return;
           const float b = std::max(0.0f, (1.0f - f) * p->opacity);
           const float ring = (1.0f - f) * b * (p->selected ? 1.0f : 0.5f);
-          Transformed(bank, kWildcardAnimation, 1, s, time, px, py, Alpha(ring));
+          // The wildcard's own picture holds its overlay (0) and its ring (1).
+          const int wildcardAnimation = kPieceAnimationBase + p->type;
+          Transformed(bank, wildcardAnimation, 1, s, time, px, py, Alpha(ring));
           // The colour it shows: the cycle blends one colour of the permutation into the next.
           const float k = std::floor(p->wildcardCycle);
           const float u = p->wildcardCycle - k;
@@ -204,7 +205,7 @@ void CBoard::Render(float time) {
             Transformed(bank, PieceAnimation(colourPermutation[second]), 0, 0.6f * s, 0.0f, px, py,
                         Alpha(u * b));
           }
-          Transformed(bank, kWildcardAnimation, 0, s, 0.0f, px, py, Alpha((1.0f - f) * b));
+          Transformed(bank, wildcardAnimation, 0, s, 0.0f, px, py, Alpha((1.0f - f) * b));
           return;
         }
         case PieceKind::Stone:
@@ -220,7 +221,7 @@ void CBoard::Render(float time) {
         case PieceKind::Bomb:
         case PieceKind::MultiStrike:
         case PieceKind::TimeBonus: {
-          const int anim = 24 + (p->type - PieceTypes().bomb);
+          const int anim = kPieceAnimationBase + p->type;
           Transformed(bank, anim, 1, 1.3f, 0.5f * time, px, py, Alpha(0.8f * (1.0f - f) * a));
           Picture(bank, anim, 0, Trunc(px), Trunc(py), Alpha(vanishing ? a : 1.0f - f));
           return;

@@ -24,6 +24,13 @@ inline bool ChargeThreshold(int mode, int powerUp, float& threshold) {
 // Power-up i unlocks after 3 i levels completed (the save block's level count).
 bool IsPowerUpUnlocked(int powerUp);
 
+class CBoard;
+
+// Holds back (or releases) the refill of every column while a power-up runs.
+void SetRefillHeld(CBoard& board, bool held);
+// A running power-up ends: its busy count is given back.
+void FinishPowerUp(CBoard& board);
+
 // Sound `id` when the sound manager runs.
 void PlayBoardSound(int id);
 // Sound `id` unless it is already playing.

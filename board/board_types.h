@@ -87,6 +87,8 @@ PieceKind KindOf(int type);
 
 // Game modes of the running edition: game B has no Exchange mode.
 int GameModeCount();
+// The modes whose moves make straight runs (Swap, and game A's Exchange).
+bool IsRunMode(int mode);
 
 struct Piece {
   int type = 0;

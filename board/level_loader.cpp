@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/log.h"
@@ -85,15 +86,19 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     bombChainSmall = hexArgument ? 8 : 6;
     bombChainBig = hexArgument ? 10 : 8;
   }
-  colourCount = (hexArgument ? 5 : 4) + ((newMode == Swap || newMode == Exchange) ? 1 : 0);
+  const bool gameB = Edition().isGameB;
+  colourCount = (hexArgument ? 5 : 4) + (IsRunMode(newMode) ? 1 : 0);
 
-  // Steps 2-4.
-  elapsed = 0;
-  timeLimit = 100;
-  for (int j = 0; j < 10; ++j) colourPermutation[j] = j;
+  // Steps 2-4. Game B has no timed play, and eight colours to permute.
+  if (!gameB) {
+    elapsed = 0;
+    timeLimit = 100;
+  }
+  const int colours = PieceTypes().colours;
+  for (int j = 0; j < colours; ++j) colourPermutation[j] = j;
   for (int k = 0; k < 100; ++k) {
-    const int i = rand() % 10;
-    const int j = rand() % 10;
+    const int i = gameB ? (rand() & 7) : rand() % 10;
+    const int j = gameB ? (rand() & 7) : rand() % 10;
     const int t = colourPermutation[i];
     colourPermutation[i] = colourPermutation[j];
     colourPermutation[j] = t;
@@ -174,13 +179,15 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     }
   }
 
-  // Step 11: placeholders under pieces that never fall, down to the next gap.
+  // Step 11: placeholders under pieces that never fall, down to the next gap. Game B's locked
+  // pieces fall like any other.
   for (int x = 2; x <= w + 1; ++x) {
     bool holding = false;
     for (int y = 1; y <= h; ++y) {
       BoardCell& cell = cells[x][y];
       Piece* p = cell.piece;
-      if (p && (p->type == PieceTypes().block || p->type == PieceTypes().fixedStone || p->lock > 0)) {
+      if (p &&
+          (p->type == PieceTypes().block || p->type == PieceTypes().fixedStone || (p->lock > 0 && !gameB))) {
         holding = true;
       } else if (cell.kind == 0) {
         holding = false;
@@ -192,12 +199,14 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     }
   }
 
-  // Step 12: Swap and Exchange start with a held piece and without ready-made runs.
-  if (mode == Swap || mode == Exchange) {
-    heldPiece.opacity = 0;
-    heldPiece.state = Idle;
-    heldPiece.colourIndex = rand() % colourCount;
-    heldPiece.type = colourPermutation[heldPiece.colourIndex];
+  // Step 12: the run modes start without ready-made runs; game A's also with a held piece.
+  if (IsRunMode(mode)) {
+    if (!gameB) {
+      heldPiece.opacity = 0;
+      heldPiece.state = Idle;
+      heldPiece.colourIndex = rand() % colourCount;
+      heldPiece.type = colourPermutation[heldPiece.colourIndex];
+    }
     for (int pass = 0; pass < 2; ++pass) {
       for (int y = h; y >= 1; --y) {
         for (int x = 2; x <= w + 1; ++x) {
@@ -231,7 +240,7 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
 
   // Step 14.
   const BoardGeometry& g = shape == Hex ? kHexGeometry : kRectGeometry;
-  drawOffsetX = g.drawOffsetX;
+  drawOffsetX = (gameB && shape == Rect) ? -43.0f : g.drawOffsetX;
   drawOffsetY = g.drawOffsetY;
   BuildBorders();
 
@@ -266,13 +275,20 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
   // Step 16: the level caption.
   if (g_pStringTable) {
     WCHAR caption[MAX_PATH];
-    if (swprintf_s(caption, MAX_PATH, u"%s %d", GetGameString(80).text, level + 1) >= 0) {
-      g_pStringTable->SetString(76, caption);
+    if (swprintf_s(caption, MAX_PATH, u"%s %d", GetGameString(gameB ? 69 : 80).text, level + 1) >= 0) {
+      g_pStringTable->SetString(gameB ? 65 : 76, caption);
     }
   }
 
   // Step 17.
   g_firstSightCooldown = 8;
+
+  if (gameB) {
+    // The tutorial dialogues of the first two levels, once per profile.
+    if (level == 0) g_interfaceManager.OpenDialogueOnce(74);
+    if (level == 1) g_interfaceManager.OpenDialogueOnce(76);
+    return 0;
+  }
 
   // Step 18: the time limit, which only counts in timed play.
   elapsed = 0;
@@ -305,12 +321,13 @@ bool CBoard::IsLineOfEqualPieces(int x, int y, int type) const {
 }
 
 int CBoard::ChooseColour(int x, int y, int& colourIndex, bool noWildcard) {
+  const bool gameB = Edition().isGameB;
   if (mode == Chain && rand() % 1000 <= 10 && !noWildcard) {
     colourIndex = 10;
     return PieceTypes().wildcard;
   }
-  if (timeBonusPieces <= 0 && g_saveBlock[SaveSlot::TimedPlay] == 1 && elapsed > 0.66f * timeLimit &&
-      rand() % 10000 <= 25) {
+  if (!gameB && timeBonusPieces <= 0 && g_saveBlock[SaveSlot::TimedPlay] == 1 &&
+      elapsed > 0.66f * timeLimit && rand() % 10000 <= 25) {
     colourIndex = 10;
     timeBonusPieces += 1;
     return PieceTypes().timeBonus;
@@ -320,7 +337,7 @@ int CBoard::ChooseColour(int x, int y, int& colourIndex, bool noWildcard) {
     return colourPermutation[0];
   }
   int b = rand() % colourCount;
-  if (mode == Swap || mode == Exchange) {
+  if (IsRunMode(mode)) {
     const BoardCell* below = CellAt(x, y + 1);
     const Piece* p = below ? below->piece : nullptr;
     // With one colour in play no other can be drawn, so the redraw stops.
@@ -356,7 +373,7 @@ void CBoard::PregenerateColours() {
       if (p && (p->lock > 0 || p->frozen)) colourGrid[x][y] = p->colourIndex;
     }
   }
-  if (mode != Swap && mode != Exchange) return;
+  if (!IsRunMode(mode)) return;
   if (colourCount < 2) return;
   for (int pass = 0; pass < 2; ++pass) {
     for (int y = rows - 2; y >= 1; --y) {

@@ -11,6 +11,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sound_manager.h"
@@ -23,11 +24,13 @@ constexpr std::uint8_t kFlagStrikeTarget = 0x01;
 constexpr std::uint8_t kFlagLanded = 0x04;
 
 void Praise(CBoard& b, int n) {
+  const bool gameB = Edition().isGameB;
+  const float scale = gameB ? 1.8f : 1.6f;
   if (n >= b.greatSize) {
-    b.AddTextEvent(BigText, 400, 300, 187, 0, 1.6f, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, gameB ? 171 : 187, 0, scale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   } else if (n >= b.goodSize) {
-    b.AddTextEvent(BigText, 400, 300, 186, 0, 1.6f, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, gameB ? 170 : 186, 0, scale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   }
 }
@@ -44,11 +47,38 @@ bool RandomCell(CBoard& b, Fits fits, int& cx, int& cy) {
   return false;
 }
 
+// Game A's burst at the combo meter when the combo strikes fire.
+void ComboMeterEffects() {
+  const float meter[2] = {100, 525};
+  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
+                             kComboBlue, kEffectsLayerBoardAdditive);
+  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
+                             kComboBlue, kEffectsLayerBoardAdditive);
+  for (int i = 0; i < 6; ++i) {
+    const float life = rand() / 163835.0f + 0.5f;
+    const float scale = rand() / 32767.0f + 3.0f;
+    g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i,
+                               0.0f, 0.3f, 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
+  }
+}
+
+// Game B's burst at the combo meter when the combo strikes fire.
+void ComboMeterEffectsB() {
+  const float meter[2] = {101, 507};
+  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
+                             0xFFFF4444, kEffectsLayerBoardAdditive);
+  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
+                             0xFFFDB727, kEffectsLayerBoardAdditive);
+  g_effectsManager.AddSprite(24, false, 0, meter, nullptr, nullptr, 0.8f, 1.5f, 2.6f, 0.0f, 0.0f, 0.4f, 0.2f,
+                             kWhite, kEffectsLayerBoardAdditive);
+}
+
 }  // namespace
 
 void CBoard::CompleteMove() {
   const int n = selectionCount();
   if (n < 3 || !cells) return;
+  const bool gameB = Edition().isGameB;
   if (g_soundOn && g_pSoundManager) {
     if (SoundSlot* slot = g_pSoundManager->Slot(14)) slot->PlayNextVoice(0);
   }
@@ -63,7 +93,15 @@ void CBoard::CompleteMove() {
         !p->frozen && p->lock == 0 && IsPowerUpUnlocked(c)) {
       float centre[2];
       play::PieceCentre(*this, *p, centre);
-      AddEvent(ChargeFlight, centre[0], centre[1], 160.0f + 69.0f * c, 570.0f, c, 0, 0);
+      // The flight ends at the power-up's button.
+      float tx = 160.0f + 69.0f * c, ty = 570.0f;
+      if (gameB && mode == Chain) {
+        tx = 150.0f + 68.0f * c;
+        ty = 574.0f;
+      } else if (gameB) {
+        tx = 150.0f + 65.0f * c;
+      }
+      AddEvent(EventTypes().chargeFlight, centre[0], centre[1], tx, ty, c, 0, 0);
     }
     const BoardCell* cell = CellAt(p->column, p->row);
     if (cell && cell->kind > 1) layerHit = true;
@@ -112,8 +150,9 @@ void CBoard::CompleteMove() {
       combo += 1;
       play::PlayPitched(21, 1.0f + 0.125f * combo);
       if (combo > 5) PlayBoardSound(23);
-      if (g_saveBlock[SaveSlot::HintShown + 4] == 0 && combo > 2 && !play_shell::DimmingWindowOpen()) {
-        play_shell::QueueHint(1.0f, 54, false, true);
+      const int comboHint = gameB ? 53 : 54;
+      if (g_saveBlock[comboHint] == 0 && combo > 2 && !play_shell::DimmingWindowOpen()) {
+        play_shell::QueueHint(1.0f, comboHint, false, true);
       }
       // The input waits for the strikes of the next settled frame, which give this count back.
       if (combo > 5) {
@@ -131,10 +170,11 @@ void CBoard::CompleteMove() {
 
 void CBoard::SettledChecks() {
   if (!cells) return;
+  const bool gameB = Edition().isGameB;
   if (busy == 0 && mode == Group && selectedPowerUp == -1) FindGroup(cursorX, cursorY, false, false);
 
   bool runsFound = false;
-  if (mode == Swap || mode == Exchange) {
+  if (IsRunMode(mode)) {
     for (int x = 0; x < columns; ++x) {
       for (int y = rows - 1; y >= 0; --y) {
         Piece* p = cells[x][y].piece;
@@ -149,7 +189,7 @@ void CBoard::SettledChecks() {
   if (runsFound) {
     cascadeCount += 1;
     PlayBoardSound(14);
-    play::PlayPitched(24, 2.0f + 0.25f * cascadeCount);
+    play::PlayPitched(gameB ? 25 : 24, 2.0f + 0.25f * cascadeCount);
   } else {
     Praise(*this, cascadeCount);
     bestMove = std::max(bestMove, cascadeCount);
@@ -162,7 +202,7 @@ void CBoard::SettledChecks() {
     layersRemaining = -1;
     goalEntry->type = PieceTypes().goal;
     PlayBoardSound(5);
-    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, 67, false, true);
+    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, gameB ? 66 : 67, false, true);
     float centre[2];
     play::CellCentre(*this, goalColumn, goalFirstRow, centre);
     g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
@@ -179,8 +219,13 @@ void CBoard::SettledChecks() {
     play_shell::ClearTooltip();
     float centre[2];
     play::CellCentre(*this, goalColumn, goalLastRow, centre);
-    AddEvent(GoalFlash, centre[0], centre[1], 32, 32, 0, 0, 0);
-    AddTextEvent(Text, 400, 300, 9, 0, 1.6f, 1.0f, kWhite);
+    if (gameB) {
+      AddEvent(EventTypes().goalFlash, centre[0], centre[1], 25, 35, 0, 0, 0);
+      AddTextEvent(Text, 400, 300, 9, 0, 2.0f, 1.0f, kWhite);
+    } else {
+      AddEvent(GoalFlash, centre[0], centre[1], 32, 32, 0, 0, 0);
+      AddTextEvent(Text, 400, 300, 9, 0, 1.6f, 1.0f, kWhite);
+    }
     return;
   } else if (runsFound) {
     stable = 1;
@@ -197,8 +242,7 @@ void CBoard::SettledChecks() {
       const bool found = RandomCell(
           *this,
           [](const Piece& p) {
-            return p.state == Idle && p.type >= 0 && p.type <= PieceTypes().block &&
-                   !(p.flags & kFlagStrikeTarget);
+            return p.state == Idle && IsHittableType(p.type) && !(p.flags & kFlagStrikeTarget);
           },
           cx, cy);
       if (!found) continue;
@@ -206,19 +250,13 @@ void CBoard::SettledChecks() {
       p->flags |= kFlagStrikeTarget;
       float to[2];
       play::PieceCentre(*this, *p, to);
-      AddEvent(ComboStrike, 101, 507, to[0], to[1], cx, cy, 1);
+      AddEvent(EventTypes().comboStrike, 101, 507, to[0], to[1], cx, cy, 1);
       ++sent;
     }
-    const float meter[2] = {100, 525};
-    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f,
-                               0.4f, kComboBlue, kEffectsLayerBoardAdditive);
-    g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f,
-                               0.4f, kComboBlue, kEffectsLayerBoardAdditive);
-    for (int i = 0; i < 6; ++i) {
-      const float life = rand() / 163835.0f + 0.5f;
-      const float scale = rand() / 32767.0f + 3.0f;
-      g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i,
-                                 0.0f, 0.3f, 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
+    if (gameB) {
+      ComboMeterEffectsB();
+    } else {
+      ComboMeterEffects();
     }
     if (sent > 0) {
       stable = 1;
@@ -238,8 +276,8 @@ void CBoard::SettledChecks() {
       const int special = rand() % 1000 < 201 ? PieceTypes().multiStrike : PieceTypes().bomb;
       float centre[2];
       play::CellCentre(*this, cx, cy, centre);
-      AddEvent(BecomeSpecial, centre[0], centre[1], static_cast<float>(cx), static_cast<float>(cy), special,
-               0, 0);
+      AddEvent(EventTypes().becomeSpecial, centre[0], centre[1], static_cast<float>(cx),
+               static_cast<float>(cy), special, 0, 0);
     }
   }
 

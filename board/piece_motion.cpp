@@ -11,6 +11,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/string_table.h"
@@ -28,9 +29,10 @@ float RandomAngle() {
   return rand() / 5215.03f;
 }
 
-// Pieces of this kind hold their column: nothing falls through them.
+// Pieces of this kind hold their column: nothing falls through them. Game B's locked pieces fall.
 bool HoldsColumn(const Piece& p) {
-  return p.type == PieceTypes().block || p.type == PieceTypes().fixedStone || p.lock > 0;
+  return p.type == PieceTypes().block || p.type == PieceTypes().fixedStone ||
+         (p.lock > 0 && !Edition().isGameB);
 }
 
 // Falling debris of a burst: `count` sprites of `animation` from random points of the piece's cell.
@@ -147,13 +149,12 @@ void FireProjectiles(CBoard& b, const Piece& source) {
       const int cx = rand() % b.columns;
       const int cy = rand() % b.rows;
       Piece* t = b.cells[cx][cy].piece;
-      if (!t || t->state != Idle || t->selected || t->type < 0 || t->type > PieceTypes().block ||
-          (t->flags & kFlagStrikeTarget))
+      if (!t || t->state != Idle || t->selected || !IsHittableType(t->type) || (t->flags & kFlagStrikeTarget))
         continue;
       t->flags |= kFlagStrikeTarget;
       float to[2];
       play::PieceCentre(b, *t, to);
-      b.AddEvent(Projectile, from[0], from[1], to[0], to[1], cx, cy, 0);
+      b.AddEvent(EventTypes().projectile, from[0], from[1], to[0], to[1], cx, cy, 0);
       break;
     }
   }
@@ -161,20 +162,20 @@ void FireProjectiles(CBoard& b, const Piece& source) {
 
 bool FirstSightHintFor(const Piece& p, int& id) {
   auto notShown = [](int hint) { return g_saveBlock[hint] == 0; };
-  if (p.frozen && notShown(59)) {
-    id = 59;
-  } else if (p.lock > 0 && notShown(58)) {
-    id = 58;
-  } else if (p.type == PieceTypes().block && notShown(57)) {
-    id = 57;
-  } else if ((p.type == PieceTypes().stone || p.type == PieceTypes().fixedStone) && notShown(56)) {
-    id = 56;
-  } else if (p.type == PieceTypes().wildcard && notShown(60)) {
-    id = 60;
-  } else if ((p.type == PieceTypes().bomb || p.type == PieceTypes().multiStrike ||
-              p.type == PieceTypes().timeBonus) &&
-             notShown(61)) {
-    id = 61;
+  // Game B numbers the same hints one lower.
+  const int base = Edition().isGameB ? -1 : 0;
+  if (p.frozen && notShown(59 + base)) {
+    id = 59 + base;
+  } else if (p.lock > 0 && notShown(58 + base)) {
+    id = 58 + base;
+  } else if (p.type == PieceTypes().block && notShown(57 + base)) {
+    id = 57 + base;
+  } else if (IsStoneType(p.type) && notShown(56 + base)) {
+    id = 56 + base;
+  } else if (p.type == PieceTypes().wildcard && notShown(60 + base)) {
+    id = 60 + base;
+  } else if (IsFiredSpecialType(p.type) && notShown(61 + base)) {
+    id = 61 + base;
   } else {
     return false;
   }
@@ -184,6 +185,7 @@ bool FirstSightHintFor(const Piece& p, int& id) {
 }  // namespace
 
 bool CBoard::StepPiece(int x, int y, float dt) {
+  const bool gameB = Edition().isGameB;
   BoardCell& cell = cells[x][y];
   Piece* p = cell.piece;
   switch (p->state) {
@@ -265,8 +267,9 @@ bool CBoard::StepPiece(int x, int y, float dt) {
         if (p->lock > 0) {
           points += 5.0f * p->lock;
           p->lock = 0;
-          ChainBurst(*this, *p, 8);
-          DeletePlaceholdersBelow(*this, x, y);
+          // Game B's locked pieces hold no column, so no placeholders wait below them.
+          ChainBurst(*this, *p, gameB ? 6 : 8);
+          if (!gameB) DeletePlaceholdersBelow(*this, x, y);
         }
       }
       if (IsColourType(p->type)) {
@@ -279,7 +282,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
         } else if (p->lock > 0) {
           p->lock -= 1;
           p->state = Idle;
-          if (p->lock == 0) DeletePlaceholdersBelow(*this, x, y);
+          if (p->lock == 0 && !gameB) DeletePlaceholdersBelow(*this, x, y);
           p->selected = 0;
           p->highlight = 0;
           ChainBurst(*this, *p, 6);
@@ -366,7 +369,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
             p->state = Vanishing;
             p->timer = 1;
             StoneBurst(*this, *p);
-            if (p->type == PieceTypes().fixedStone) ChainBurst(*this, *p, 8);
+            if (p->type == PieceTypes().fixedStone && !gameB) ChainBurst(*this, *p, 8);
             PlayBoardSoundOnce(18);
             points += 25;
             break;
@@ -459,7 +462,7 @@ void CBoard::RefillColumn(int x) {
         p->row = y;
         p->state = Falling;
         p->selected = 0;
-        p->flags = (mode == Swap || mode == Exchange) ? kFlagLanded : 0;
+        p->flags = IsRunMode(mode) ? kFlagLanded : 0;
         p->opacity = -0.5f * k;
         p->fallSpeed = 0;
         c.piece = p;
@@ -502,6 +505,7 @@ void CBoard::RefillColumn(int x) {
 
 void CBoard::ColumnPass(float dt) {
   if (!cells || !columnFlags) return;
+  const bool gameB = Edition().isGameB;
   g_firstSightCooldown -= dt;
   bool moved = false;
   for (int x = 0; x < columns; ++x) {
@@ -512,14 +516,19 @@ void CBoard::ColumnPass(float dt) {
       if (hintState > 0 && c.mark && g_tick500ms) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
-        g_effectsManager.AddSprite(14, false, 0, centre, nullptr, nullptr, 0.8f, 1.0f, -0.6f, 0.0f, 0.0f,
-                                   0.2f, 0.2f, 0x55FFFFFF, kEffectsLayerBoardAdditive);
+        if (gameB) {
+          g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 1.0f, -0.6f, 0.0f,
+                                     0.0f, 0.2f, 0.1f, 0x88FFFFFF, kEffectsLayerBoardAdditive);
+        } else {
+          g_effectsManager.AddSprite(14, false, 0, centre, nullptr, nullptr, 0.8f, 1.0f, -0.6f, 0.0f, 0.0f,
+                                     0.2f, 0.2f, 0x55FFFFFF, kEffectsLayerBoardAdditive);
+        }
       }
       if (g_tick1s && layersRemaining < 10 && c.kind > 1) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
         g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 0.9f, 0.4f, 0.0f, 0.0f,
-                                   0.2f, 0.1f, 0x99FFFFFF, kEffectsLayerBoardAdditive);
+                                   0.2f, 0.1f, gameB ? 0x88FF8800 : 0x99FFFFFF, kEffectsLayerBoardAdditive);
       }
       if (!c.playable) continue;
       Piece* p = c.piece;
@@ -528,7 +537,7 @@ void CBoard::ColumnPass(float dt) {
         moved = true;
         continue;
       }
-      if (p->type >= 0 && p->type <= PieceTypes().wildcard) {
+      if (IsMatchableType(p->type)) {
         if (p->entryScale < 1 && p->state != Recolour) p->entryScale = std::min(p->entryScale + 4 * dt, 1.0f);
         if (p->type == PieceTypes().wildcard) {
           p->wildcardCycle += 1.5f * dt;

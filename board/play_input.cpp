@@ -7,9 +7,11 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/play_internal.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/util.h"
+#include "game_b/board_b.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ void Fire(Piece& p) {
   p.timer = 1;
 }
 
+// The centre of the menu button.
+float MenuButtonX() {
+  return Edition().isGameB ? 406.0f : 422.0f;
+}
+float MenuButtonY() {
+  return Edition().isGameB ? 581.0f : 579.0f;
+}
+
 // The tooltip of the heads-up hot spot under the mouse; true when the mouse is over one.
 bool HotSpots(const CBoard& b) {
   const int mx = g_mouseX, my = g_mouseY;
@@ -46,7 +56,7 @@ bool HotSpots(const CBoard& b) {
         }
       }
     }
-    if (InCircle(mx, my, 422.0f, 579.0f, 15.0f)) {
+    if (InCircle(mx, my, MenuButtonX(), MenuButtonY(), 15.0f)) {
       play_shell::ShowTooltip(1);
       hit = true;
     }
@@ -66,7 +76,9 @@ bool HotSpots(const CBoard& b) {
       return true;
     }
   }
-  if (g_saveBlock[SaveSlot::TimedPlay] == 1 && IsPointInRect(mx, my, 775, 180, 30, 420)) {
+  // Game A's time bar; game B has no timed play.
+  if (!Edition().isGameB && g_saveBlock[SaveSlot::TimedPlay] == 1 &&
+      IsPointInRect(mx, my, 775, 180, 30, 420)) {
     play_shell::ShowTooltip(10);
     return true;
   }
@@ -77,12 +89,16 @@ bool HotSpots(const CBoard& b) {
 }  // namespace
 
 void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
+  const bool gameB = Edition().isGameB;
   const bool hovering = HotSpots(*this);
   bool buttonHit = false;
 
   if (g_leftButton == 1) {
     for (int i = 0; i < kPowerUpCount; ++i) {
-      if (!InCircle(g_mouseX, g_mouseY, 160.0f + 68.0f * i, 570.0f, 30.0f)) continue;
+      // Game B's buttons take the click in the same circle that shows their tooltips.
+      const float bx = gameB ? 150.0f + 68.0f * i : 160.0f + 68.0f * i;
+      const float by = gameB ? 574.0f : 570.0f;
+      if (!InCircle(g_mouseX, g_mouseY, bx, by, 30.0f)) continue;
       play_shell::ShowTooltip(-1);
       buttonHit = true;
       float threshold = 0;
@@ -90,7 +106,7 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
         PlayBoardSound(12);
       } else if (i == selectedPowerUp) {
         selectedPowerUp = -1;
-        PlayBoardSound(13);
+        PlayBoardSound(gameB ? 26 : 13);
       } else {
         selectedPowerUp = i;
         PlayBoardSound(1);
@@ -119,7 +135,7 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
     }
     if (!buttonHit) {
       PlayBoardSound(1);
-      if (InCircle(g_mouseX, g_mouseY, 422.0f, 579.0f, 15.0f)) {
+      if (InCircle(g_mouseX, g_mouseY, MenuButtonX(), MenuButtonY(), 15.0f)) {
         ClearSelection(true);
         play_shell::PauseGame();
       }
@@ -271,8 +287,13 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
           Piece* b = selection[1];
           selection.clear();
           dragging = 0;
-          AddEvent(SwapEvent, static_cast<float>(a->column), static_cast<float>(a->row),
-                   static_cast<float>(b->column), static_cast<float>(b->row), a->type, b->type, 0);
+          if (gameB && g_leftButton == 1) {
+            // Game B makes the swap of a press itself, with its own sound.
+            AddSwapB(*this, *a, *b);
+          } else {
+            AddEvent(EventTypes().swap, static_cast<float>(a->column), static_cast<float>(a->row),
+                     static_cast<float>(b->column), static_cast<float>(b->row), a->type, b->type, 0);
+          }
           for (Piece* p : {a, b}) {
             p->selected = 0;
             p->highlight = 0;
@@ -282,6 +303,7 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
         break;
 
       case Exchange:
+        if (gameB) break;  // game B has no Exchange mode
         if (!cursorValid || !cell || !cell->playable || (piece && IsSpecial(piece->type)))
           heldPiece.state = 0;
         if (g_leftButton == 1 && takeable && !FindEvent(ExchangeEvent)) {

@@ -22,6 +22,13 @@ std::vector<WORD> TextGlyphs(const std::string& text);
 void RisingText(const std::string& text, int font, const float position[2], float vy, float life,
                 float scaleSpeed);
 
+// Sets string `id` of the string table to the decimal digits of value.
+void SetNumberString(int id, long long value);
+// floor(v) as an integer, held within +-2e15.
+long long ClampedFloor(double v);
+// The diagonal wave in which the pieces shrink away at the end of a level; true once it is done.
+bool PieceWave(CBoard& b, float dt);
+
 // Sound `id` at pitch `factor` (kept by the sound for later plays), when sound is on.
 void PlayPitched(int id, float factor);
 // Stops sound `id` when it is playing.

@@ -13,11 +13,14 @@
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
+#include "game_b/board_b.h"
+#include "game_b/morpher.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -25,9 +28,13 @@ namespace {
 constexpr DWORD kWhite = 0xFFFFFFFF;
 
 bool TimedPlayOn() {
-  // -1 (never asked) counts as untimed like 0.
-  return g_saveBlock[SaveSlot::TimedPlay] == 1;
+  // -1 (never asked) counts as untimed like 0; game B has no timed play.
+  return g_saveBlock[SaveSlot::TimedPlay] == 1 && !Edition().isGameB;
 }
+
+}  // namespace
+
+namespace play {
 
 void SetNumberString(int id, long long value) {
   if (!g_pStringTable) return;
@@ -40,7 +47,6 @@ long long ClampedFloor(double v) {
   return static_cast<long long>(std::clamp(std::floor(v), -2.0e15, 2.0e15));
 }
 
-// The diagonal wave in which the pieces shrink away at the end of a level; true once it is done.
 bool PieceWave(CBoard& b, float dt) {
   b.stateTime = std::min(b.stateTime + 0.5f * dt, 1.0f);
   for (int x = 1; b.cells && x <= b.columns - 2; ++x) {
@@ -52,10 +58,6 @@ bool PieceWave(CBoard& b, float dt) {
   }
   return b.stateTime >= 1.0f;
 }
-
-}  // namespace
-
-namespace play {
 
 void CellCentre(const CBoard& b, int x, int y, float out[2]) {
   out[0] = b.CellPixelX(x) + b.originX + b.drawOffsetX;
@@ -97,12 +99,21 @@ void StopIfPlaying(int id) {
 bool CBoard::StartAutoReshuffle(bool showText) {
   // A running power-up would never end (nor give back its busy count) once replaced.
   if (activePowerUp != -1) return false;
-  if (showText) AddTextEvent(Text, 400, 120, 185, 0, 1.6f, 1.0f, kWhite);
+  const bool gameB = Edition().isGameB;
+  if (showText) {
+    if (gameB) {
+      AddTextEvent(Text, 400, 120, 169, 0, 2.0f, 1.0f, kWhite);
+    } else {
+      AddTextEvent(Text, 400, 120, 185, 0, 1.6f, 1.0f, kWhite);
+    }
+  }
   powerUpTimer = 0;
   powerUpPhase = 0;
   activePowerUp = Reshuffle;
   powerUpX = powerUpY = 0;
-  if (mode == Swap || mode == Exchange) PregenerateColours();
+  if (IsRunMode(mode)) PregenerateColours();
+  // Game B's figure plays its reshuffle frames.
+  if (gameB) g_morpher.SetFramePair(1, 2);
   busy += 1;
   powerUpsUsed += 1;
   PlayBoardSound(11);
@@ -112,6 +123,7 @@ bool CBoard::StartAutoReshuffle(bool showText) {
 }
 
 void CBoard::Update(float dt, float time) {
+  const bool gameB = Edition().isGameB;
   UpdateEvents(dt);
 
   if (goalShown && goalGlow < 1) goalGlow = std::min(goalGlow + dt, 1.0f);
@@ -142,10 +154,12 @@ void CBoard::Update(float dt, float time) {
     if (comboFlash <= 0) comboFlash = 0;
   }
 
-  if (heldPiece.state != 0) {
-    heldPiece.opacity = std::min(heldPiece.opacity + 4 * dt, 1.0f);
-  } else {
-    heldPiece.opacity = std::max(heldPiece.opacity - 4 * dt, 0.0f);
+  if (!gameB) {
+    if (heldPiece.state != 0) {
+      heldPiece.opacity = std::min(heldPiece.opacity + 4 * dt, 1.0f);
+    } else {
+      heldPiece.opacity = std::max(heldPiece.opacity - 4 * dt, 0.0f);
+    }
   }
 
   if (layersAtStart != 0) {
@@ -225,7 +239,7 @@ void CBoard::Update(float dt, float time) {
         }
       }
       boardFade = 0;
-      heldPiece.state = 1;
+      if (!gameB) heldPiece.state = 1;
       if (stateTime > 0) {
         stateTime -= dt;
         if (stateTime <= 0) {
@@ -249,7 +263,7 @@ void CBoard::Update(float dt, float time) {
       if (g_rightButton == 3) {
         if (selectedPowerUp != -1) {
           selectedPowerUp = -1;
-          PlayBoardSound(13);
+          PlayBoardSound(gameB ? 26 : 13);
         } else if (mode != Group) {
           ClearSelection(true);
           PlayBoardSound(12);
@@ -259,7 +273,9 @@ void CBoard::Update(float dt, float time) {
 
     case Won:
       busy = 1;
-      if (subState == 0) {
+      if (gameB) {
+        UpdateWonB(*this, dt);
+      } else if (subState == 0) {
         if (TimedPlayOn()) {
           stateTime = timeLimit - elapsed;
           timeBonus = 2 * stateTime;
@@ -291,7 +307,7 @@ void CBoard::Update(float dt, float time) {
           play::RisingText("+10", 1, position, -40.0f, 0.7f, -0.2f);
         }
       } else if (subState == 2) {
-        if (PieceWave(*this, dt)) {
+        if (play::PieceWave(*this, dt)) {
           stateTime = 0;
           subState = 3;
           ClearSelection(true);
@@ -318,7 +334,7 @@ void CBoard::Update(float dt, float time) {
     case Failed:
       busy = 1;
       if (subState == 0) {
-        if (PieceWave(*this, dt)) {
+        if (play::PieceWave(*this, dt)) {
           stateTime = 0;
           subState = 1;
           ClearSelection(true);
@@ -344,13 +360,17 @@ void CBoard::Update(float dt, float time) {
 
     case Results: {
       busy = 1;
+      if (gameB) {
+        UpdateResultsB(*this, dt, time);
+        break;
+      }
       const double total = static_cast<double>(g_saveBlock[SaveSlot::Score]) + levelScore;
       if (subState == 0) {
         stateTime += 4 * dt;
         if (stateTime >= 1) {
-          SetNumberString(67, piecesRemoved);
-          SetNumberString(68, powerUpsUsed);
-          SetNumberString(69, bestMove);
+          play::SetNumberString(67, piecesRemoved);
+          play::SetNumberString(68, powerUpsUsed);
+          play::SetNumberString(69, bestMove);
           if (g_pStringTable) g_pStringTable->SetString(70, u" ");
           const int rowsTable[5][3] = {{45, 67, static_cast<int>(kWhite)},
                                        {46, 68, static_cast<int>(kWhite)},
@@ -376,10 +396,10 @@ void CBoard::Update(float dt, float time) {
         }
       } else if (subState == 2) {
         stateTime += 0.6f * dt;
-        SetNumberString(70, ClampedFloor(total * stateTime));
+        play::SetNumberString(70, play::ClampedFloor(total * stateTime));
         if (g_tick50ms) PlayBoardSound(1);
         if (stateTime >= 1) {
-          SetNumberString(70, ClampedFloor(total));
+          play::SetNumberString(70, play::ClampedFloor(total));
           subState = 3;
           const float y = static_cast<float>(resultCount * g_fonts[0].lineHeight + 160);
           g_effectsManager.BurstFlash(580, y, kWhite, 30, kEffectsLayerBoardAdditive);
@@ -403,7 +423,7 @@ void CBoard::Update(float dt, float time) {
             g_saveBlock[slot] |= (1 << mode) << (4 * shape);
           }
           g_saveBlock[SaveSlot::Level] += 1;
-          const long long score = g_saveBlock[SaveSlot::Score] + ClampedFloor(levelScore);
+          const long long score = g_saveBlock[SaveSlot::Score] + play::ClampedFloor(levelScore);
           g_saveBlock[SaveSlot::Score] =
               static_cast<std::int32_t>(std::clamp<long long>(score, INT32_MIN, INT32_MAX));
           SaveProgress();
@@ -420,12 +440,12 @@ void CBoard::Update(float dt, float time) {
   UpdatePowerUp(dt, time);
   if (busy <= 0) UpdateInput(cursorValid, cursorMoved);
 
-  selectionGlow = (mode == Swap || mode == Exchange) ? 0.5f : std::min(selectionCount() / 10.0f, 1.0f);
+  selectionGlow = IsRunMode(mode) ? 0.5f : std::min(selectionCount() / 10.0f, 1.0f);
 
   if (levelState != Play) return;
   if (hintState < 0 && g_tick500ms) {
     const int i = -hintState - 1;
-    const float position[2] = {160.0f + 69.0f * i, 533.0f};
+    const float position[2] = {gameB ? 149.0f + 68.0f * i : 160.0f + 69.0f * i, gameB ? 543.0f : 533.0f};
     const float velocity[2] = {0.0f, 25.0f};
     g_effectsManager.AddSprite(25, false, 1, position, nullptr, velocity, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f,
                                0.1f, kWhite, 1);

@@ -7,9 +7,12 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
+#include "game_b/board_b.h"
+#include "game_b/morpher.h"
 #include "platform/d3dx9.h"
 
 namespace {
@@ -17,10 +20,6 @@ namespace {
 constexpr int kLightningStrikes = 20;
 constexpr int kStrikeDraws = 20;
 constexpr std::uint8_t kRefillHeld = 0x02;
-
-bool IsStone(int type) {
-  return type == PieceTypes().stone || type == PieceTypes().fixedStone;
-}
 
 }  // namespace
 
@@ -30,7 +29,7 @@ int CBoard::BreakStonesAround(int x, int y) {
   int hit = 0;
   for (int i = 0; i < count; ++i) {
     Piece* p = PieceAt(x + table[i].dx, y + table[i].dy);
-    if (p && IsStone(p->type) && p->state == Idle) {
+    if (p && IsStoneType(p->type) && p->state == Idle) {
       p->state = Hit;
       p->timer = 0.001f;
       ++hit;
@@ -56,7 +55,7 @@ int CBoard::Explode(int x, int y, bool big) {
     Piece* p = cells[nx][ny].piece;
     if (!p || p->type < 0 || p->type > PieceTypes().block || p->state != Idle) continue;
     p->state = Hit;
-    if (IsStone(p->type)) {
+    if (IsStoneType(p->type)) {
       p->timer = 0.001f;
     } else if (p->type == PieceTypes().bomb || p->type == PieceTypes().multiStrike) {
       p->timer = 1.0f;
@@ -81,7 +80,9 @@ bool CBoard::StartPowerUp(int powerUp, int x, int y) {
     case Lightning:
       break;
     case Reshuffle:
-      if (mode == Swap || mode == Exchange) PregenerateColours();
+      if (IsRunMode(mode)) PregenerateColours();
+      // Game B's figure plays its reshuffle frames.
+      if (Edition().isGameB) g_morpher.SetFramePair(1, 2);
       break;
     default:
       // Not a power-up: nothing to start, and no busy count that nothing would give back.
@@ -96,8 +97,6 @@ bool CBoard::StartPowerUp(int powerUp, int x, int y) {
   ClearSelection(true);
   return true;
 }
-
-namespace {
 
 void SetRefillHeld(CBoard& b, bool held) {
   if (!b.columnFlags) return;
@@ -114,6 +113,8 @@ void FinishPowerUp(CBoard& b) {
   b.busy -= 1;
   b.activePowerUp = -1;
 }
+
+namespace {
 
 // Phase 2 of the lightning and the reshuffle: a second's wait, then the refill runs again.
 void EndStorm(CBoard& b, float dt) {
@@ -140,8 +141,12 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       }
       const float sx = CellPixelX(powerUpX) + originX + drawOffsetX;
       const float sy = CellPixelY(powerUpX, powerUpY) + originY + drawOffsetY;
-      g_effectsManager.BurstFlash(sx, sy, 0xFF7DC0FF, 40, 32);
-      g_effectsManager.BurstHit(sx, sy, 0xFF7DC0FF, 32);
+      if (Edition().isGameB) {
+        g_effectsManager.BurstFlash(sx, sy, 0xFFFF4444, 40, 32);
+      } else {
+        g_effectsManager.BurstFlash(sx, sy, 0xFF7DC0FF, 40, 32);
+        g_effectsManager.BurstHit(sx, sy, 0xFF7DC0FF, 32);
+      }
       shakeAmplitude = 10;
       PlayBoardSound(10);
       FinishPowerUp(*this);
@@ -157,6 +162,10 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       FinishPowerUp(*this);
       return;
     case Lightning:
+      if (Edition().isGameB) {
+        UpdateLightningB(*this, dt);
+        return;
+      }
       if (powerUpPhase == 0) {
         if (!stable) return;
         SetRefillHeld(*this, true);
@@ -209,6 +218,10 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       }
       return;
     case Reshuffle:
+      if (Edition().isGameB) {
+        UpdateReshuffleB(*this, dt);
+        return;
+      }
       if (powerUpPhase == 0) {
         if (!stable) return;
         SetRefillHeld(*this, true);
@@ -237,7 +250,12 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
   }
 }
 
-void CBoard::RenderPowerUpTarget(float /*time*/) {
+void CBoard::RenderPowerUpTarget(float time) {
+  const bool gameB = Edition().isGameB;
+  if (gameB && activePowerUp == Reshuffle) {
+    RenderReshuffleB(*this, time);
+    return;
+  }
   if (activePowerUp != DestroyOne && activePowerUp != BombPowerUp) return;
   if (!interfaceBank || !interfaceBank->IsLoaded() || !g_pSprite) return;
   const float s = std::clamp(powerUpTimer, 0.0f, 1.0f);
@@ -246,7 +264,7 @@ void CBoard::RenderPowerUpTarget(float /*time*/) {
                        CellPixelY(powerUpX, powerUpY) + originY + drawOffsetY);
   float rotation = 0;
   CSpriteInstance marker;
-  marker.Set(4, 0, 0);
+  marker.Set(gameB ? 6 : 4, 0, 0);
   if (activePowerUp == DestroyOne) {
     marker.frame = 0;
     rotation = 0.6f - s;

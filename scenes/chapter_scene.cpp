@@ -118,7 +118,6 @@ float SlotY() {
 }
 
 // Game B's events and the tutorial of its first scene.
-constexpr int kSceneItemEventB = 7;  // game B's number of the reward's board event
 constexpr int kFirstSceneBankB = 6;
 constexpr int kFirstSlotDialogueB = 72;
 constexpr int kSlotHintB = 61;
@@ -485,7 +484,7 @@ void CBack::CheckSceneCompletion() {
     if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
       g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
     } else {
-      g_board.AddEvent(kSceneItemEventB, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
+      g_board.AddEvent(EventTypes().sceneItem, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
       g_board.AddTextEvent(Text, 400, 160, kRewardString, 0, 1, 2, kWhite);
     }
     if (g_pSoundManager) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sprite_instance.h"
@@ -26,6 +27,14 @@ const MapHotspot kMapHotspotTable[kMapHotspots] = {
     {0, 0, 55, 35, 30},
 };
 
+const int kMapBButtonTooltips[kMapBButtons] = {18, 19, 20, 21, 22, 23, 24, 25};
+
+const MapHotspot kMapBHotspotTable[kMapBHotspots] = {
+    {650, 280, 150, 170, 28},
+    {600, 20, 200, 250, 27},
+    {0, 50, 40, 430, 26},
+};
+
 namespace {
 
 // Picture entries whose map has swaying parts.
@@ -42,6 +51,11 @@ POINT StationPosition(int station) {
   const int row = ((station % 4) + 4) % 4;
   const int group = station / 4;
   POINT p;
+  if (Edition().isGameB) {
+    p.x = 636 + 64 * group;
+    p.y = 56 + 60 * row;
+    return p;
+  }
   p.x = (row == 1 || row == 2) ? 748 : 780;
   p.y = 27 + 31 * row + 158 * group + ((row == 2 || row == 3) ? 15 : 0);
   return p;
@@ -81,9 +95,13 @@ int CMapScene::MedallionCount() const {
   return std::clamp(n, 0, 4);
 }
 
+int CMapScene::ButtonCount() {
+  return Edition().isGameB ? kMapBButtons : kMapButtons;
+}
+
 bool CMapScene::ButtonCircle(int button, float& x, float& y, float& radius) const {
   CSpriteInstance s;
-  s.Set(4, 0, 0);
+  s.Set(Edition().isGameB ? 3 : 4, 0, 0);
   s.frame = button;
   RECT r;
   s.Bounds(&r, menuBank);
@@ -99,6 +117,7 @@ const CSpriteBank* CMapScene::StationBank() {
 }
 
 int CMapScene::Setup(int menuBankEntry, int previous) {
+  if (Edition().isGameB) return SetupB(menuBankEntry, previous);
   for (int i = 0; i < 10; ++i) activated[i] = glow[i] = 0.0f;
   // The save block is range-checked on load, but a slot out of range must not index the arrays.
   const int mode = g_saveBlock[SaveSlot::GameMode];

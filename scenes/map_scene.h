@@ -4,6 +4,13 @@
 // The map shows the current chapter's picture with swaying parts, a medallion per finished
 // chapter, a column of twelve progress stations, the level bar, the score and level title and nine
 // buttons: 0 Play, 1 Back, 2-4 board shapes (hexagonal, mixed, rectangular), 5-8 play modes 0-3.
+//
+// Game B's map is a different scene over the same object: it never stands behind the main menu,
+// has one bank (the frame, eight buttons, the bar, the markers and the book's stills) and no
+// picture view, fade, sway grids or chapter change; its station art comes from the background
+// object's chapter set and a three-dimensional chapter book, drawn with the page-turn meshes,
+// opens to show the text of the current station. Its buttons: 0 Back, 1-3 play modes 0-2, 4 Play,
+// 5-7 board shapes (hexagonal, mixed, rectangular).
 #pragma once
 
 #include <vector>
@@ -18,7 +25,8 @@ class CWarpGrid;
 extern const DWORD ChapterColours[4];
 
 // Centre of progress station i (0-11): stations 0-3 stand for stages 0-11 (three levels each),
-// 4-7 for the two mid-chapter scenes, 8-11 for stages 12-23.
+// 4-7 for the two mid-chapter scenes, 8-11 for stages 12-23. Game B's stations stand in three
+// columns of four and are drawn unscaled.
 POINT StationPosition(int station);
 
 // The map's buttons and hotspots.
@@ -37,6 +45,29 @@ constexpr int kMapHotspots = 4;
 // The last one is the picture-view hotspot: pressing it opens the overlay.
 extern const MapHotspot kMapHotspotTable[kMapHotspots];
 
+// Game B's buttons and hotspots (the book's hotspot first).
+constexpr int kMapBButtons = 8;
+constexpr int kMapBButtonBack = 0;
+constexpr int kMapBButtonFirstMode = 1;
+constexpr int kMapBButtonPlay = 4;
+constexpr int kMapBButtonFirstShape = 5;
+extern const int kMapBButtonTooltips[kMapBButtons];
+constexpr int kMapBHotspots = 3;
+extern const MapHotspot kMapBHotspotTable[kMapBHotspots];
+// Game B's chapter book: closed, opening in three steps, open, closing in three steps.
+enum MapBookState : int {
+  kBookClosing1 = -3,
+  kBookClosing2 = -2,
+  kBookClosing3 = -1,
+  kBookClosed = 0,
+  kBookLifting = 1,
+  kBookTurning = 2,
+  kBookOpening = 3,
+  kBookOpen = 4,
+};
+// The first of the book's station texts (one per three levels).
+constexpr int kFirstStationText = 209;
+
 class CMapScene {
  public:
   CMapScene() = default;
@@ -53,7 +84,8 @@ class CMapScene {
   // 0, or the result of the bank load that failed (the banks then stay unloaded, so that the next
   // call tries again).
   int Setup(int menuBankEntry, int previous);
-  // Per frame; the menu view runs only the fade, the entry steps and the ambient particles.
+  // Per frame; the menu view runs only the fade, the entry steps and the ambient particles. Game
+  // B's map has no menu view and ignores the flag.
   void Update(float dt, float time, bool menuView);
   void Render(float dt, float time, bool menuView);
   // The station column of the map view.
@@ -73,6 +105,8 @@ class CMapScene {
   int MedallionCount() const;
   // Centre and radius of button i's hit circle (false when its frame cannot be found).
   bool ButtonCircle(int button, float& x, float& y, float& radius) const;
+  // The number of buttons of the running game's map.
+  static int ButtonCount();
   // The bank the station pictures come from: the background object's chapter bank while it is
   // loaded, else null.
   static const CSpriteBank* StationBank();
@@ -90,8 +124,27 @@ class CMapScene {
   BYTE overlayOpen = 0;  // the picture-view overlay hides the interface
   float fade = 0;        // visibility of the interface, 0 to 1
   std::vector<CWarpGrid*> swayGrids;
+  // Game B's chapter book.
+  int bookState = kBookClosed;
+  float bookTimer = 0;                  // 0 to 1 within a step; while closed, how far the hover rocks it
+  int stationText = kFirstStationText;  // string shown on the open book's page
 
  private:
+  // Game B's set-up, update and drawing.
+  int SetupB(int menuBankEntry, int previous);
+  void UpdateB(float dt, float time);
+  void RenderB(float time);
+  void DrawProgressB();
+  void UpdateEntryB();
+  void UpdateBook(float dt);
+  void UpdateAmbientB();
+  void UpdateBackAndPlayB();
+  void OnLeftPressB();
+  void DrawButtonsB(float time);
+  void DrawLevelBarB();
+  void DrawBook(float time);
+  void DrawStationText();
+
   // Builds the swaying parts of chapter picture `entry` over chapterBank.
   void BuildSwayGrids(int entry);
   void DeleteSwayGrids();

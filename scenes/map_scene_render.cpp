@@ -7,6 +7,7 @@
 
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
@@ -14,10 +15,13 @@
 #include "engine/warp_grid.h"
 #include "platform/d3dx9.h"
 #include "scenes/map_scene.h"
+#include "scenes/map_scene_draw.h"
 
 namespace {
-
 constexpr float kStationScale = 0.55f;
+}  // namespace
+
+namespace mapdraw {
 
 DWORD Alpha(float a) {
   a = std::clamp(a, 0.0f, 1.0f);
@@ -95,10 +99,16 @@ void SetWorld(IDirect3DDevice9* device, const D3DXMATRIX& world) {
   if (device) device->SetTransform(D3DTS_WORLD, &world);
 }
 
-}  // namespace
+}  // namespace mapdraw
+
+using namespace mapdraw;
 
 void CMapScene::Render(float /*dt*/, float time, bool menuView) {
   if (!g_pSprite) return;
+  if (Edition().isGameB) {
+    RenderB(time);
+    return;
+  }
 
   // The scene zooms out from 1.05 as the interface fades in; behind the menu it drifts sideways.
   if (menuView) fade = 0.7f;
@@ -256,6 +266,10 @@ int CMapScene::LitStations() const {
 }
 
 void CMapScene::DrawProgress(float /*time*/) {
+  if (Edition().isGameB) {
+    DrawProgressB();
+    return;
+  }
   const int level = g_saveBlock[SaveSlot::Level];
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
   const int stage = ((level % 24) + 24) % 24;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -45,7 +46,11 @@ bool InRect(const MapHotspot& h, int x, int y) {
 
 }  // namespace
 
-void CMapScene::Update(float dt, float /*time*/, bool menuView) {
+void CMapScene::Update(float dt, float time, bool menuView) {
+  if (Edition().isGameB) {
+    UpdateB(dt, time);
+    return;
+  }
   // An open window (a hint, a dialogue, the options) holds the whole map still.
   if (!g_interfaceManager.windows.empty()) return;
 
@@ -132,13 +137,14 @@ void CMapScene::UpdateAmbient() {
 }
 
 void CMapScene::UpdateButtons(float dt) {
-  for (int i = 0; i < kMapButtons; ++i) {
+  const bool gameB = Edition().isGameB;
+  for (int i = 0; i < ButtonCount(); ++i) {
     float cx = 0, cy = 0, r = 0;
     const bool found = ButtonCircle(i, cx, cy, r);
     const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
     const bool hovered = found && dx * dx + dy * dy <= r * r;
     if (hovered) {
-      g_interfaceManager.ShowTooltip(kMapButtonTooltips[i]);
+      g_interfaceManager.ShowTooltip(gameB ? kMapBButtonTooltips[i] : kMapButtonTooltips[i]);
       if (!activated[i]) {
         glow[i] = std::min(1.0f, glow[i] + kGlowSpeed * dt);
         if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms) {
@@ -164,13 +170,16 @@ void CMapScene::UpdateButtons(float dt) {
 }
 
 void CMapScene::UpdateHotspotTooltips() {
-  for (const MapHotspot& h : kMapHotspotTable) {
-    if (InRect(h, g_mouseX, g_mouseY)) {
-      g_interfaceManager.ShowTooltip(h.tooltip);
+  const bool gameB = Edition().isGameB;
+  const MapHotspot* table = gameB ? kMapBHotspotTable : kMapHotspotTable;
+  const int count = gameB ? kMapBHotspots : kMapHotspots;
+  for (int h = 0; h < count; ++h) {
+    if (InRect(table[h], g_mouseX, g_mouseY)) {
+      g_interfaceManager.ShowTooltip(table[h].tooltip);
       return;
     }
   }
-  for (int i = 0; i < kMapButtons; ++i) {
+  for (int i = 0; i < ButtonCount(); ++i) {
     float cx = 0, cy = 0, r = 0;
     if (!ButtonCircle(i, cx, cy, r)) continue;
     const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;

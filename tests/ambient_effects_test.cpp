@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "scenes/back.h"
@@ -232,6 +233,164 @@ TEST_F(AmbientEffectsTest, ThirdChapterRevealRunsOnce) {
   g_back.itemStates[4] = -2;
   g_back.UpdateAmbientEffects(0.01f, 0.0f);
   EXPECT_EQ(g_back.itemStates[4], -2);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Game B's ambient particles.
+
+namespace {
+
+class AmbientEffectsBTest : public AmbientEffectsTest {
+ protected:
+  void SetUp() override {
+    SetEdition(kOltavaEdition);
+    AmbientEffectsTest::SetUp();
+  }
+  void TearDown() override {
+    AmbientEffectsTest::TearDown();
+    SetEdition(kBrakmereEdition);
+  }
+  static void SlowTicks() {
+    ClearTicks();
+    g_tick250ms = g_tick500ms = g_tick1s = 1;
+  }
+};
+
+// The emitters on the 0.25, 0.5 and 1 s ticks by state, bank, marker and fades: smoke comes two
+// at a time (two or four per tick), glows one. Nothing depends on the screen state.
+TEST_F(AmbientEffectsBTest, EmittersByBankMarkerAndFade) {
+  struct Case {
+    int screen, state, bank, variant, marker;
+    float fade0, fade1, fade2;
+    int smoke, glows;
+  };
+  const Case cases[] = {
+      {4, CBack::INGAME, 7, 0, -1, 0, 0, 0, 2, 0},
+      {5, CBack::INGAME, 7, 0, 2, 0, 0, 0, 2, 0},  // also behind the chapter map
+      {4, CBack::INGAME, 11, 0, 0, 0, 0, 0, 0, 1},
+      {4, CBack::INGAME, 15, 0, 1, 0, 0, 0, 2, 1},
+      {4, CBack::INGAME, 15, 0, 2, 0, 0, 0, 4, 1},  // the second chimney from marker 2
+      {4, CBack::INGAME, 19, 0, 0, 0, 0, 0, 0, 1},
+      {4, CBack::INGAME, 21, 0, 2, 0, 0, 0, 0, 0},
+      {6, CBack::SCENE, 6, -1, -1, 0, 0, 0, 2, 0},
+      {6, CBack::SCENE, 10, -1, -1, 0, 0, 0, 0, 1},
+      {6, CBack::SCENE, 14, -1, -1, 0, 0, 0, 0, 0},
+      {6, CBack::SCENE, 14, -1, -1, 0, 1, 0, 2, 0},  // the chimney once group 1 changed
+      {6, CBack::SCENE, 14, -1, -1, 1, 0, 0, 0, 1},  // the lamp once group 0 changed
+      {6, CBack::SCENE, 15, 0, 0, 0, 0, 0, 2, 1},
+      {6, CBack::SCENE, 15, 1, 1, 0, 0, 1, 4, 1},
+      {6, CBack::SCENE, 15, 1, 1, 0, 0, 0, 2, 1},
+      {6, CBack::SCENE, 15, 2, 2, 0, 0, 0, 4, 1},
+      {6, CBack::SCENE, 18, 2, 2, 1, 1, 1, 0, 0},
+      {8, CBack::COMICS, 7, 0, 2, 1, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " bank " + std::to_string(c.bank) + " marker " +
+                 std::to_string(c.marker));
+    g_effectsManager.Clear();
+    g_screenState = c.screen;
+    g_back.state = c.state;
+    g_back.sceneBank = c.bank;
+    g_back.sceneVariant = c.variant;
+    g_saveBlock[SaveSlot::SceneMarker] = c.marker;
+    std::fill(std::begin(g_back.groupFades), std::end(g_back.groupFades), 0.0f);
+    g_back.groupFades[0] = c.fade0;
+    g_back.groupFades[1] = c.fade1;
+    g_back.groupFades[2] = c.fade2;
+    SlowTicks();
+    g_back.UpdateAmbientEffects(0.01f, 0.0f);
+    const std::vector<int> anims = Emitted();
+    EXPECT_EQ(std::count(anims.begin(), anims.end(), 23), c.smoke);
+    EXPECT_EQ(std::count(anims.begin(), anims.end(), 16), c.glows);
+    EXPECT_EQ(anims.size(), static_cast<size_t>(c.smoke + c.glows));
+    for (const auto& p : g_effectsManager.SpriteParticles())
+      EXPECT_EQ(p->layerMask, kEffectsLayerBackAdditive);
+  }
+}
+
+// Dust is emitted on 60 % of its draws and draws, in order, the choice, the place along the band,
+// x, y, velocity x and y, rotation speed, rotation and scale; a refused draw takes nothing more.
+TEST_F(AmbientEffectsBTest, DustDrawOrder) {
+  g_back.state = CBack::INGAME;
+  g_back.sceneBank = 7;
+  int emitted = 0, refused = 0;
+  for (unsigned n = 1; n < 40; ++n) {
+    const unsigned seed = n * 2654435761u;
+    g_effectsManager.Clear();
+    ClearTicks();
+    g_tick50ms = 1;
+    std::srand(seed);
+    g_back.UpdateAmbientEffects(0.01f, 0.0f);
+    const int after = std::rand();
+    std::srand(seed);
+    const float c = R() / 32.767f;
+    if (!(c < 600)) {
+      ++refused;
+      EXPECT_TRUE(g_effectsManager.SpriteParticles().empty());
+      EXPECT_EQ(after, std::rand());
+      continue;
+    }
+    ++emitted;
+    ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+    const SpriteParticle& p = *g_effectsManager.SpriteParticles()[0];
+    const float r = R() / 32767.0f;
+    const float w = 20 + 40 * r;
+    const float x = 190 + r * 355 + R() * w / 32767.0f;
+    const float y = 100 + r * 306 + R() * w / 32767.0f;
+    const float vx = R() / 1638.35f - 10, vy = R() / 1638.35f - 10;
+    const float rotationSpeed = 2 - R() / 8191.75f, rotation = R() / 5217.675f;
+    const float scale = 0.3f + R() / 40958.75f;
+    EXPECT_EQ(p.sprite.animation, 2);
+    EXPECT_EQ(p.sprite.frame, 1);
+    EXPECT_EQ(p.colour, 0x66FFFFFFu);
+    EXPECT_FLOAT_EQ(p.x, x);
+    EXPECT_FLOAT_EQ(p.y, y);
+    EXPECT_FLOAT_EQ(p.vx, vx);
+    EXPECT_FLOAT_EQ(p.vy, vy);
+    EXPECT_FLOAT_EQ(p.rotationSpeed, rotationSpeed);
+    EXPECT_FLOAT_EQ(p.rotation, rotation);
+    EXPECT_FLOAT_EQ(p.scale, scale);
+    EXPECT_FLOAT_EQ(p.life, 3.0f);
+  }
+  EXPECT_GT(emitted, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// In the menu, over a minute: one rising glow a second and about half as many corner rays, twenty
+// pollen motes and about twelve dust motes a second, the dust within its band.
+TEST_F(AmbientEffectsBTest, MenuRates) {
+  g_screenState = 3;
+  g_back.state = CBack::MENU;
+  std::srand(4242);
+  int rising = 0, rays = 0, pollen = 0, dust = 0;
+  for (int tick = 1; tick <= 60 * 20; ++tick) {
+    g_effectsManager.Clear();
+    ClearTicks();
+    g_tick50ms = 1;
+    g_tick1s = tick % 20 == 0;
+    g_back.UpdateAmbientEffects(0.05f, 0.0f);
+    for (const auto& p : g_effectsManager.SpriteParticles()) {
+      if (p->sprite.animation == 16) {
+        (p->y == 470.0f ? rising : rays) += 1;
+      } else if (p->life == 4.0f) {
+        ++pollen;
+        EXPECT_GE(p->y, 430.0f);
+        EXPECT_LE(p->y, 470.0f);
+      } else {
+        ++dust;
+        EXPECT_GE(p->x, 120.0f);
+        EXPECT_LE(p->x, 435.0f);
+        EXPECT_GE(p->y, 0.0f);
+        EXPECT_LE(p->y, 266.0f);
+      }
+    }
+  }
+  EXPECT_EQ(rising, 60);
+  EXPECT_NEAR(rays, 30, 15);
+  EXPECT_EQ(pollen, 1200);
+  EXPECT_NEAR(dust, 720, 100);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 class BackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path built = std::filesystem::path(VQ_BIN_DIR) / "brakmere" / "Resources";
+    const std::filesystem::path built = std::filesystem::path(VQ_BIN_DIR) / GameFolder() / "Resources";
     if (!std::filesystem::exists(built / "media.sfp")) GTEST_SKIP() << "no built content";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = std::filesystem::path(VQ_TEST_TMP) / "back" /
@@ -89,6 +89,9 @@ class BackTest : public ::testing::Test {
     std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
     std::filesystem::remove_all(root_);
   }
+
+  // The game whose built content the test reads.
+  virtual const char* GameFolder() const { return "brakmere"; }
 
   // Writes Publishers/<name>.
   void WritePublisherFile(const std::string& name, const std::string& bytes) {

@@ -243,3 +243,18 @@ TEST_F(BoardEventsBTest, GoalFlashStillLandsAndAnUnknownTypeIsPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardEventsBTest, RevealedResultRowsBurstAtTwoHundredRightOfTheTable) {
+  CBoard b;
+  b.resultCount = 3;
+  b.UpdateResults(400, 150, 0.2f, 0);  // row 0 comes in without a burst
+  EXPECT_TRUE(Particles(11).empty());
+  b.UpdateResults(400, 150, 0.2f, 0);  // 1.2 rows shown: row 1 crosses in
+  const auto flashes = Particles(11, 0xFFFFFFFF);
+  ASSERT_EQ(flashes.size(), 1u);
+  EXPECT_FLOAT_EQ(flashes[0]->x, 600.0f);
+}
+
+}  // namespace

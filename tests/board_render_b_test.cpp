@@ -176,6 +176,44 @@ class BoardRenderBTest : public ::testing::Test {
   unsigned char savedEffects_ = 0;
 };
 
+TEST_F(BoardRenderBTest, PiecesUseGameBsPicturesAndGlows) {
+  CBoard* b = Board(Group, {"W S X B M K a G"});
+  ASSERT_TRUE(b);
+  b->levelState = Play;
+  b->goalGlow = 1;
+  Piece* wildcard = b->PieceAt(board_fixture::X(0), board_fixture::Y(0));
+  Piece* bomb = b->PieceAt(board_fixture::X(3), board_fixture::Y(0));
+  ASSERT_TRUE(wildcard && bomb);
+  ASSERT_EQ(wildcard->type, 8);
+  ASSERT_EQ(bomb->type, 10);
+  wildcard->highlight = 0.5f;
+  bomb->highlight = 0.5f;
+  const auto draws = Record(*b);
+  const CSpriteBank& bank = b->spriteBank;
+  const int cells = b->cellAnimationBase;
+  struct Expect {
+    int animation, frame, count;
+  };
+  for (const Expect& e : {
+           Expect{20, 0, 1}, Expect{20, 1, 1},  // the wildcard's overlay and ring
+           Expect{cells + 1, 0, 1},             // the stone
+           Expect{cells + 1, 1, 1},             // the fixed stone
+           Expect{22, 0, 1}, Expect{22, 1, 1},  // the bomb and its turning glow
+           Expect{23, 0, 1}, Expect{23, 1, 1},  // the multi-strike
+           Expect{cells + 4, 0, 1},             // the block
+           Expect{24, 0, 0}, Expect{25, 0, 0},  // nothing of game A's special rows
+           Expect{10, 0, 2},  // the goal's glow and the highlighted wildcard's ring (a bomb gets none)
+       }) {
+    SCOPED_TRACE(testing::Message() << e.animation << "/" << e.frame);
+    EXPECT_EQ(static_cast<int>(Showing(draws, SourceOf(bank, e.animation, e.frame)).size()), e.count);
+  }
+  // The highlighted bomb shows its blast area from the effects bank, scaled about 3.5 on a square
+  // board.
+  const auto blast = Showing(draws, SourceOf(g_effectsManager.Bank(), 24, 1));
+  ASSERT_EQ(blast.size(), 1u);
+  EXPECT_NEAR(std::hypot(blast[0].transform._11, blast[0].transform._12), 3.5f, 0.11f);
+}
+
 TEST_F(BoardRenderBTest, FadeSlidesTheTopBarUpAndTheBottomBarDown) {
   CBoard* b = Board(Group, {"abc", "cab"});
   ASSERT_TRUE(b);

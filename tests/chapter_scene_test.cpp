@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/board_event.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -20,6 +21,7 @@
 #include "engine/profiles.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
+#include "engine/shell_links.h"
 #include "engine/sound_manager.h"
 #include "engine/transitions.h"
 #include "platform/recording_device.h"
@@ -216,8 +218,9 @@ class SyntheticSceneTest : public ResourceFolderTest, protected SceneDriver {
     ResourceFolderTest::TearDown();
   }
 
-  // Writes the bank and enters the scene; the scene's result.
-  int Enter(const std::vector<TestItem>& items) {
+  // Writes the bank as media.sfp entry `bankEntry` (the entries before it are copies) and enters
+  // the scene of `variant`; the scene's result.
+  int Enter(const std::vector<TestItem>& items, int bankEntry = 0, int variant = -1) {
     SpriteSetSource s;
     s.flags = formats::kSsImageRects | formats::kSsPieces | formats::kSsComposites |
               formats::kSsCompositeBox | formats::kSsFrames | formats::kSsFrameExtra | formats::kSsAnimations;
@@ -240,11 +243,15 @@ class SyntheticSceneTest : public ResourceFolderTest, protected SceneDriver {
       s.frames.push_back({static_cast<std::int32_t>(s.composites.size() - 1), 1, 0, 0, 0});
       slotFrames.push_back(static_cast<std::int32_t>(s.frames.size() - 1));
     }
-    s.animations = {{0, {0}}, {0, slotFrames}, {0, itemFrames}};
+    s.animations.assign(9, {0, {0}});
+    s.animations[variant == -1 ? 1 : variant + 3] = {0, slotFrames};
+    s.animations[variant == -1 ? 2 : variant + 6] = {0, itemFrames};
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(formats::WriteSpriteSet(s, bytes));
-    WritePack("media.sfp", {{"scene.spr", bytes}});
-    return g_back.SetState(CBack::SCENE, 0, -1);
+    std::vector<formats::PackSourceEntry> entries;
+    for (int e = 0; e <= bankEntry; ++e) entries.push_back({"scene" + std::to_string(e) + ".spr", bytes});
+    WritePack("media.sfp", entries);
+    return g_back.SetState(CBack::SCENE, bankEntry, variant);
   }
 };
 
@@ -480,9 +487,164 @@ TEST_F(SyntheticSceneTest, CompletionRunsOnce) {
   EXPECT_EQ(rows, 1);
 }
 
-// --- every scene of the built content, solved -------------------------------------------------------
+// --- game B's scene ------------------------------------------------------------------------------
 
-const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
+class SyntheticSceneBTest : public SyntheticSceneTest {
+ protected:
+  void SetUp() override {
+    SetEdition(kOltavaEdition);
+    SyntheticSceneTest::SetUp();
+  }
+  void TearDown() override {
+    SyntheticSceneTest::TearDown();
+    SetEdition(kBrakmereEdition);
+  }
+  static int SlotX(int k) { return 285 + 76 * k; }
+};
+
+// Game B's slots of variants -1 and 1 start empty and gain their counted items' bits; the other
+// variants start complete and lose them, as in game A.
+TEST_F(SyntheticSceneBTest, SlotsOfVariantsMinusOneAndOneStartEmpty) {
+  const std::vector<TestItem> items = {
+      {Target(1), 10, 100, 50, 50},
+      {Piece(0, 0), 130, 100, 20, 20},
+      {Piece(0, 3), 160, 100, 20, 20},
+      {Piece(2, 1) | 2, 190, 100, 20, 20},  // a counted target
+  };
+  for (int variant : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(variant);
+    ASSERT_EQ(0, Enter(items, 0, variant));
+    const bool empty = variant == -1 || variant == 1;
+    EXPECT_EQ(g_back.slotMasks[0], empty ? 9 : 31 ^ 9);
+    EXPECT_EQ(g_back.slotMasks[1], empty ? 0 : 31);
+    EXPECT_EQ(g_back.slotMasks[2], empty ? 2 : 31 ^ 2);
+    EXPECT_EQ(g_back.slotMasks[3], empty ? 0 : 31);
+    g_back.SetState(CBack::NONE, 0, 0);
+  }
+}
+
+// Game B's panel: slots at (285 + 76 k, 40), the pause button at (587, 30), the hint button at
+// (215, 30), their tooltips 30 and 29; the hint points at a complete slot before any piece.
+TEST_F(SyntheticSceneBTest, PanelPlacesAndTheHintPrefersASlot) {
+  ASSERT_EQ(0, Enter(
+                   {
+                       {Piece(0, 0), 100, 200, 20, 20},  // 0: a free piece
+                       {Target(1), 500, 300, 60, 60},    // 1: slot 1's target
+                   },
+                   0, 0));
+  ASSERT_EQ(g_back.slotMasks[1], 31);
+  g_mouseX = 215;
+  g_mouseY = 30;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 29);
+  g_mouseX = 587;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, 30);
+  g_mouseX = 622;
+  g_mouseY = 35;
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+
+  g_back.hintCharge = 20;
+  Click(215, 30);
+  EXPECT_EQ(g_back.highlightedSlot, 1);
+  EXPECT_EQ(g_back.highlightedItem, 1);
+  EXPECT_FLOAT_EQ(g_back.hintCharge, 0.0f);
+
+  Click(258, 48);  // game A's slot 0: nothing
+  EXPECT_EQ(g_back.selectedSlot, -1);
+  Click(SlotX(1), 40);
+  EXPECT_EQ(g_back.selectedSlot, 1);
+  Click(SlotX(1) + 30, 40);
+  EXPECT_EQ(g_back.selectedSlot, -1);
+  Click(587, 30);
+  EXPECT_EQ(g_back.pausePressed, 1);
+}
+
+// A piece arrives at game B's slot position with sound 27, the slot's last with sound 5.
+TEST_F(SyntheticSceneBTest, PiecesArriveWithGameBsSounds) {
+  std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}};
+  for (int b = 0; b < 5; ++b) items.push_back({Piece(0, b), 100 + 40 * b, 200, 20, 20});
+  ASSERT_EQ(0, Enter(items, 0, 0));
+  for (int b = 0; b < 5; ++b) {
+    Click(110 + 40 * b, 210);
+    Mark();
+    RunFor(1.05f);
+    EXPECT_EQ(g_back.slotMasks[0], (2 << b) - 1);
+    EXPECT_TRUE(!HaveSound() || Played(b == 4 ? 5 : 27));
+  }
+}
+
+// In the first scene (bank 6, level 0) the first slot to complete is used at once and its dialogue
+// opens; another slot queues hint 61. Once the dialogue was shown slot 0 waits for the player.
+TEST_F(SyntheticSceneBTest, FirstSceneUsesItsFirstSlotAtOnce) {
+  std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}, {Target(1), 300, 400, 60, 60}};
+  for (int b = 0; b < 5; ++b) items.push_back({Piece(0, b), 100 + 40 * b, 200, 20, 20});
+  for (int b = 0; b < 5; ++b) items.push_back({Piece(1, b), 100 + 40 * b, 300, 20, 20});
+  g_saveBlock[SaveSlot::SceneMarker] = -1;
+  ASSERT_EQ(0, Enter(items, 6, -1));
+  ASSERT_EQ(g_back.slotMasks[0], 31);
+  g_back.selectedSlot = 0;
+  g_back.slotGlows[0] = 1;  // a glow at 1 is reached again once deselected
+  g_back.selectedSlot = -1;
+  g_queuedHint = -1;
+  g_queuedHintDelay = 0;
+  Frame();
+  EXPECT_EQ(g_back.slotMasks[0], 31 | 0x20);
+  EXPECT_EQ(g_back.selectedSlot, -1);
+  EXPECT_EQ(g_queuedHint, -1);
+  RunFor(0.5f);  // slot 1's glow reaches 1
+  EXPECT_EQ(g_queuedHint, 61);
+  g_queuedHint = -1;
+  g_queuedHintDelay = 0;
+
+  // With dialogue 72 already shown the slot stays for the player.
+  g_back.SetState(CBack::NONE, 0, 0);
+  g_saveBlock[72] = 1;
+  g_saveBlock[61] = 1;
+  ASSERT_EQ(0, Enter(items, 6, -1));
+  RunFor(1.0f);
+  EXPECT_EQ(g_back.slotMasks[0], 31);
+  EXPECT_EQ(g_queuedHint, -1);
+  g_queuedHintDelay = 0;
+}
+
+// Game B's completion has no finale: the closing text, or the reward event and its text at a
+// chapter's last scene; the counter stays 1 until the events are done, then the scene is left.
+TEST_F(SyntheticSceneBTest, CompletionWithoutFinale) {
+  for (int marker : {0, 2}) {
+    SCOPED_TRACE(marker);
+    ResetTransitionGlobals();
+    ASSERT_EQ(0, Enter({{Target(0), 100, 400, 60, 60}}, 0, 0));
+    g_saveBlock[SaveSlot::Level] = 30;
+    g_saveBlock[SaveSlot::SceneMarker] = marker;
+    for (int k = 0; k < 4; ++k) g_back.slotMasks[k] = 31 | 0x20;
+    g_board.ClearEvents();
+    RunFor(1.0f);
+    EXPECT_EQ(g_back.completionCounter, 1);
+    bool closing = false, reward = false, item = false;
+    for (const BoardEvent* e : g_board.events) {
+      closing = closing || (e->type == Text && e->slot == 9);
+      reward = reward || (e->type == Text && e->slot == 10);
+      item = item || e->type == EventTypes().sceneItem;
+    }
+    EXPECT_EQ(closing, marker < 2);
+    EXPECT_EQ(reward, marker == 2);
+    EXPECT_EQ(item, marker == 2);
+    int maxCounter = 0;
+    for (int f = 0; f < 40 * 10 && !g_transitionRunning; ++f) {
+      Frame();
+      maxCounter = std::max(maxCounter, g_back.completionCounter);
+    }
+    ASSERT_TRUE(g_transitionRunning);
+    EXPECT_EQ(maxCounter, 1);
+    EXPECT_EQ(g_transitionTarget, 5);
+    EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], marker == 2 ? -1 : marker + 1);
+    g_back.SetState(CBack::NONE, 0, 0);
+  }
+}
+
+// --- every scene of the built content, solved -------------------------------------------------------
 
 void SetFolder(WCHAR* dst, const std::string& path) {
   const std::u16string w = FromUtf8(path);
@@ -499,14 +661,15 @@ class BuiltSceneTest : public ::testing::Test, protected SceneDriver {
     std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
     scratch_ = ScratchDir("chapter_scene");
     fs::create_directories(scratch_);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    const fs::path gameFolder = fs::path(VQ_BIN_DIR) / (Edition().isGameB ? "oltava" : "brakmere");
+    SetFolder(g_exeFolder, gameFolder.string() + "/");
     SetFolder(g_userDataFolder, scratch_.string() + "/");
     SetFolder(g_tempFilePath, (scratch_ / "data.tmp").string());
-    hasContent_ = fs::exists(kGameFolder / "Resources" / "media.sfp");
+    hasContent_ = fs::exists(gameFolder / "Resources" / "media.sfp");
     Begin();
     sprite_ = &sprite_storage_;
     g_interfaceManager.ingameBank.OnCreateDevice(device_);
-    if (hasContent_) g_interfaceManager.LoadIngameSprites(49);
+    if (hasContent_) g_interfaceManager.LoadIngameSprites(Edition().isGameB ? 25 : 49);
   }
   void TearDown() override {
     g_interfaceManager.ingameBank.Unload();
@@ -533,7 +696,11 @@ class BuiltSceneTest : public ::testing::Test, protected SceneDriver {
             continue;
           int x = 0, y = 0;
           if (!FreePoint(i, x, y)) continue;
-          Click(static_cast<int>(258 + 95 * k), 48);
+          if (Edition().isGameB) {
+            Click(285 + 76 * k, 40);
+          } else {
+            Click(258 + 95 * k, 48);
+          }
           if (g_back.selectedSlot != k) return false;
           // Over the target the drawing marks the carried object as usable.
           g_mouseX = x;
@@ -720,3 +887,62 @@ TEST_F(BuiltSceneTest, PanelCarriedObjectAndFinaleDrawing) {
   g_interfaceManager.dimming = 0;
   g_pSprite = nullptr;
 }
+
+namespace {
+
+class BuiltSceneBTest : public BuiltSceneTest {
+ protected:
+  void SetUp() override {
+    SetEdition(kOltavaEdition);
+    BuiltSceneTest::SetUp();
+  }
+  void TearDown() override {
+    BuiltSceneTest::TearDown();
+    SetEdition(kBrakmereEdition);
+  }
+};
+
+// Every scene of game B's built content starts with empty slots, is solved by clicks and left:
+// the closing text, or at a chapter's last scene the reward, then the map or the ending.
+TEST_F(BuiltSceneBTest, EveryChapterSceneIsSolvedAndLeft) {
+  if (!hasContent_) GTEST_SKIP() << "no built content";
+  struct Case {
+    int level, marker, bank, variant;
+  };
+  std::vector<Case> cases;
+  for (int c = 1; c <= 4; ++c) {
+    cases.push_back({24 * (c - 1), -1, 4 * c + 2, -1});
+    cases.push_back({24 * (c - 1) + 12, 0, 4 * c + 3, 0});
+    cases.push_back({24 * (c - 1) + 12, 1, 4 * c + 3, 1});
+    cases.push_back({24 * c - 1, 2, 4 * c + 3, 2});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " marker " + std::to_string(c.marker));
+    std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+    for (int slot = SaveSlot::HintShown; slot <= SaveSlot::DialogueShownLast; ++slot) g_saveBlock[slot] = 1;
+    g_saveBlock[SaveSlot::Level] = c.level;
+    g_saveBlock[SaveSlot::SceneMarker] = c.marker;
+    g_saveBlock[SaveSlot::Score] = 5000 + c.level;
+    ResetTransitionGlobals();
+    g_back.SetState(CBack::NONE, 0, 0);
+    ASSERT_EQ(0, g_back.SetState(CBack::SCENE, c.bank, c.variant));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(g_back.slotMasks[k], 0);
+    RunFor(1.0f);
+    ASSERT_TRUE(Solve());
+    bool sawItem = false, sawClosingText = false;
+    for (int f = 0; f < 40 * 20 && !g_transitionRunning; ++f) {
+      Frame();
+      EXPECT_LE(g_back.completionCounter, 1);
+      sawItem = sawItem || g_board.FindEvent(EventTypes().sceneItem) != nullptr;
+      for (const BoardEvent* e : g_board.events)
+        sawClosingText = sawClosingText || (e->type == Text && e->slot == 9);
+    }
+    ASSERT_TRUE(g_transitionRunning);
+    EXPECT_EQ(sawClosingText, c.marker < 2);
+    EXPECT_EQ(sawItem, c.marker == 2);
+    EXPECT_EQ(g_saveBlock[SaveSlot::SceneMarker], c.marker == 2 ? -1 : c.marker + 1);
+    EXPECT_EQ(g_transitionTarget, c.level < 95 ? 5 : 8);
+  }
+}
+
+}  // namespace

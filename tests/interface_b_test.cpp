@@ -3,13 +3,16 @@
 // its window catalogue drawn from the content builder's banks.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/high_scores.h"
 #include "engine/save_block.h"
+#include "game_b/morpher.h"
 #include "tests/interface_test_fixture.h"
 
 namespace {
@@ -377,6 +380,98 @@ TEST_F(GameBInterfaceTest, WindowCatalogue) {
   EXPECT_EQ(w->controls[2]->y, 330);
   EXPECT_EQ(GetHintWindowLayout(67).table[0], 67);
   EXPECT_EQ(GetHintWindowLayout(68).table, nullptr);
+}
+
+// The figure (the shared morpher) loaded with six square key frames.
+class GameBFigureTest : public GameBInterfaceTest {
+ protected:
+  void SetUp() override {
+    GameBInterfaceTest::SetUp();
+    ASSERT_EQ(g_morpher.OnCreateDevice(dev), 0);
+    ASSERT_EQ(g_morpher.OnResetDevice(dev), 0);
+    ASSERT_EQ(g_morpher.LoadBaseMesh(MeshFile("base.msh", 0).c_str()), 0);
+    for (int f = 1; f < 6; ++f) {
+      int index = -1;
+      ASSERT_EQ(g_morpher.AddKeyFrame(MeshFile("key.msh", 10 * f).c_str(), index), 0);
+    }
+  }
+  void TearDown() override {
+    g_morpher.OnLostDevice();
+    g_morpher.OnDestroyDevice();
+    GameBInterfaceTest::TearDown();
+  }
+  // A square of two triangles moved by dx.
+  std::u16string MeshFile(const std::string& name, int dx) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Faces:2\nIndexes:6\n0 1 2\n2 1 3\nVerts:4\np[%d 0 0] n[0 0 -1] t[0 0]\n"
+                  "p[%d 0 0] n[0 0 -1] t[1 0]\np[%d 10 0] n[0 0 -1] t[0 1]\np[%d 10 0] n[0 0 -1] t[1 1]\n",
+                  dx, dx + 10, dx, dx + 10);
+    std::ofstream(root_ / name) << text;
+    std::u16string wide;
+    for (char ch : (root_ / name).string())
+      wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(ch)));
+    return wide;
+  }
+  std::vector<platform::RecordingDevice::DrawCall> FigureDraws() const {
+    std::vector<platform::RecordingDevice::DrawCall> out;
+    for (const auto& d : dev->draws)
+      if (d.method == "DrawIndexedPrimitive" && d.tween) out.push_back(d);
+    return out;
+  }
+};
+
+TEST_F(GameBFigureTest, HintWithAFigureKeepsItMovingWhileOnTop) {
+  const WindowLayout hint = GetHintWindowLayout(51);
+  ui.OpenWindow(hint.table, hint.length, true, true, false, false, false, 0.0f, false, false, 0.0f, 0.0f);
+  // Building the view starts the tween from frame 0 to frame 5.
+  EXPECT_TRUE(g_morpher.IsPlaying());
+  EXPECT_EQ(g_morpher.FromFrame(), 0);
+  EXPECT_EQ(g_morpher.ToFrame(), 5);
+  Frame(10, 10, 0, 0.25f);
+  Frame(10, 10, 0, 0.25f);
+  EXPECT_FLOAT_EQ(g_morpher.TweenTime(), 0.5f);
+  dev->ClearRecord();
+  ui.Render(0.0);
+  const auto draws = FigureDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  // Scaled by 0.8, turned by 2 x 700 / 800 - 1 about the vertical axis, and placed at
+  // (700 / 800 x 2700 - 1350, -350 / 600 x 2200 + 1100).
+  const float turn = 2.0f * 700.0f / 800.0f - 1.0f;
+  EXPECT_NEAR(draws[0].world._11, 0.8f * std::cos(turn), 1e-5f);
+  EXPECT_NEAR(draws[0].world._41, 700.0f / 800.0f * 2700.0f - 1350.0f, 1e-3f);
+  EXPECT_NEAR(draws[0].world._42, -350.0f / 600.0f * 2200.0f + 1100.0f, 1e-3f);
+  EXPECT_EQ(draws[0].texture0, g_morpher.GetTexture());
+  EXPECT_EQ(sprite.misuse, 0);
+
+  // Under another input window the figure stands still.
+  Open({60, 0, 0, 18, 0, 0, 0, 800, 600, -1});
+  Frame(10, 10, 0, 0.25f);
+  EXPECT_FLOAT_EQ(g_morpher.TweenTime(), 0.5f);
+}
+
+TEST_F(GameBFigureTest, FigureSpeaksInTheDialogueScaledByItsSlide) {
+  const std::int32_t saved = g_saveBlock[73];
+  g_saveBlock[73] = 0;
+  ASSERT_NE(ui.OpenDialogueOnce(73), nullptr);  // 2: 254 first
+  EXPECT_EQ(g_morpher.ToFrame(), 5);
+  for (int i = 0; i < 3; ++i) Frame(400, 300, 0, 0.125f);  // fading in: nobody moves yet
+  EXPECT_FLOAT_EQ(ui.speakers[2].portraitSlide, 0.0f);
+  dev->ClearRecord();
+  ui.Render(0.0);
+  EXPECT_TRUE(FigureDraws().empty());
+  Frame(400, 300, 0, 0.125f);
+  EXPECT_FLOAT_EQ(ui.speakers[2].portraitSlide, 0.375f);
+  const float before = g_morpher.TweenTime();
+  Frame(400, 300, 0, 0.125f);
+  EXPECT_FLOAT_EQ(g_morpher.TweenTime(), before + 0.125f);  // moving while in view
+  dev->ClearRecord();
+  ui.Render(0.0);
+  const auto draws = FigureDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_FLOAT_EQ(draws[0].world._11, 0.75f);
+  EXPECT_FLOAT_EQ(draws[0].world._41, 450.0f);
+  g_saveBlock[73] = saved;
 }
 
 // Game B's catalogue drawn from the content builder's interface banks.

@@ -14,6 +14,7 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/transitions.h"
@@ -77,7 +78,7 @@ class ScriptedPlayer {
 
   bool Ready() const {
     return b_.levelState == Play && b_.busy <= 0 && b_.stable && b_.selectedPowerUp == -1 &&
-           b_.activePowerUp == -1 && !b_.FindEvent(SwapEvent) && !b_.FindEvent(ExchangeEvent);
+           b_.activePowerUp == -1 && !b_.FindEvent(EventTypes().swap) && !b_.FindEvent(EventTypes().exchange);
   }
 
   bool Charged(int i) const {
@@ -88,8 +89,9 @@ class ScriptedPlayer {
   // Presses power-up i's button and, for one that needs a target, clicks the piece the player most
   // wants gone. False when it has no target.
   bool UsePowerUp(int i) {
-    g_mouseX = 160 + 68 * i;
-    g_mouseY = 570;
+    // The button's click circle: game B's is the one that shows its tooltip.
+    g_mouseX = (Edition().isGameB ? 150 : 160) + 68 * i;
+    g_mouseY = Edition().isGameB ? 574 : 570;
     Frame(1);
     Frame(0);
     if (i == DestroyOne || i == BombPowerUp) {
@@ -209,7 +211,8 @@ void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
   player.Frame(1);
   EXPECT_EQ(level + 1, g_saveBlock[SaveSlot::Level]);
   EXPECT_EQ(100 + static_cast<int>(levelScore), g_saveBlock[SaveSlot::Score]);
-  EXPECT_EQ((1 << mode) << (4 * shape), g_saveBlock[SaveSlot::LevelMasks + level]);
+  // Game B keeps no per-level marks.
+  EXPECT_EQ(Edition().isGameB ? 0 : (1 << mode) << (4 * shape), g_saveBlock[SaveSlot::LevelMasks + level]);
   // ... and begins the page turn to the chapter map.
   EXPECT_EQ(1, g_transitionRunning);
   EXPECT_EQ(5, g_transitionTarget);
@@ -262,6 +265,36 @@ std::string BuiltName(const ::testing::TestParamInfo<BuiltCase>& info) {
   return std::string(ModeName(info.param.mode)) + (info.param.shape == Rect ? "Rect" : "Hex") +
          std::to_string(info.param.level);
 }
+
+// Game B's built levels, played under its rules in each of its three modes.
+class OltavaBuiltLevelPlayerTest : public BuiltLevelPlayerTest {
+ protected:
+  void SetUp() override {
+    SetEdition(kOltavaEdition);
+    BuiltLevelPlayerTest::SetUp();
+  }
+  void TearDown() override {
+    BuiltLevelPlayerTest::TearDown();
+    g_exeFolder[0] = 0;
+    SetEdition(kBrakmereEdition);
+  }
+};
+
+TEST_P(OltavaBuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
+  const BuiltCase& c = GetParam();
+  const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/oltava/");
+  ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+  srand(29);
+  auto b = std::make_unique<CBoard>();
+  ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
+  PlayAndLeave(*b, c.mode, c.shape, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, OltavaBuiltLevelPlayerTest,
+                         ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 1},
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Group, Hex, 6},
+                                           BuiltCase{Chain, Rect, 9}, BuiltCase{Swap, Hex, 13}),
+                         BuiltName);
 
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
                          ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},

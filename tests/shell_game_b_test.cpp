@@ -161,26 +161,29 @@ TEST_F(GameBShellTest, TheLoadingIndicatorLightsOnePiecePerSecond) {
     for (int i = 0; i < 6; ++i)
       EXPECT_EQ(c.alphas[i], LoadingPieceAlpha(c.clock, i)) << c.clock << " piece " << i;
 
-  // Drawn from the loading picture at the pieces' places, only once loading has begun.
-  IDirect3DTexture9* picture = nullptr;
-  ASSERT_EQ(D3D_OK, D3DXCreateTexture(device_, 1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture));
-  g_back.picture = picture;
+  // The loading screen draws them from its picture at the pieces' places, once loading has begun.
+  SetScreenState(2, 0, 0);
+  ASSERT_NE(nullptr, g_back.picture);
   platform::RecordingSprite* sprite = RecordSprite();
-  sprite->Begin(0);
   g_loadingClock = 2.5f;
+  auto pieceDraws = [&] {
+    std::vector<platform::RecordedSpriteCall> out;
+    for (const auto& draw : sprite->Draws())
+      if (draw.texture == g_back.picture && draw.hasSrc && draw.src.top > 600) out.push_back(draw);
+    return out;
+  };
   g_loadingPhase = 0;
-  RenderLoadingIndicator();
-  EXPECT_TRUE(sprite->Draws().empty());
+  OnFrameRender(device_, 0.0, 0.0f);
+  EXPECT_TRUE(pieceDraws().empty());
   g_loadingPhase = 1;
-  RenderLoadingIndicator();
-  sprite->End();
-  const auto draws = sprite->Draws();
+  sprite->Clear();
+  OnFrameRender(device_, 0.0, 0.0f);
+  const auto draws = pieceDraws();
   ASSERT_EQ(3u, draws.size());
   const RECT sources[3] = {{0, 632, 82, 716}, {82, 632, 160, 714}, {166, 622, 266, 728}};
   const float positions[3][2] = {{314, 335}, {341, 339}, {364, 328}};
   const DWORD colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(picture, draws[i].texture);
     EXPECT_EQ(sources[i].left, draws[i].src.left);
     EXPECT_EQ(sources[i].top, draws[i].src.top);
     EXPECT_EQ(sources[i].right, draws[i].src.right);
@@ -189,8 +192,6 @@ TEST_F(GameBShellTest, TheLoadingIndicatorLightsOnePiecePerSecond) {
     EXPECT_FLOAT_EQ(positions[i][1], draws[i].position.y);
     EXPECT_EQ(colours[i], draws[i].color);
   }
-  g_back.picture = nullptr;
-  picture->Release();
 }
 
 TEST_F(GameBShellTest, TheCreditsRunThirtyFiveSecondsWithSevenGroups) {
@@ -207,10 +208,11 @@ TEST_F(GameBShellTest, TheCreditsRunThirtyFiveSecondsWithSevenGroups) {
   double time = 0;
   for (const Group& g : groups) {
     g_board.ClearEvents();
-    for (int i = 0; i < 200 && g_creditsClock + 0.04f < g.mark; ++i) Frame(0.04f, time += 0.04);
+    for (int i = 0; i < 200 && g_creditsClock + 0.04f < g.mark; ++i)
+      OnFrameMove(device_, time += 0.04, 0.04f);
     ASSERT_TRUE(Texts().empty()) << "group at " << g.mark << " too early";
-    Frame(0.04f, time += 0.04);
-    Frame(0.04f, time += 0.04);
+    OnFrameMove(device_, time += 0.04, 0.04f);
+    OnFrameMove(device_, time += 0.04, 0.04f);
     const std::vector<TextLine> lines = Texts();
     ASSERT_EQ(static_cast<size_t>(g.count), lines.size()) << "group at " << g.mark;
     for (int i = 0; i < g.count; ++i) {
@@ -230,12 +232,12 @@ TEST_F(GameBShellTest, TheCreditsRunThirtyFiveSecondsWithSevenGroups) {
   float highest = 0;
   for (int i = 0; i < 400 && g_creditsClock >= highest; ++i) {
     highest = g_creditsClock;
-    Frame(0.04f, time += 0.04);
+    OnFrameMove(device_, time += 0.04, 0.04f);
   }
   EXPECT_GT(highest, 34.9f);
   EXPECT_LT(highest, 35.0f);
   EXPECT_TRUE(Texts().empty());
-  while (Texts().empty() && g_creditsClock < 1.0f) Frame(0.04f, time += 0.04);
+  while (Texts().empty() && g_creditsClock < 1.0f) OnFrameMove(device_, time += 0.04, 0.04f);
   ASSERT_EQ(2u, Texts().size());
   EXPECT_EQ(172, Texts()[0].id);
   EXPECT_EQ(7, g_screenState);
@@ -246,14 +248,20 @@ TEST_F(GameBShellTest, TheCreditsSceneIsDrawnLeftOfTheMiddle) {
   SetScreenState(7, 0, 0);
   platform::RecordingSprite* sprite = RecordSprite();
   OnFrameRender(device_, 0.0, 0.0f);
-  int glows = 0;
+  int glows = 0, emblems = 0;
   for (const auto& draw : sprite->Draws()) {
-    if (draw.transform._11 < 3.0f) continue;  // the glows are scaled 3.2 and 3.6
-    ++glows;
+    if (draw.transform._11 == 1.0f && (draw.transform._41 != 0.0f || draw.transform._42 != 0.0f)) {
+      ++emblems;  // the emblem, unscaled (texts are drawn untransformed)
+    } else if (draw.transform._11 < 3.0f) {
+      continue;  // the glows are scaled 3.2 and 3.6
+    } else {
+      ++glows;
+    }
     EXPECT_FLOAT_EQ(380.0f, draw.transform._41);
     EXPECT_FLOAT_EQ(280.0f, draw.transform._42);
   }
   EXPECT_GE(glows, 2);
+  EXPECT_GE(emblems, 1);
 }
 
 // A draw of the full-screen quad in the given colour.

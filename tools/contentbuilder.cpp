@@ -66,7 +66,7 @@ int Build(bool gameB, const fs::path& out) {
   // levrect.sfp and levhexa.sfp: level i is entry i.
   for (bool hex : {false, true}) {
     content::PackWriter levels;
-    std::vector<std::vector<std::uint8_t>> records = content::BuildLevelRecords(hex);
+    std::vector<std::vector<std::uint8_t>> records = content::BuildLevelRecords(hex, gameB);
     for (size_t i = 0; i < records.size(); ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "level%02d", static_cast<int>(i));

@@ -63,13 +63,14 @@ bool Connected(Level& lv) {
 }
 
 // True when nothing below (x, y) down to the next gap holds its column (such pieces would turn
-// the pieces under them into placeholders).
-bool FreeColumnBelow(Level& lv, int x, int y) {
+// the pieces under them into placeholders). Blocks and fixed stones hold their column in both
+// games, locked colour pieces only in game A.
+bool FreeColumnBelow(Level& lv, int x, int y, bool gameB) {
   for (int yy = y; yy < lv.h; ++yy) {
     const Cell& c = lv.at(x, yy);
     if (c.kind == 0) return true;
-    if (c.content == 1 || c.content == 3 || ((c.modifier == 1 || c.modifier == 2) && c.content == 0))
-      return false;
+    if (c.content == 1 || c.content == 3) return false;
+    if (!gameB && (c.modifier == 1 || c.modifier == 2) && c.content == 0) return false;
   }
   return true;
 }
@@ -79,7 +80,7 @@ bool OnColumnFloor(Level& lv, int x, int y) {
   return y == lv.h - 1 || lv.at(x, y + 1).kind == 0;
 }
 
-Level MakeLevel(int index, bool hex) {
+Level MakeLevel(int index, bool hex, bool gameB) {
   Lcg rng(static_cast<std::uint32_t>(index * 7919 + (hex ? 104729 : 0)));
   const int chapter = index / 24, stage = index % 24;
   Level lv;
@@ -115,11 +116,13 @@ Level MakeLevel(int index, bool hex) {
   };
 
   // Obstacles that hold their column sit on a column floor, so nothing is trapped under them.
+  // Game B's locked pieces fall like the others and may sit anywhere but the top row.
   if (stage >= 4) {
     const int locks = 1 + stage / 6 + chapter;
     for (int i = 0; i < locks * 4 && i < 200; ++i) {
       int x, y;
-      if (!randomCell(x, y) || !OnColumnFloor(lv, x, y)) continue;
+      if (!randomCell(x, y)) continue;
+      if (gameB ? y == 0 : !OnColumnFloor(lv, x, y)) continue;
       Cell& c = lv.at(x, y);
       if (c.content != 0 || c.modifier != 0) continue;
       c.modifier = static_cast<std::uint8_t>(stage >= 14 ? 1 + rng.Next(2) : 1);
@@ -167,7 +170,7 @@ Level MakeLevel(int index, bool hex) {
     Cell& c = lv.at(x, y);
     if (c.kind != 1 || c.content != 0 || c.modifier != 0) continue;
     if (inGoal(x) && y == 0) continue;
-    if (!FreeColumnBelow(lv, x, y)) continue;
+    if (!FreeColumnBelow(lv, x, y, gameB)) continue;
     c.kind = static_cast<std::uint8_t>(2 + rng.Next(maxKind - 1));
     ++placed;
   }
@@ -210,10 +213,10 @@ std::vector<std::uint8_t> Encode(const Level& lv, bool hex) {
 
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> BuildLevelRecords(bool hex) {
+std::vector<std::vector<std::uint8_t>> BuildLevelRecords(bool hex, bool gameB) {
   std::vector<std::vector<std::uint8_t>> levels;
   levels.reserve(kLevelCount);
-  for (int i = 0; i < kLevelCount; ++i) levels.push_back(Encode(MakeLevel(i, hex), hex));
+  for (int i = 0; i < kLevelCount; ++i) levels.push_back(Encode(MakeLevel(i, hex, gameB), hex));
   return levels;
 }
 

@@ -153,7 +153,7 @@ void BuildMenuBankB(BankBuilder& bank) {
   }
 }
 
-// Game B's chapter map set: 0 the map picture, 1 the level bar (0 glass at (0, 54), 1 fill), 2
+// Game B's chapter map set: 0 the map picture, 1 the level bar (0 glass, drawn at (0, 54), 1 fill), 2
 // the closed book's stills (frames 6 and 7), 3 the eight buttons at their places (Back, three
 // modes, Play, three board shapes), 4 the top bar, 5 the mark of a finished scene, 6 the "scene
 // due" mark and a station not yet open, 7 a closed station, 8 the bar's marker, 9 the open
@@ -173,7 +173,7 @@ void BuildMapBankB(BankBuilder& bank) {
     glass.StrokeRoundRect(4, 0, 30, 416, 6, 3, kGold);
     Canvas fill(22, 408);
     fill.FillRect(0, 0, 22, 408, Canvas::Vertical(0, 408, 0xFFFFE070, 0xFF40A060));
-    bank.SetAnimation(1, {bank.ImageFrame(glass, 0, 54), bank.ImageFrame(fill, 8, 58)});
+    bank.SetAnimation(1, {bank.ImageFrame(glass, 0, 0), bank.ImageFrame(fill, 8, 58)});
   }
   {
     std::vector<int> frames;

@@ -155,12 +155,15 @@ void HudB(BankBuilder& bank) {
   hud[16] = bank.TopLeftFrame(lock);
   bank.SetAnimation(0, hud);
 
-  Canvas top(800, 60);
+  // The bar with a tab under its left end that holds the level caption, and the artefact's socket.
+  Canvas top(800, 80);
+  top.FillRoundRect(-20, -20, 180, 96, 14, Canvas::Vertical(0, 76, 0xF0101828, 0xE0243450));
+  top.StrokeRoundRect(-20, -20, 180, 96, 14, 3, kGold);
   top.FillRect(0, 0, 800, 54, Canvas::Vertical(0, 54, 0xF0101828, 0xE0243450));
-  top.Line(0, 54, 800, 54, 3, kGold);
-  top.FillCircle(32, 27, 24, Canvas::Radial(28, 22, 30, 0xFF3A4A6A, 0xFF141C2C));
-  Canvas topGlass(800, 60);
-  topGlass.Ring(32, 27, 25, 3, kGold);
+  top.Line(157, 54, 800, 54, 3, kGold);
+  top.FillCircle(25, 26, 24, Canvas::Radial(21, 21, 30, 0xFF3A4A6A, 0xFF141C2C));
+  Canvas topGlass(800, 80);
+  topGlass.Ring(25, 26, 25, 3, kGold);
   bank.SetAnimation(1, {bank.TopLeftFrame(top), bank.TopLeftFrame(topGlass)});
 
   Canvas fill(20, 470);
@@ -334,15 +337,16 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     glow.Glow(26, 26, 26, 0xC0FFFFA0, 1.0f);
     bank.TopLeftAnimation(L.back, {disc(0xFFE08080, 0xFF702020), glow, disc(0xFFA06060, 0xFF401010)});
   }
-  // The counter button: 0 its face, 1-5 the counts 0 to 4, 6 a pip.
+  // The counter button: 0 its rim (drawn last, over the count), 1-5 the face with the counts 0
+  // to 4, 6 a pip.
   if (L.counter >= 0) {
     std::vector<Canvas> f;
-    Canvas face(120, 40);
-    face.FillRoundRect(0, 0, 120, 40, 14, kGold);
-    face.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
-    f.push_back(face);
+    Canvas rim(120, 40);
+    rim.StrokeRoundRect(1, 1, 118, 38, 14, 3, kGold);
+    f.push_back(rim);
     for (int n = 0; n < 5; ++n) {
       Canvas c(120, 40);
+      c.FillRoundRect(3, 3, 114, 34, 12, Canvas::Vertical(3, 37, 0xFF3A6A9A, 0xFF1A3450));
       Caption(c, std::to_string(n), 20, 20, 16);
       f.push_back(c);
     }

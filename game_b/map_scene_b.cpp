@@ -1,0 +1,314 @@
+// Game B's chapter map: set-up and per-frame update. The map has one bank (media.sfp entry 23),
+// eight buttons, dialogues by level, a celebration at the station just reached and the chapter
+// book, which opens in three one-second steps to show the current station's text and closes the
+// same way.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "board/effects_manager.h"
+#include "engine/globals.h"
+#include "engine/interface_manager.h"
+#include "engine/save_block.h"
+#include "engine/shell_links.h"
+#include "engine/sound_manager.h"
+#include "engine/string_table.h"
+#include "engine/transitions.h"
+#include "engine/util.h"
+#include "platform/winfile.h"
+#include "scenes/map_scene.h"
+
+namespace {
+
+// Sounds.
+constexpr int kSoundClick = 1;
+constexpr int kSoundStation = 3;
+constexpr int kSoundNewChapter = 5;
+
+// Effects animations.
+constexpr int kFxMoteSmall = 1;
+constexpr int kFxMote = 2;
+constexpr int kFxWisp = 16;
+
+// rand() / 32767 scaled to [lo, hi].
+float Random(float lo, float hi) {
+  return lo + (hi - lo) * (static_cast<float>(std::rand()) / 32767.0f);
+}
+
+void PlaySound(int id) {
+  if (g_pSoundManager) g_pSoundManager->Play(id, 0);
+}
+
+void SetStringText(int id, const std::u16string& text) {
+  if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
+}
+
+// A rising particle of the book's light.
+void AddRisingSprite(int animation, float x, float y, float speed, float life, float scale, DWORD colour) {
+  const float position[2] = {x, y};
+  const float velocity[2] = {Random(-5.0f, 5.0f), -speed};
+  g_effectsManager.AddSprite(animation, false, 0, position, nullptr, velocity, life, scale, -0.1f, 0.0f,
+                             Random(-1.0f, 1.0f), 0.4f, 0.2f, colour, kEffectsLayerBackAdditive);
+}
+
+// The dialogue opened on coming back from a won level, by Level and the kind of scene due; -1
+// none.
+int DialogueAfterPlay(int level, int kind) {
+  switch (level) {
+    case 1:
+      return 75;
+    case 12:
+      return kind == 1 ? 78 : -1;
+    case 24:
+      return kind == 3 ? 82 : -1;
+    case 36:
+      return 85;
+    case 42:
+      return 88;
+    case 48:
+      return kind == 3 ? 89 : -1;
+    case 60:
+      return kind == 1 ? 91 : -1;
+    case 72:
+      return kind == 3 ? 94 : -1;
+    case 84:
+      return kind == 1 ? 96 : -1;
+    case 90:
+      return 98;
+    case 96:
+      return kind == 3 ? 99 : -1;
+    default:
+      return -1;
+  }
+}
+
+// The dialogue opened on coming back from a chapter scene, by Level and SceneMarker; -1 none.
+int DialogueAfterScene(int level, int marker) {
+  if (level == 0) return 73;
+  if (level == 12 && marker == 1) return 79;
+  if (level == 36) return marker == 1 ? 86 : marker == 2 ? 87 : -1;
+  if (level == 60) return marker == 1 ? 92 : marker == 2 ? 93 : -1;
+  if (level == 84 && marker == 1) return 97;
+  return -1;
+}
+
+bool InBookHotspot() {
+  const MapHotspot& h = kMapBHotspotTable[0];
+  return g_mouseX >= h.x && g_mouseX <= h.x + h.width && g_mouseY >= h.y && g_mouseY <= h.y + h.height;
+}
+
+}  // namespace
+
+int CMapScene::SetupB(int menuBankEntry, int previous) {
+  // A bank that cannot be read leaves the map without its pictures; the rest is set up as usual.
+  const int loaded = menuBank.Load(menuBankEntry);
+  if (loaded < 0) return loaded;
+
+  for (int i = 0; i < 10; ++i) activated[i] = glow[i] = 0.0f;
+  // The save block is range-checked on load, but a slot out of range must not index the arrays.
+  const int mode = g_saveBlock[SaveSlot::GameMode];
+  const int shape = g_saveBlock[SaveSlot::ShapeChoice];
+  if (mode >= 0 && mode < 3) {
+    activated[kMapBButtonFirstMode + mode] = 1.0f;
+    glow[kMapBButtonFirstMode + mode] = -1.0f;
+  }
+  if (shape >= 0 && shape < 3) {
+    activated[kMapBButtonFirstShape + shape] = 1.0f;
+    glow[kMapBButtonFirstShape + shape] = -1.0f;
+  }
+  bookState = kBookClosed;
+  bookTimer = 0.0f;
+
+  SetStringText(47, FormatWide(u"%d", g_saveBlock[SaveSlot::Score]));
+  int chapter = 1, kind = -1;
+  const int level = LevelPosition(chapter, kind);
+  eventDue = kind >= 0 ? 1 : 0;
+  if (kind < 0)
+    SetStringText(48, FormatWide(u"%s %d", GetGameString(69).text, level + 1));
+  else
+    SetStringText(48, FormatWide(u"%s %d - %d", GetGameString(164).text, chapter, kind + 1));
+
+  g_mapEntryMode = previous == 4 ? 1 : previous == 6 ? 2 : 0;
+  stationText = kFirstStationText + g_saveBlock[SaveSlot::Level] / 3;
+  return loaded;
+}
+
+void CMapScene::UpdateB(float dt, float /*time*/) {
+  // An open window (a hint, a dialogue, the options) holds the whole map still.
+  if (!g_interfaceManager.windows.empty()) return;
+
+  if (g_saveBlock[SaveSlot::Level] == 2) ShowHint(62, 0, 1);
+  UpdateEntryB();
+  UpdateBook(dt);
+  UpdateAmbientB();
+  UpdateButtons(dt);
+  UpdateHotspotTooltips();
+  UpdateBackAndPlayB();
+  if (g_leftButton == 1) OnLeftPressB();
+}
+
+void CMapScene::UpdateEntryB() {
+  const int level = g_saveBlock[SaveSlot::Level];
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+  if (g_mapEntryMode == 1) {
+    // Back from a won level: its dialogue, and the station just reached celebrates and the book
+    // opens on its text.
+    int chapter = 1, kind = -1;
+    LevelPosition(chapter, kind);
+    const int dialogue = DialogueAfterPlay(level, kind);
+    if (dialogue >= 0) g_interfaceManager.OpenDialogueOnce(dialogue);
+    const int station = (level / 3 - 1) % 8 + (marker > 1 ? 4 : 0);
+    if (level % 3 == 0 && level > 0 && station >= 0) {
+      PlaySound(kSoundStation);
+      const POINT p = StationPosition(station);
+      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      g_effectsManager.BurstStar(x, y, 0xFFFFFFFF, kEffectsLayerBackAdditive);
+      g_effectsManager.BurstFirework(x, y, kEffectsLayerBackAdditive);
+      bookState = kBookLifting;
+      if (level == 6) g_interfaceManager.OpenDialogueOnce(77);
+    }
+    g_mapEntryMode = 0;
+  } else if (g_mapEntryMode == 2) {
+    // Back from a chapter scene: a new game's book opens by itself; a new chapter is greeted
+    // with a rising line of stars.
+    if (level == 0) bookState = kBookLifting;
+    const int dialogue = DialogueAfterScene(level, marker);
+    if (dialogue >= 0) g_interfaceManager.OpenDialogueOnce(dialogue);
+    if (level > 0 && marker == -1) {
+      PlaySound(kSoundNewChapter);
+      for (int i = 0; i < 6; ++i) {
+        const float u = Random(-20.0f, 20.0f), v = Random(-20.0f, 20.0f);
+        g_effectsManager.BurstStar(250.0f + 50.0f * i + u, 420.0f - 45.0f * i + v, 0xFFFFFFFF,
+                                   kEffectsLayerBackAdditive);
+      }
+    }
+    g_mapEntryMode = 0;
+  }
+}
+
+void CMapScene::UpdateBook(float dt) {
+  if (bookState > kBookClosed)
+    bookTimer += dt;
+  else if (bookState < kBookClosed)
+    bookTimer -= dt;
+
+  switch (bookState) {
+    case kBookClosed:
+      // The hovered book rocks; a press opens it.
+      if (InBookHotspot()) {
+        bookTimer = std::min(1.0f, bookTimer + 2.0f * dt);
+        if (g_leftButton == 1) {
+          PlaySound(kSoundClick);
+          bookState = kBookLifting;
+          bookTimer = 0.0f;
+          g_interfaceManager.ClearTooltip();
+        }
+      } else {
+        bookTimer = std::max(0.0f, bookTimer - 2.0f * dt);
+      }
+      break;
+    case kBookLifting:
+    case kBookTurning:
+    case kBookOpening:
+      if (bookState == kBookOpening && g_tick25ms) {
+        // Sparks run down the cover's edge as it swings open.
+        AddRisingSprite(kFxWisp, 690.0f, Random(90.0f, 490.0f), Random(10.0f, 30.0f), 0.6f,
+                        Random(0.4f, 0.8f), 0xFFFFFFFF);
+      }
+      if (bookTimer >= 1.0f) {
+        bookTimer = 0.0f;
+        ++bookState;
+      }
+      break;
+    case kBookOpen:
+      if (g_leftButton == 1) {
+        bookTimer = 1.0f;
+        bookState = kBookClosing1;
+      }
+      break;
+    case kBookClosing1:
+    case kBookClosing2:
+    case kBookClosing3:
+      if (bookTimer <= 0.0f) {
+        bookTimer = 1.0f;
+        ++bookState;
+        if (bookState == kBookClosed) {
+          bookTimer = 0.0f;
+          const int level = g_saveBlock[SaveSlot::Level];
+          if (level == 0) ShowHint(65, 0, 1);
+          if (level == 12) ShowHint(63, 0, 1);
+        }
+      }
+      break;
+    default:
+      // A state outside the book's steps closes the book.
+      bookState = kBookClosed;
+      bookTimer = 0.0f;
+      break;
+  }
+}
+
+void CMapScene::UpdateAmbientB() {
+  if (g_tick1s) {
+    // Wisps rising from the lantern at the foot of the map.
+    AddRisingSprite(kFxWisp, 380.0f + Random(-40.0f, 40.0f), 470.0f, Random(30.0f, 50.0f), 3.0f,
+                    Random(0.6f, 1.0f), 0xCCFFFFFF);
+    if (std::rand() % 1000 < 500)
+      AddRisingSprite(kFxWisp, 380.0f + Random(-40.0f, 40.0f), 470.0f, Random(30.0f, 50.0f), 3.0f,
+                      Random(0.6f, 1.0f), 0xCCFFFFFF);
+  }
+  if (g_tick50ms) {
+    if (std::rand() % 1000 < 600) {
+      // A faint mote drifting over the land.
+      const float position[2] = {Random(170.0f, 425.0f), Random(50.0f, 256.0f)};
+      const float velocity[2] = {Random(-5.0f, 5.0f), Random(-5.0f, 5.0f)};
+      g_effectsManager.AddSprite(kFxMote, false, 0, position, nullptr, velocity, 2.0f, Random(0.3f, 0.6f),
+                                 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0x66FFFFFF, kEffectsLayerBackAdditive);
+    }
+    const bool small = std::rand() % 1000 < 500;
+    AddRisingSprite(small ? kFxMoteSmall : kFxMote, 380.0f + Random(-40.0f, 40.0f),
+                    470.0f - Random(0.0f, 40.0f), Random(20.0f, 40.0f), 1.5f, Random(0.3f, 0.6f),
+                    small ? 0x66FFFFFF : 0x44FFFFFF);
+  }
+}
+
+void CMapScene::UpdateBackAndPlayB() {
+  if (activated[kMapBButtonBack] && glow[kMapBButtonBack] <= -1.0f) {
+    SaveProgress();
+    BeginTransition(3, 0, 0, kTransitionZoom);
+  }
+  if (activated[kMapBButtonPlay] && glow[kMapBButtonPlay] <= -1.0f) {
+    int chapter = 1, kind = -1;
+    LevelPosition(chapter, kind);
+    const int level = g_saveBlock[SaveSlot::Level];
+    const int marker = g_saveBlock[SaveSlot::SceneMarker];
+    if (level % 24 == 0 && marker == -1)
+      BeginTransition(6, 4 * chapter + 2, -1, kTransitionPage);
+    else if (level % 24 == 0 && marker == 2)
+      BeginTransition(6, 4 * chapter + 3, 2, kTransitionPage);
+    else if (level % 24 == 12 && marker < 2)
+      BeginTransition(6, 4 * chapter + 3, marker, kTransitionPage);
+    else
+      BeginTransition(4, level, 0, kTransitionPage);
+  }
+}
+
+void CMapScene::OnLeftPressB() {
+  for (int i = 0; i < kMapBButtons; ++i) {
+    float cx = 0, cy = 0, r = 0;
+    if (!ButtonCircle(i, cx, cy, r)) continue;
+    const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
+    if (dx * dx + dy * dy > r * r) continue;
+    PlaySound(kSoundClick);
+    if (i >= kMapBButtonFirstShape) {
+      for (int s = kMapBButtonFirstShape; s < kMapBButtons; ++s) activated[s] = 0.0f;
+      g_saveBlock[SaveSlot::ShapeChoice] = i - kMapBButtonFirstShape;
+    } else if (i >= kMapBButtonFirstMode && i < kMapBButtonPlay) {
+      for (int m = kMapBButtonFirstMode; m < kMapBButtonPlay; ++m) activated[m] = 0.0f;
+      g_saveBlock[SaveSlot::GameMode] = i - kMapBButtonFirstMode;
+    } else {
+      g_interfaceManager.ClearTooltip();
+    }
+    activated[i] = 1.0f;
+  }
+}

@@ -1,0 +1,241 @@
+// Game B's chapter map drawn through the OpenGL device with game B's built content, read back
+// from the back buffer (headless: SDL's offscreen driver with Mesa): the map with its closed book,
+// and the book open over the darkened map. Each frame is also written as a PNG into the build
+// folder ("screenshots/") for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/effects_manager.h"
+#include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/edition.h"
+#include "engine/globals.h"
+#include "engine/mesh_manager.h"
+#include "engine/save_block.h"
+#include "engine/shared_sprite.h"
+#include "engine/string_table.h"
+#include "engine/texture_manager.h"
+#include "engine/transitions.h"
+#include "game_b/mesh_instance.h"
+#include "platform/d3dx9.h"
+#include "platform/winfile.h"
+#include "scenes/back.h"
+#include "scenes/map_scene.h"
+#include "scratch_dir.h"
+#include "tests/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
+constexpr D3DCOLOR kBackground = 0xFF183050;
+
+void SetFolder(WCHAR* dst, const std::string& s) {
+  const std::u16string w = FromUtf8(s);
+  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
+  std::copy(w.begin(), w.end(), dst);
+  dst[w.size()] = 0;
+}
+
+int Brightness(D3DCOLOR c) {
+  return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+}
+
+class MapSceneBScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetEdition(kOltavaEdition);
+    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
+    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    savedSprite_ = g_pSprite;
+    savedPages_[0] = g_pageMeshA;
+    savedPages_[1] = g_pageMeshB;
+    savedPages_[2] = g_pageOverlayMesh;
+    savedPages_[3] = g_pageTexture;
+    savedPages_[4] = g_pageOverlayTexture;
+    if (!fs::exists(kGameFolder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    const fs::path scratch = ScratchDir("map_scene_b_screenshot");
+    fs::create_directories(scratch);
+    SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(nullptr, d3d_);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
+    g_pSprite = sprite_;
+    ASSERT_TRUE(LoadStringTable());
+    const int fontEntries[4][2] = {{35, 34}, {36, 37}, {38, 39}, {40, 41}};
+    for (int i = 0; i < 4; ++i) {
+      g_fonts[i].OnCreateDevice(dev_);
+      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
+    }
+    ResetRenderGlobals();
+    ResetScreenQuad();
+    savedProjection_ = g_projectionMatrix;
+    D3DXMatrixOrthoOffCenterLH(&g_projectionMatrix, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
+    SetSharedRenderStates(dev_);
+    g_effectsManager.OnCreateDevice(dev_);
+    ASSERT_EQ(0, g_effectsManager.LoadMedia(32));
+
+    // The book's meshes and textures, as the loading screen registers them.
+    ASSERT_EQ(0, g_meshManager.Count());
+    g_meshManager.OnCreateDevice(dev_);
+    g_textureManager.OnCreateDevice(dev_);
+    CMeshInstance::SetSources(&g_meshManager, &g_textureManager);
+    CMeshInstance::SetDevice(dev_);
+    g_meshManager.FindOrAdd(u"media.sfp", 48, g_pageMeshB);
+    g_meshManager.FindOrAdd(u"media.sfp", 49, g_pageMeshA);
+    g_meshManager.FindOrAdd(u"media.sfp", 51, g_pageOverlayMesh);
+    g_meshManager.CreateAllBuffers();
+    g_textureManager.AddTexture(u"media.sfp", 1, D3DFMT_A8R8G8B8, g_pageTexture);
+    g_textureManager.AddTexture(u"media.sfp", 2, D3DFMT_A8R8G8B8, g_pageOverlayTexture);
+
+    std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+    for (int d = SaveSlot::DialogueShown; d <= SaveSlot::DialogueShownLast; ++d) g_saveBlock[d] = 1;
+    g_saveBlock[SaveSlot::Level] = 14;
+    g_saveBlock[SaveSlot::SceneMarker] = 2;
+    g_saveBlock[SaveSlot::Score] = 23456;
+    g_back.OnCreateDevice(dev_, nullptr);
+    ASSERT_EQ(0, g_back.SetState(CBack::INGAME, 0, 14));
+    scene_.OnCreateDevice(dev_, nullptr);
+    ASSERT_EQ(0, scene_.Setup(23, 3));
+    ready_ = true;
+  }
+
+  void TearDown() override {
+    if (ready_) {
+      scene_.OnDestroyDevice();
+      g_back.ReleaseResources();
+      g_back.OnDestroyDevice();
+      g_effectsManager.Clear();
+    }
+    if (dev_) {
+      g_meshManager.OnDestroyDevice();
+      g_textureManager.ReleaseAll();
+      g_textureManager.OnDestroyDevice();
+      CMeshInstance::SetSources(nullptr, nullptr);
+      CMeshInstance::SetDevice(nullptr);
+      g_effectsManager.OnDestroyDevice();
+      g_effectsManager.OnCreateDevice(nullptr);
+      for (int i = 0; i < 4; ++i) g_fonts[i].OnDestroyDevice();
+      FreeStringTable();
+    }
+    g_pSprite = savedSprite_;
+    g_projectionMatrix = savedProjection_;
+    if (sprite_) sprite_->Release();
+    if (dev_) {
+      EXPECT_EQ(0u, dev_->Release());
+    }
+    if (d3d_) d3d_->Release();
+    g_pageMeshA = savedPages_[0];
+    g_pageMeshB = savedPages_[1];
+    g_pageOverlayMesh = savedPages_[2];
+    g_pageTexture = savedPages_[3];
+    g_pageOverlayTexture = savedPages_[4];
+    ResetTransitionGlobals();
+    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
+    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+    SetEdition(kBrakmereEdition);
+  }
+
+  // One frame of the chapter map as the shell draws it.
+  std::vector<D3DCOLOR> Frame(float time) {
+    D3DXMATRIX id, proj;
+    D3DXMatrixIdentity(&id);
+    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
+    dev_->SetTransform(D3DTS_WORLD, &id);
+    dev_->SetTransform(D3DTS_VIEW, &id);
+    dev_->SetTransform(D3DTS_PROJECTION, &proj);
+    dev_->SetMaterial(&g_material);
+    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
+    dev_->BeginScene();
+    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
+    scene_.Render(0.0f, time, false);
+    sprite_->End();
+    dev_->EndScene();
+    std::vector<D3DCOLOR> out;
+    IDirect3DSurface9* bb = nullptr;
+    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
+    D3DLOCKED_RECT lr{};
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+      out.resize(800 * 600);
+      for (int y = 0; y < 600; ++y)
+        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
+                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
+      bb->UnlockRect();
+    }
+    bb->Release();
+    return out;
+  }
+
+  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
+    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)];
+  }
+  // Mean brightness (0 to 765) of a region.
+  static int MeanBrightness(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1) {
+    long sum = 0, n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++n) sum += Brightness(At(frame, x, y));
+    return n ? static_cast<int>(sum / n) : 0;
+  }
+  static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
+    EXPECT_TRUE(
+        testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+  }
+
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* dev_ = nullptr;
+  ID3DXSprite* sprite_ = nullptr;
+  CMapScene scene_;
+  bool ready_ = false;
+
+ private:
+  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
+  std::int32_t savedBlock_[kSaveBlockCapacity];
+  ID3DXSprite* savedSprite_ = nullptr;
+  int savedPages_[5] = {};
+  D3DXMATRIX savedProjection_{};
+};
+
+TEST_F(MapSceneBScreenshot, ClosedBookInTheCornerAndOpenBookOverTheDarkenedMap) {
+  const std::vector<D3DCOLOR> closed = Frame(0.0f);
+  ASSERT_EQ(closed.size(), 800u * 600u);
+  Save(closed, "oltava_map_closed.png");
+  // The map fills the screen; the closed book's leather lies in its corner.
+  EXPECT_NE(At(closed, 300, 300), kBackground);
+  const D3DCOLOR leather = At(closed, 700, 380);
+  EXPECT_GT((leather >> 16) & 0xFF, (leather & 0xFF) + 20) << std::hex << leather;  // red-brown
+
+  scene_.bookState = kBookOpen;
+  scene_.bookTimer = 0.0f;
+  const std::vector<D3DCOLOR> open = Frame(0.0f);
+  ASSERT_EQ(open.size(), 800u * 600u);
+  Save(open, "oltava_map_open.png");
+  // The open book covers the map; its page carries the station's dark text.
+  EXPECT_NE(MeanBrightness(open, 40, 40, 380, 560), MeanBrightness(closed, 40, 40, 380, 560));
+  int dark = 0;
+  for (int y = 155; y < 465; ++y)
+    for (int x = 440; x < 700; ++x) dark += Brightness(At(open, x, y)) < 150 ? 1 : 0;
+  EXPECT_GT(dark, 200);
+}
+
+}  // namespace
