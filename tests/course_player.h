@@ -21,6 +21,7 @@
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "tests/course_driver.h"
+#include "tests/move_chooser.h"
 
 namespace course {
 
@@ -100,6 +101,17 @@ class Player {
            !UiDimming();
   }
 
+  // Every playable cell holds a fully grown piece, and no text floats over the board.
+  static bool BoardShown() {
+    const CBoard& b = g_board;
+    for (int x = 0; x < b.columns; ++x)
+      for (int y = 0; y < b.rows; ++y) {
+        const BoardCell& c = b.cells[x][y];
+        if (c.playable && (!c.piece || c.piece->entryScale < 1)) return false;
+      }
+    return !g_board.FindEvent(Text) && !g_board.FindEvent(BigText);
+  }
+
   // The middle of the screen area that the board's own hit test maps onto cell (x, y).
   static std::array<int, 2> CellScreen(int x, int y) {
     const CBoard& b = g_board;
@@ -148,111 +160,24 @@ class Player {
     return false;
   }
 
-  // A piece the player can take in a group or chain: at rest and fully shown.
-  static const Piece* Free(int x, int y) {
-    const BoardCell* c = g_board.CellAt(x, y);
-    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
-      return nullptr;
-    return c->piece;
-  }
-
-  // What clearing a cell is worth: its layers, and the cells under the goal piece.
-  static int Worth(std::array<int, 2> c) {
-    const CBoard& b = g_board;
-    int w = 0;
-    if (b.cells[c[0]][c[1]].kind > 1) w += 100;
-    if (b.goalShown && c[0] == b.goalColumn) {
-      for (int y = 0; y < c[1]; ++y) {
-        const Piece* p = g_board.PieceAt(c[0], y);
-        if (p && p->type == PieceTypes().goal) w += 50;
-      }
-    }
-    return w;
-  }
-
-  static std::vector<std::array<int, 2>> Neighbours(std::array<int, 2> c) {
-    int n = 0;
-    const NeighbourStep* t = g_board.NeighbourTable(c[0], n);
-    std::vector<std::array<int, 2>> out;
-    for (int i = 0; t && i < n; ++i) out.push_back({c[0] + t[i].dx, c[1] + t[i].dy});
-    return out;
-  }
-
-  // Group and Chain modes: the group or chain of three that clears the most layers (and frees the
-  // goal's way); empty when there is none.
-  static std::vector<std::array<int, 2>> BestGroupOrChain() {
-    const CBoard& b = g_board;
-    std::vector<std::array<int, 2>> best;
-    int bestScore = -1;
-    for (int x = 0; x < b.columns; ++x) {
-      for (int y = 0; y < b.rows; ++y) {
-        const Piece* p = Free(x, y);
-        if (!p || !IsMatchableType(p->type)) continue;
-        if (b.mode == Group) {
-          if (!IsColourType(p->type)) continue;
-          std::vector<std::array<int, 2>> group = {{x, y}};
-          std::vector<std::vector<bool>> seen(b.columns, std::vector<bool>(b.rows, false));
-          seen[x][y] = true;
-          for (std::size_t i = 0; i < group.size(); ++i) {
-            for (const auto& n : Neighbours(group[i])) {
-              const Piece* q = Free(n[0], n[1]);
-              if (!q || seen[n[0]][n[1]] || q->type != p->type) continue;
-              seen[n[0]][n[1]] = true;
-              group.push_back(n);
-            }
-          }
-          if (group.size() < 3) continue;
-          int score = static_cast<int>(group.size());
-          for (const auto& c : group) score += Worth(c);
-          if (score > bestScore) {
-            bestScore = score;
-            best = {{x, y}};
-          }
-        } else {
-          auto joins = [](int last, int t) {
-            return t == last || t == PieceTypes().wildcard ||
-                   (last == PieceTypes().wildcard && t <= PieceTypes().wildcard);
-          };
-          std::vector<std::array<int, 2>> around;
-          for (const auto& n : Neighbours({x, y})) {
-            const Piece* q = Free(n[0], n[1]);
-            if (q && IsMatchableType(q->type)) around.push_back(n);
-          }
-          for (const auto& first : around) {
-            for (const auto& last : around) {
-              if (first == last) continue;
-              const int t0 = g_board.PieceAt(first[0], first[1])->type;
-              const int t2 = g_board.PieceAt(last[0], last[1])->type;
-              if (!joins(t0, p->type) || !joins(p->type, t2)) continue;
-              const int score = 3 + Worth(first) + Worth({x, y}) + Worth(last);
-              if (score > bestScore) {
-                bestScore = score;
-                best = {first, {x, y}, last};
-              }
-            }
-          }
-        }
-      }
-    }
-    return best;
-  }
-
-  // One move of the player as a mouse path in cells; empty when the search found none.
+  // One move of the player as a mouse path in cells; empty when there is none. Leaves powerUp_
+  // at the power-up to use instead, or -1.
   std::vector<std::array<int, 2>> ChooseMove() {
-    if (g_board.mode == Group || g_board.mode == Chain) {
-      std::vector<std::array<int, 2>> best = BestGroupOrChain();
-      if (!best.empty()) return best;
-    }
+    const player::MoveChooser chooser(g_board);
+    std::vector<std::array<int, 2>> path;
+    for (const player::Cell& c : chooser.ChooseMove()) path.push_back({c.x, c.y});
+    if (!path.empty()) return path;
+    // The board's own search may still see a move the chooser does not (or a charged power-up).
     int result = 0;
     const std::vector<std::array<int, 2>> marked = SearchMove(result);
-    if (result == 0 || marked.empty()) return {};
-    if (result < 0) {
-      powerUp_ = -result - 1;
+    if (result < 0) powerUp_ = -result - 1;
+    if (result <= 0 || marked.empty()) {
+      if (powerUp_ < 0) powerUp_ = chooser.FirstCharged();
       return {};
     }
     if (marked.size() == 1) return {marked[0]};
     if (g_board.mode == Swap || g_board.mode == Exchange) {
-      if (marked.size() >= 2 && Adjacent(marked[0], marked[1])) return {marked[0], marked[1]};
+      if (Adjacent(marked[0], marked[1])) return {marked[0], marked[1]};
       return {marked[0]};
     }
     if (g_board.mode == Group) return {marked[0]};
@@ -266,40 +191,28 @@ class Player {
     return {marked[0]};
   }
 
-  // Presses power-up i's button and, for the hammer and the bomb, clicks the cell most worth
+  // Presses power-up i's button and, for the hammer and the bomb, clicks the piece most worth
   // clearing.
   void UsePowerUp(int i) {
+    if (std::getenv("COURSE_DEBUG")) std::fprintf(stderr, "power-up %d\n", i);
     d_.Click(160 + 68 * i, 570);
     if (i != DestroyOne && i != BombPowerUp) {
       d_.Frame(5);
       return;
     }
-    std::array<int, 2> target{-1, -1};
-    int bestWorth = -1;
-    for (int x = 0; x < g_board.columns; ++x)
-      for (int y = 0; y < g_board.rows; ++y) {
-        const Piece* p = Free(x, y);
-        if (!p || p->type == PieceTypes().goal || p->type == PieceTypes().placeholder) continue;
-        if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
-        if (Worth({x, y}) > bestWorth) {
-          bestWorth = Worth({x, y});
-          target = {x, y};
-        }
-      }
-    if (target[0] >= 0) {
-      const auto at = CellScreen(target[0], target[1]);
+    const player::Cell target = player::MoveChooser(g_board).PowerUpTarget(i);
+    if (target.x >= 0) {
+      const auto at = CellScreen(target.x, target.y);
       d_.Click(at[0], at[1]);
     }
     d_.Frame(5);
   }
 
-  // True when it used a charged hammer or bomb on a cell that has layers left.
+  // True when it used a charged hammer or bomb on a piece worth clearing: one on a cell with layers
+  // left, or one under the goal piece.
   bool UseChargedOnLayers() {
-    bool layers = false;
-    for (int x = 0; x < g_board.columns && !layers; ++x)
-      for (int y = 0; y < g_board.rows && !layers; ++y)
-        if (g_board.cells[x][y].kind > 1 && Free(x, y)) layers = true;
-    if (!layers) return false;
+    const player::MoveChooser chooser(g_board);
+    if (!chooser.AnythingWorthClearing()) return false;
     for (int i : {DestroyOne, BombPowerUp}) {
       float threshold = 0;
       if (!ChargeThreshold(g_board.mode, i, threshold) || g_board.charges[i] < threshold) continue;
@@ -340,6 +253,7 @@ class Player {
         std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
                      g_board.layersRemaining);
       }
+      if (std::getenv("COURSE_DEBUG") && g_board.layersRemaining == 1 && moves % 20 == 0) DumpBoard();
       if (!move.empty()) {
         std::vector<std::array<int, 2>> path;
         for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));
@@ -356,6 +270,7 @@ class Player {
         UsePowerUp(powerUp_);
         continue;
       }
+      if (std::getenv("COURSE_DEBUG")) DumpBoard();
       d_.Frame();
     }
     if (movesOut) *movesOut = moves;
@@ -364,6 +279,31 @@ class Player {
                   std::to_string(moves) + " moves (layers left " + std::to_string(g_board.layersRemaining) +
                   ")");
     return true;
+  }
+
+  // Type, state and flags of every cell, for COURSE_DEBUG.
+  static void DumpBoard() {
+    const CBoard& b = g_board;
+    for (int y = 0; y < b.rows; ++y) {
+      for (int x = 0; x < b.columns; ++x) {
+        const BoardCell& c = b.cells[x][y];
+        if (!c.piece) {
+          std::fprintf(stderr, " %c-------", c.playable ? '.' : ' ');
+          continue;
+        }
+        const Piece& p = *c.piece;
+        std::fprintf(stderr, " %c%2d%d%d%d%d%c", c.playable ? 'p' : 'x', p.type, p.state, p.lock, p.frozen,
+                     c.kind, p.entryScale >= 1 ? 'e' : 'n');
+      }
+      std::fprintf(stderr, "\n");
+    }
+    int result = 0;
+    const auto marked = SearchMove(result);
+    std::fprintf(stderr,
+                 "goal shown %d column %d hint %d stable %d timer %.2f search %d marked %zu charges %.1f "
+                 "%.1f %.1f %.1f busy %d\n",
+                 b.goalShown, b.goalColumn, b.hintState, b.stable, b.hintTimer, result, marked.size(),
+                 b.charges[0], b.charges[1], b.charges[2], b.charges[3], b.busy);
   }
 
   // ---- Chapter scene ----

@@ -34,21 +34,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
 const fs::path kScreenshots = fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
-// Stages the course must reach on the current program.
-const char* const kRequiredStages[] = {"splashes",
-                                       "sepia intro",
-                                       "loading",
-                                       "main menu",
-                                       "new-profile window",
-                                       "profile created",
-                                       "timed-play question",
-                                       "intro comic",
-                                       "intro comic ended",
-                                       "first chapter scene",
-                                       "first chapter scene solved",
-                                       "level group loaded"};
-const char* const kRequiredFinalStages[] = {"main menu", "menu with the saved profile", "play to the map",
-                                            "last level chosen"};
 constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
 
 std::string ReadText(const fs::path& path) {
@@ -251,11 +236,12 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
                                        p.ClickMapButton(l.shapeButton) && p.ClickMapButton(0)))
         return;
       if (!stage(name + " loaded", p.WaitForState(4, 600))) return;
+      // The screenshot once the pieces have grown in and the intro's texts have gone.
       drv.Until([] { return course::Player::Ready(); }, 1500);
-      drv.Frame(50);
       p.DismissWindows();
+      drv.Until([] { return course::Player::Ready() && course::Player::BoardShown(); }, 600);
       drv.Screenshot(std::string("play_") + l.name);
-      if (!stage(name + " won", p.PlayLevel(8000))) return;
+      if (!stage(name + " won", p.PlayLevel(15000))) return;
       drv.Frame(20);
       drv.Screenshot(std::string("results_") + l.name);
       drv.Click(400, 300);
@@ -273,17 +259,10 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
     drv.Frame(100);
     stages.failure = "the program did not end after the quit button";
   });
-  const std::vector<std::string>& reached = stages.reached;
   const std::string& failure = stages.failure;
   const std::string path = stages.Path();
-  // The screens every build must pass through; the course goes on from there as far as the program
-  // allows, and where it stops is reported.
-  for (const char* must : kRequiredStages)
-    EXPECT_NE(reached.end(), std::find(reached.begin(), reached.end(), std::string(must)))
-        << must << " not reached\n"
-        << failure << "\nreached: " << path << "\nstates: " << Join(d.States());
-  EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3})) << Join(d.States());
-  if (!failure.empty()) GTEST_SKIP() << "the course stops at " << failure << "\nreached: " << path;
+  ASSERT_TRUE(failure.empty()) << "the course stops at " << failure << "\nreached: " << path
+                               << "\nstates: " << Join(d.States());
   EXPECT_EQ(0, code);
   EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3, 8, 6, 5, 4, 5, 4, 5, 4, 5, 3})) << Join(d.States());
 
@@ -291,7 +270,8 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
   EXPECT_TRUE(fs::exists(user_ / "settings.dat"));
   EXPECT_TRUE(fs::exists(user_ / "hs.dat"));
   EXPECT_TRUE(fs::exists(user_ / "users.dat"));
-  EXPECT_NE(std::string::npos, ReadText(user_ / "users.dat").find("Tester"));
+  // users.dat is UTF-16 (little-endian) text.
+  EXPECT_NE(std::string::npos, ReadText(user_ / "users.dat").find(std::string("T\0e\0s\0t\0e\0r\0", 12)));
   const std::vector<std::int32_t> save = ReadSave(user_ / "Tester.sav");
   ASSERT_EQ(200u, save.size());
   EXPECT_EQ(3, save[SaveSlot::Level]);
@@ -354,7 +334,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600)))
       return;
     drv.Frame(150);
-    if (!stage("last level won", p.PlayLevel(8000))) return;
+    if (!stage("last level won", p.PlayLevel(15000))) return;
     drv.Click(400, 300);
     if (!stage("last level recorded", p.WaitForState(5, 600))) return;
     drv.Frame(60);
@@ -384,6 +364,14 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     drv.Screenshot("high_scores");
     if (!stage("high scores shown", UiIsWindowOpen(7) || (p.Fail("no high-score window"), false))) return;
     if (!stage("high scores closed", p.ClickControl(31))) return;
+    // A completed game is congratulated with a hint window at the menu's next whole second.
+    drv.Until([] { return !UiIsWindowOpen(7); }, 100);
+    if (!stage("completed-game hint", drv.Until([] { return UiDimming(); }, 100) ||
+                                          (p.Fail("no hint window for the completed game"), false)))
+      return;
+    drv.Frame(20);
+    drv.Screenshot("completed_hint");
+    if (!stage("completed-game hint closed", p.DismissWindows())) return;
     drv.Frame(30);
     if (!stage("quit question",
                p.DismissWindows() && p.ClickMenuItem(3) && drv.Until([] { return UiIsWindowOpen(8); }, 100)))
@@ -393,14 +381,8 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     drv.Frame(100);
     stages.failure = "the program did not end after the quit button";
   });
-  EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3, 5, 4})) << Join(d.States());
-  for (const char* must : kRequiredFinalStages)
-    EXPECT_NE(stages.reached.end(),
-              std::find(stages.reached.begin(), stages.reached.end(), std::string(must)))
-        << must << " not reached\n"
-        << stages.failure << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
-  if (!stages.failure.empty())
-    GTEST_SKIP() << "the course stops at " << stages.failure << "\nreached: " << stages.Path();
+  ASSERT_TRUE(stages.failure.empty()) << "the course stops at " << stages.failure
+                                      << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
   EXPECT_EQ(0, code);
   EXPECT_TRUE(Passes(d.States(), {3, 5, 4, 5, 6, 8, 7, 3})) << Join(d.States());
   const std::vector<std::int32_t> save = ReadSave(user_ / "Tester.sav");

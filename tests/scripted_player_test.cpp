@@ -20,16 +20,15 @@
 #include "engine/transitions.h"
 #include "platform/winfile.h"
 #include "tests/board_fixture.h"
+#include "tests/move_chooser.h"
 
 namespace {
 
-struct Cell {
-  int x, y;
-};
+using player::Cell;
 
 class ScriptedPlayer {
  public:
-  explicit ScriptedPlayer(CBoard& b) : b_(b) {}
+  explicit ScriptedPlayer(CBoard& b) : b_(b), chooser_(b) {}
 
   // One frame with the left button in `button`; the tick flags follow a 20 ms frame.
   void Frame(int button) {
@@ -82,207 +81,37 @@ class ScriptedPlayer {
            b_.activePowerUp == -1 && !b_.FindEvent(EventTypes().swap) && !b_.FindEvent(EventTypes().exchange);
   }
 
-  // What a cell is worth to the player: layers to clear, and cells under the goal piece.
-  int Worth(Cell c) const {
-    int w = 0;
-    if (b_.cells[c.x][c.y].kind > 1) w += 100;
-    if (b_.goalShown && c.x == b_.goalColumn) {
-      for (int y = 0; y < c.y; ++y) {
-        const Piece* p = b_.PieceAt(c.x, y);
-        if (p && p->type == PieceTypes().goal) w += 50;
-      }
+  bool Charged(int i) const {
+    float threshold = 0;
+    return ChargeThreshold(b_.mode, i, threshold) && b_.charges[i] >= threshold;
+  }
+
+  // Presses power-up i's button and, for one that needs a target, clicks the piece the player most
+  // wants gone. False when it has no target.
+  bool UsePowerUp(int i) {
+    // The button's click circle: game B's is the one that shows its tooltip.
+    g_mouseX = (Edition().isGameB ? 150 : 160) + 68 * i;
+    g_mouseY = Edition().isGameB ? 574 : 570;
+    Frame(1);
+    Frame(0);
+    if (i == DestroyOne || i == BombPowerUp) {
+      const Cell target = chooser_.PowerUpTarget(i);
+      if (target.x < 0) return false;
+      Gesture({target});
     }
-    return w;
+    ++powerUps_;
+    return true;
   }
 
-  const Piece* Free(int x, int y) const {
-    const BoardCell* c = b_.CellAt(x, y);
-    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
-      return nullptr;
-    return c->piece;
-  }
-
-  std::vector<Cell> Neighbours(Cell c) const {
-    int n = 0;
-    const NeighbourStep* t = b_.NeighbourTable(c.x, n);
-    std::vector<Cell> out;
-    for (int i = 0; i < n; ++i) out.push_back({c.x + t[i].dx, c.y + t[i].dy});
-    return out;
-  }
-
-  // The best move as a mouse path; empty when there is none.
-  std::vector<Cell> ChooseMove() const {
-    std::vector<Cell> best;
-    int bestScore = -1;
-    for (int x = 0; x < b_.columns; ++x) {
-      for (int y = 0; y < b_.rows; ++y) {
-        const Piece* p = Free(x, y);
-        if (!p) continue;
-        if (IsFiredSpecialType(p->type)) {
-          const int score = 40 + Worth({x, y});
-          if (score > bestScore) {
-            bestScore = score;
-            best = {{x, y}};
-          }
-          continue;
-        }
-        if (!IsMatchableType(p->type)) continue;
-        if (b_.mode == Group) {
-          if (!IsColourType(p->type)) continue;
-          // The group through (x, y).
-          std::vector<Cell> group = {{x, y}};
-          std::vector<std::vector<bool>> seen(b_.columns, std::vector<bool>(b_.rows, false));
-          seen[x][y] = true;
-          for (size_t i = 0; i < group.size(); ++i) {
-            for (Cell n : Neighbours(group[i])) {
-              const Piece* q = Free(n.x, n.y);
-              if (!q || seen[n.x][n.y] || q->type != p->type) continue;
-              seen[n.x][n.y] = true;
-              group.push_back(n);
-            }
-          }
-          if (group.size() < 3) continue;
-          int score = static_cast<int>(group.size());
-          for (Cell c : group) score += Worth(c);
-          if (score > bestScore) {
-            bestScore = score;
-            best = {{x, y}};
-          }
-        } else {
-          // A chain of three through (x, y) as its middle; a wildcard joins any colour.
-          auto joins = [](int last, int t) {
-            return t == last || t == PieceTypes().wildcard ||
-                   (last == PieceTypes().wildcard && t <= PieceTypes().wildcard);
-          };
-          std::vector<Cell> around;
-          for (Cell n : Neighbours({x, y})) {
-            const Piece* q = Free(n.x, n.y);
-            if (q && IsMatchableType(q->type)) around.push_back(n);
-          }
-          for (Cell first : around) {
-            for (Cell last : around) {
-              if (first.x == last.x && first.y == last.y) continue;
-              const int t0 = b_.PieceAt(first.x, first.y)->type, t2 = b_.PieceAt(last.x, last.y)->type;
-              if (!joins(t0, p->type) || !joins(p->type, t2)) continue;
-              const int score = 3 + Worth(first) + Worth({x, y}) + Worth(last);
-              if (score > bestScore) {
-                bestScore = score;
-                best = {first, {x, y}, last};
-              }
-            }
-          }
-        }
-      }
+  // A charged hammer or bomb goes to a piece worth clearing (layers, or the goal's way); when there
+  // is no move, any charged power-up. False when none is used.
+  bool UseChargedPowerUp(bool noMove) {
+    if (chooser_.AnythingWorthClearing()) {
+      for (int i : {DestroyOne, BombPowerUp})
+        if (Charged(i)) return UsePowerUp(i);
     }
-    return best;
-  }
-
-  // A colour piece the player may swap or exchange: at rest, neither locked nor frozen.
-  const Piece* Movable(int x, int y) const {
-    const Piece* p = Free(x, y);
-    return p && IsColourType(p->type) && p->lock == 0 && !p->frozen ? p : nullptr;
-  }
-
-  // The cells of the runs of three or more through c if it held `type`, the cells in `moved`
-  // holding the types the move gives them; c itself counts once. Empty when no line reaches 3.
-  std::vector<Cell> RunsThrough(Cell c, int type, const std::vector<std::pair<Cell, int>>& moved) const {
-    auto typeAt = [&](int x, int y) {
-      for (const auto& [m, t] : moved)
-        if (m.x == x && m.y == y) return t;
-      const Piece* p = b_.PieceAt(x, y);
-      return p ? p->type : -1;
-    };
-    const int(*lines)[2] = b_.shape == Hex ? kHexLines : kRectLines;
-    const int lineCount = b_.shape == Hex ? 3 : 2;
-    std::vector<Cell> out;
-    for (int l = 0; l < lineCount; ++l) {
-      std::vector<Cell> line;
-      for (int side = 0; side < 2; ++side) {
-        Cell at = c;
-        for (;;) {
-          int n = 0;
-          const NeighbourStep* t = b_.NeighbourTable(at.x, n);
-          at = {at.x + t[lines[l][side]].dx, at.y + t[lines[l][side]].dy};
-          if (!b_.InGrid(at.x, at.y) || typeAt(at.x, at.y) != type) break;
-          line.push_back(at);
-        }
-      }
-      if (line.size() + 1 >= 3) out.insert(out.end(), line.begin(), line.end());
-    }
-    if (!out.empty()) out.push_back(c);
-    return out;
-  }
-
-  // The best swap (two neighbours, as a press on the first and a drag to the second) or exchange
-  // (a press on the piece that takes the held piece's place); empty when there is none.
-  std::vector<Cell> ChooseSwapOrExchange() const {
-    std::vector<Cell> best;
-    int bestScore = -1;
-    auto consider = [&](const std::vector<Cell>& runs, const std::vector<Cell>& move) {
-      if (runs.empty()) return;
-      int score = static_cast<int>(runs.size());
-      for (Cell c : runs) score += Worth(c);
-      if (score > bestScore) {
-        bestScore = score;
-        best = move;
-      }
-    };
-    for (int x = 0; x < b_.columns; ++x) {
-      for (int y = 0; y < b_.rows; ++y) {
-        const Piece* p = Movable(x, y);
-        if (!p) continue;
-        const Cell a{x, y};
-        if (b_.mode == Exchange) {
-          const int held = b_.heldPiece.type;
-          if (p->type != held) consider(RunsThrough(a, held, {{a, held}}), {a});
-          continue;
-        }
-        for (Cell n : Neighbours(a)) {
-          const Piece* q = Movable(n.x, n.y);
-          if (!q || q->type == p->type) continue;
-          const std::vector<std::pair<Cell, int>> moved = {{a, q->type}, {n, p->type}};
-          std::vector<Cell> runs = RunsThrough(a, q->type, moved);
-          const std::vector<Cell> second = RunsThrough(n, p->type, moved);
-          runs.insert(runs.end(), second.begin(), second.end());
-          consider(runs, {a, n});
-        }
-      }
-    }
-    return best;
-  }
-
-  // Presses the button of a charged power-up and, for one that needs a target, clicks the piece
-  // the player most wants gone. False when none is charged.
-  bool UsePowerUp() {
-    for (int i = 0; i < kPowerUpCount; ++i) {
-      float threshold = 0;
-      if (!ChargeThreshold(b_.mode, i, threshold) || b_.charges[i] < threshold) continue;
-      // The button's click circle: game B's is the one that shows its tooltip.
-      g_mouseX = (Edition().isGameB ? 150 : 160) + 68 * i;
-      g_mouseY = Edition().isGameB ? 574 : 570;
-      Frame(1);
-      Frame(0);
-      if (i == DestroyOne || i == BombPowerUp) {
-        Cell target{-1, -1};
-        int bestWorth = -1;
-        for (int x = 0; x < b_.columns; ++x) {
-          for (int y = 0; y < b_.rows; ++y) {
-            const Piece* p = Free(x, y);
-            if (!p || p->type == PieceTypes().goal || p->type == PieceTypes().placeholder) continue;
-            if (i == BombPowerUp && !IsMatchableType(p->type)) continue;
-            if (Worth({x, y}) > bestWorth) {
-              bestWorth = Worth({x, y});
-              target = {x, y};
-            }
-          }
-        }
-        if (target.x < 0) return false;
-        Gesture({target});
-      }
-      ++powerUps_;
-      return true;
-    }
-    return false;
+    const int i = chooser_.FirstCharged();
+    return noMove && i >= 0 && UsePowerUp(i);
   }
 
   // Plays until the results wait for their click (or the frame budget runs out).
@@ -290,24 +119,15 @@ class ScriptedPlayer {
     while (frame_ < maxFrames && !layerMismatch_) {
       if (b_.levelState == Results && b_.subState == 3) return;
       if (Ready()) {
-        if (b_.mode == Group || b_.mode == Chain) {
-          const std::vector<Cell> move = ChooseMove();
-          if (!move.empty()) {
-            ++moves_;
-            Gesture(move);
-            continue;
-          }
-          // No move: a charged power-up (the board suggests it rather than reshuffling).
-          if (UsePowerUp()) continue;
-        } else {
-          const std::vector<Cell> move = ChooseSwapOrExchange();
-          if (!move.empty()) {
-            ++moves_;
-            Gesture(move);
-            continue;
-          }
-          if (UsePowerUp()) continue;
+        if (UseChargedPowerUp(false)) continue;
+        const std::vector<Cell> move = chooser_.ChooseMove();
+        if (!move.empty()) {
+          ++moves_;
+          Gesture(move);
+          continue;
         }
+        // No move: a charged power-up (the board suggests it rather than reshuffling).
+        if (UseChargedPowerUp(true)) continue;
       }
       Frame(0);
     }
@@ -321,6 +141,7 @@ class ScriptedPlayer {
 
  private:
   CBoard& b_;
+  player::MoveChooser chooser_;
 };
 
 struct LevelCase {
@@ -363,21 +184,21 @@ void PlayAndLeave(CBoard& b, int mode, int shape, int level) {
   ScriptedPlayer player(b);
   player.PlayLevel(150000);
   ASSERT_FALSE(player.layerMismatch_);
-  if (b.HasGrid()) {
-    // The board where the player got stuck: type/state/kind per cell.
-    for (int y = 0; y < b.rows; ++y) {
-      std::string line;
-      for (int x = 0; x < b.columns; ++x) {
-        const Piece* p = b.PieceAt(x, y);
-        char buf[32];
-        snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
-        line += buf;
-      }
-      printf("%s\n", line.c_str());
+  // The board where the player got stuck: type/state/kind per cell.
+  std::string board;
+  for (int y = 0; b.HasGrid() && b.levelState != Results && y < b.rows; ++y) {
+    for (int x = 0; x < b.columns; ++x) {
+      const Piece* p = b.PieceAt(x, y);
+      char buf[32];
+      snprintf(buf, sizeof buf, "%2d/%d/%d ", p ? p->type : -1, p ? p->state : -1, b.cells[x][y].kind);
+      board += buf;
     }
+    board += "\n";
   }
+  if (std::getenv("PLAYER_DEBUG")) printf("frames %d moves %d\n", player.frame_, player.moves_);
   ASSERT_EQ(Results, b.levelState) << "after " << player.moves_ << " moves, state " << b.levelState
-                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy;
+                                   << ", layers left " << b.layersRemaining << ", busy " << b.busy << "\n"
+                                   << board;
   ASSERT_EQ(3, b.subState);
   EXPECT_GT(player.moves_, 0);
   EXPECT_FALSE(b.HasGrid()) << "the level's cells are freed for the results";
@@ -429,7 +250,7 @@ TEST_P(BuiltLevelPlayerTest, PlaysABuiltLevelToItsEnd) {
   const BuiltCase& c = GetParam();
   const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/brakmere/");
   ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
-  srand(23);
+  srand(std::getenv("PLAYER_SEED") ? std::atoi(std::getenv("PLAYER_SEED")) : 23);
   auto b = std::make_unique<CBoard>();
   ASSERT_EQ(0, b->LoadLevel(c.mode, c.shape, c.level));
   PlayAndLeave(*b, c.mode, c.shape, c.level);
@@ -478,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, OltavaBuiltLevelPlayerTest,
 INSTANTIATE_TEST_SUITE_P(Levels, BuiltLevelPlayerTest,
                          ::testing::Values(BuiltCase{Group, Rect, 0}, BuiltCase{Chain, Hex, 0},
                                            BuiltCase{Group, Hex, 4}, BuiltCase{Chain, Rect, 7},
-                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5}),
+                                           BuiltCase{Swap, Rect, 2}, BuiltCase{Exchange, Hex, 5},
+                                           BuiltCase{Group, Rect, 95}),
                          BuiltName);
 
 // Small levels with layers spread over them, each letter a colour (a to d), a digit the layers.
