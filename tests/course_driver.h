@@ -71,7 +71,9 @@ struct ProgramEnded {};
 class Driver {
  public:
   // gameFolder: the folder of the program file, holding Resources and Publishers.
-  explicit Driver(fs::path gameFolder) : gameFolder_(std::move(gameFolder)) {}
+  // program: the program file's name in that folder.
+  explicit Driver(fs::path gameFolder, std::string program = "brakmere")
+      : gameFolder_(std::move(gameFolder)), program_(std::move(program)) {}
 
   // ---- Running ----
 
@@ -84,7 +86,7 @@ class Driver {
     measure_ = measure;
     graceFrames_ = graceFrames;
     startWall_ = WallNs();
-    SetModuleFileNameForTests((gameFolder_ / "brakmere").string().c_str());
+    SetModuleFileNameForTests((gameFolder_ / program_).string().c_str());
     current_ = this;
     g_beforeFrameHook = &Driver::Hook;
     std::u16string line = commandLine;
@@ -310,6 +312,7 @@ class Driver {
   }
 
   fs::path gameFolder_;
+  std::string program_;
   fs::path screenshotDir_;
   std::function<void(Driver&)> script_;
   std::thread thread_;

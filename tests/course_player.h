@@ -1,4 +1,4 @@
-// What a player does on each screen of game A, through a course::Driver: menu items, interface
+// What a player does on each screen of either game, through a course::Driver: menu items, interface
 // buttons, the map's buttons, a level played with the board's own move search, and a chapter scene
 // solved piece by piece. Every function returns false (with a reason in `why`) when the screen does
 // not behave as a player expects. Shared by the course test and the frame-cost benchmark.
@@ -8,14 +8,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
 #include "board/board_event.h"
 #include "board/board_rules.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
 #include "engine/shell_links.h"
 #include "engine/transitions.h"
 #include "scenes/back.h"
@@ -58,8 +61,8 @@ class Player {
   bool DismissWindows(int maxClicks = 12) {
     for (int i = 0; i < maxClicks && UiDimming(); ++i) {
       d_.Frame(10);  // let it fade in before it takes clicks
-      if (g_interfaceManager.FindControl(kConfirmImageId)) {
-        ClickControl(kConfirmImageId);
+      if (g_interfaceManager.FindControl(GetInterfaceArt().confirmImageId)) {
+        ClickControl(GetInterfaceArt().confirmImageId);
       } else if (g_interfaceManager.FindControl(28)) {
         ClickControl(28);
       } else {
@@ -195,7 +198,10 @@ class Player {
   // clearing.
   void UsePowerUp(int i) {
     if (std::getenv("COURSE_DEBUG")) std::fprintf(stderr, "power-up %d\n", i);
-    d_.Click(160 + 68 * i, 570);
+    if (Edition().isGameB)
+      d_.Click(150 + 68 * i, 574);
+    else
+      d_.Click(160 + 68 * i, 570);
     if (i != DestroyOne && i != BombPowerUp) {
       d_.Frame(5);
       return;
@@ -223,8 +229,8 @@ class Player {
   }
 
   // Plays the loaded level until its results wait for the click, then clicks and waits for the
-  // chapter map.
-  bool PlayLevel(int maxFrames, int* movesOut = nullptr) {
+  // chapter map. afterMove, when given, runs after each move with the number of moves made.
+  bool PlayLevel(int maxFrames, int* movesOut = nullptr, const std::function<void(int)>& afterMove = {}) {
     if (!WaitForState(4, 600)) return false;
     int moves = 0;
     const int start = d_.FrameNumber();
@@ -264,6 +270,7 @@ class Player {
         }
         ++moves;
         d_.Frame(2);
+        if (afterMove) afterMove(moves);
         continue;
       }
       if (powerUp_ >= 0) {
@@ -358,7 +365,12 @@ class Player {
         for (int i = 0; i < g_back.itemCount && !acted; ++i) {
           int x = 0, y = 0;
           if (ItemKind(i) == 0 || ItemSlot(i) != k || !ItemClickable(i) || !ClickPoint(i, x, y)) continue;
-          if (g_back.selectedSlot != k) d_.Click(258 + 95 * k, 48);
+          if (g_back.selectedSlot != k) {
+            if (Edition().isGameB)
+              d_.Click(285 + 76 * k, 40);
+            else
+              d_.Click(258 + 95 * k, 48);
+          }
           d_.Click(x, y);
           acted = true;
         }
