@@ -173,6 +173,7 @@ TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {
     // The chapter map: the book opens by itself on the first station's text, a click closes it.
     drv.Frame(20);
     if (!stage("book opened", p.DismissWindows() && pb.WaitForOpenBook(600))) return;
+    EXPECT_EQ(209, g_mapScene.stationText) << "the first station's text";
     drv.Frame(40);
     shot("map_book");
     if (!stage("book closed", pb.CloseBook(600))) return;

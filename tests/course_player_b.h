@@ -20,8 +20,8 @@ class PlayerB {
   PlayerB(Driver& d, Player& p) : d_(d), p_(p) {}
 
   // Turns the comic's pages with a click each, once the page has faded in, until the comic hands
-  // over; `onPage` runs once on every page that fades in fully and waits for its click. False when it does
-  // not end in time.
+  // over; `onPage` runs once on every page that has faded in and waits for its click. False when
+  // the comic does not end in time.
   template <typename OnPage>
   bool ClickThroughComic(int maxFrames, OnPage onPage) {
     int lastPage = -1, fadedIn = -1;
