@@ -68,6 +68,37 @@ TEST_F(BackBTest, StatesLoadGameBsPicturesAndBanks) {
   EXPECT_EQ(g_back.records.size(), 12u);
 }
 
+// The sepia picture's area is game B's; only the first chapter's background carries the light
+// overlay (scale 2 at (160, 40)), and no chapter has game A's decorations.
+TEST_F(BackBTest, SepiaAreaAndTheFirstChaptersOverlay) {
+  ASSERT_EQ(g_back.SetState(CBack::SEPPIA, 0, 0), 0);
+  g_back.step = 1;
+  sprite_.Clear();
+  g_back.Render(0.0f);
+  const auto draws = sprite_.Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].src.left, 5);
+  EXPECT_EQ(draws[0].src.top, 40);
+  EXPECT_EQ(draws[0].src.right, 500);
+  EXPECT_EQ(draws[0].src.bottom, 330);
+  EXPECT_FLOAT_EQ(draws[0].position.x, 150.0f);
+  EXPECT_FLOAT_EQ(draws[0].position.y, 150.0f);
+
+  for (int level : {0, 30}) {
+    g_saveBlock[SaveSlot::Level] = level;
+    g_saveBlock[SaveSlot::SceneMarker] = 0;
+    ASSERT_EQ(g_back.SetState(CBack::INGAME, level, 0), 0);
+    sprite_.Clear();
+    g_back.Render(0.0f);
+    int overlays = 0;
+    for (const auto& c : sprite_.Draws())
+      overlays += c.transform._11 == 2.0f && c.transform._41 == 160.0f && c.transform._42 == 40.0f ? 1 : 0;
+    EXPECT_EQ(overlays, level == 0 ? 1 : 0) << "level " << level;
+    // The chapter picture and, for the first chapter, the overlay: nothing else.
+    EXPECT_EQ(sprite_.Draws().size(), level == 0 ? 2u : 1u);
+  }
+}
+
 // The menu makes its twelve sprites from random numbers drawn in a fixed order, lays the garland's
 // 6 x 3 grid with its still right-hand column, and draws the sprites under their transforms.
 TEST_F(BackBTest, MenuMakesTwelveFloatingSpritesAndTheGarland) {

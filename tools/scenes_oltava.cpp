@@ -2,7 +2,8 @@
 // game B's scenes need besides. Its scenes of variants -1 and 1 start with empty slots that each
 // counted item fills, so every fragment there gets a hidden counted twin that clears its bit
 // again: the fragment stays missing until it arrives. Game B also lays a light at (160, 40) over
-// its first chapter (animation 3 of the opening scene, animation 10 frame 0 of the chapter set).
+// its first chapter (animation 3 of the opening scene, animation 10 frame 0 of the chapter set),
+// and its first and third chapters' pictures show where their smoke and lights rise.
 // Pixel work: optimised in every build type (see canvas.cpp).
 #pragma GCC optimize("O2")
 #include "tools/art.h"
@@ -30,6 +31,42 @@ void AddFragmentTwins(BankBuilder& bank, int itemAnimation) {
   bank.SetAnimation(itemAnimation, frames);
 }
 
+// Game B's chapter pictures for the chapters whose smoke and lights rise from fixed places: the
+// first chapter's watchtower (smoke at (134, 209)), the third chapter's cottage chimney at
+// (165, 267), its mill chimney at (607, 185) and its lamp at (722, 65). Later stages are brighter.
+Canvas ChapterPictureB(int chapter, int stage, unsigned seed) {
+  const float light = 0.55f + 0.22f * static_cast<float>(stage);
+  const bool first = chapter == 1;
+  Canvas c =
+      Landscape(800, 600, Shade(first ? 0xFF203050 : 0xFF1A1030, light),
+                Shade(first ? 0xFF6080A0 : 0xFF5A4A8A, light), Shade(first ? 0xFF406040 : 0xFF2A4A3A, light),
+                seed + static_cast<unsigned>(chapter) * 10, true, true, first);
+  const std::uint32_t stone = Shade(0xFFB0A890, light), roof = Shade(0xFF7A3A2A, light);
+  if (first) {
+    // The watchtower on the left.
+    c.FillRect(118, 222, 40, 240, Canvas::Vertical(222, 462, stone, Shade(stone, 0.6f)));
+    c.FillPolygon({{112, 224}, {138, 196}, {164, 224}}, roof);
+    c.FillRect(132, 204, 10, 12, Shade(0xFF5A3A2A, light));
+    c.FillRect(130, 260, 14, 20, 0xFFFFE8A0);
+  } else {
+    // The cottage with its chimney, the mill with its tall one, and the lamp on its post.
+    c.FillRect(120, 300, 110, 90, Canvas::Vertical(300, 390, stone, Shade(stone, 0.6f)));
+    c.FillPolygon({{110, 302}, {175, 262}, {240, 302}}, roof);
+    c.FillRect(162, 262, 20, 26, Shade(0xFF5A3A2A, light));
+    c.FillRect(560, 300, 120, 140, Canvas::Vertical(300, 440, stone, Shade(stone, 0.6f)));
+    c.FillRect(603, 190, 22, 112, Shade(0xFF6A4A3A, light));
+    c.Line(722, 70, 722, 300, 5, Shade(0xFF3A2A1A, light));
+    c.FillCircle(722, 65, 9, 0xFFFFF0B0);
+  }
+  return c;
+}
+
+void ReplaceChapterPictures(BankBuilder& bank, int chapter, int stages, unsigned seed) {
+  if (chapter != 1 && chapter != 3) return;
+  for (int stage = 0; stage < stages; ++stage)
+    bank.TopLeftAnimation(stage, {ChapterPictureB(chapter, stage, seed)});
+}
+
 // A soft light, centred, drawn additively at twice its size.
 Canvas Light() {
   Canvas c(160, 160);
@@ -41,12 +78,14 @@ Canvas Light() {
 
 void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter) {
   BuildOpeningSceneBank(bank, chapter);
+  ReplaceChapterPictures(bank, chapter, 1, 200);
   AddFragmentTwins(bank, 2);
   if (chapter == 1) bank.CentredAnimation(3, {Light()});
 }
 
 void BuildOltavaChapterBank(BankBuilder& bank, int chapter) {
   BuildChapterBank(bank, chapter);
+  ReplaceChapterPictures(bank, chapter, 3, 100);
   AddFragmentTwins(bank, 7);  // variant 1's items
   if (chapter == 1) {
     std::vector<int> frames = bank.AnimationFrames(10);
