@@ -259,7 +259,6 @@ class Player {
         std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
                      g_board.layersRemaining);
       }
-      if (std::getenv("COURSE_DEBUG") && g_board.layersRemaining == 1 && moves % 20 == 0) DumpBoard();
       if (!move.empty()) {
         std::vector<std::array<int, 2>> path;
         for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));

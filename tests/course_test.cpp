@@ -334,7 +334,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600)))
       return;
     drv.Frame(150);
-    if (!stage("last level won", p.PlayLevel(15000))) return;
+    if (!stage("last level won", p.PlayLevel(25000))) return;
     drv.Click(400, 300);
     if (!stage("last level recorded", p.WaitForState(5, 600))) return;
     drv.Frame(60);

@@ -439,6 +439,29 @@ TEST_F(OltavaBoardTest, PowerUpButtonsTakeClicksInTheirTooltipCircle) {
   EXPECT_EQ(-1, b->selectedPowerUp) << "outside the circle";
 }
 
+TEST_F(OltavaBoardTest, ASwapChosenByTwoPressesIsMadeDirectly) {
+  auto b = Make(Swap, Rect, {"ab", "cd"});
+  ASSERT_TRUE(b);
+  Click(*b, X(0), Y(0));
+  ASSERT_EQ(1, b->selectionCount());
+  Aim(*b, X(1), Y(0));
+  Frames(*b, 2);
+  g_leftButton = 1;
+  Frames(*b, 1);
+  g_leftButton = 0;
+  const auto swaps = Events(*b, EventTypes().swap);
+  ASSERT_EQ(1u, swaps.size());
+  const BoardEvent& e = *swaps[0];
+  EXPECT_EQ(static_cast<float>(X(0)), e.startX);
+  EXPECT_EQ(static_cast<float>(Y(0)), e.startY);
+  EXPECT_EQ(static_cast<float>(X(1)), e.targetX);
+  EXPECT_EQ(static_cast<float>(Y(0)), e.targetY);
+  EXPECT_EQ(0, e.valueA);
+  EXPECT_EQ(1, e.valueB);
+  EXPECT_EQ(0, e.phase);
+  EXPECT_EQ(0, b->selectionCount());
+}
+
 TEST_F(OltavaBoardTest, ChargeFlightsOfChainAndGroupMoves) {
   g_saveBlock[SaveSlot::Level] = 9;
   struct Case {

@@ -33,7 +33,8 @@ void AddNineSlice(BankBuilder& bank, const NineSlice& n, std::vector<int>& frame
 NineSlice ParchmentFrame() {
   NineSlice n{12, 16, Canvas(40, 40)};
   n.whole.FillRoundRect(0, 0, 40, 40, 10, Canvas::Vertical(0, 40, kGold, kGoldDark));
-  n.whole.FillRoundRect(4, 4, 32, 32, 7, Canvas::Solid(0xF0F2E2B8));
+  // A dark face: text boxes, lists and tooltips write their texts on it in white.
+  n.whole.FillRoundRect(4, 4, 32, 32, 7, Canvas::Solid(0xF02C3448));
   return n;
 }
 
@@ -100,7 +101,8 @@ Canvas Portrait(bool keeper, const char* name) {
 
 Canvas WindowBackground() {
   Canvas c(380, 440);
-  DrawPanel(c, 0, 8, 380, 432, 24, 0xFFE8D4A4);
+  // Dark leather: the window's labels are drawn on it in white.
+  DrawPanel(c, 0, 8, 380, 432, 24, 0xFF3E3428);
   // The header ribbon behind the title.
   c.FillRoundRect(30, 0, 320, 52, 14, Canvas::Vertical(0, 52, 0xFF7A2A22, 0xFF4A140E));
   c.StrokeRoundRect(30, 0, 320, 52, 14, 3, kGold);
