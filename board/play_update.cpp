@@ -293,7 +293,9 @@ void CBoard::Update(float dt, float time) {
           if (timeBonus > 10) {
             AddScore(timeBonus);
             g_effectsManager.BurstFirework(120, 20, kEffectsLayerBoardAdditive);
-            const std::vector<WORD> g = play::TextGlyphs("+" + std::to_string(static_cast<int>(timeBonus)));
+            std::string bonus = "+";
+            bonus += std::to_string(static_cast<int>(timeBonus));
+            const std::vector<WORD> g = play::TextGlyphs(bonus);
             const float position[2] = {120, 10};
             const float velocity[2] = {0, 0};
             if (!g.empty()) {

@@ -708,9 +708,13 @@ bool FormatInto(std::u16string& out, const WCHAR* format, va_list args) {
     char16_t conversion = *p;
     if (conversion == 0) return false;
     ++p;
-    std::string printfFormat = "%" + flags;
+    std::string printfFormat = "%";
+    printfFormat += flags;
     if (width > 0) printfFormat += std::to_string(width);
-    if (precision >= 0) printfFormat += "." + std::to_string(precision);
+    if (precision >= 0) {
+      printfFormat += '.';
+      printfFormat += std::to_string(precision);
+    }
     switch (conversion) {
       case u'd':
       case u'i': {
