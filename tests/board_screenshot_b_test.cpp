@@ -33,7 +33,7 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
-#include "tests/png_writer.h"
+#include "tests/gl_frame_fixture.h"
 
 namespace {
 
@@ -41,26 +41,8 @@ namespace fs = std::filesystem;
 
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
 
-using testpng::WritePng;
-
-int Channel(D3DCOLOR c, int shift) {
-  return static_cast<int>((c >> shift) & 0xFF);
-}
-
-// Every colour channel of `got` within `tolerance` of `want`.
-bool Near(D3DCOLOR got, D3DCOLOR want, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(Channel(got, shift) - Channel(want, shift)) > tolerance) return false;
-  }
-  return true;
-}
-
-void SetFolder(WCHAR* dst, const std::string& s) {
-  const std::u16string w = FromUtf8(s);
-  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
-  std::copy(w.begin(), w.end(), dst);
-  dst[w.size()] = 0;
-}
+using glframe::Channel;
+using glframe::Near;
 
 class BoardScreenshotB : public ::testing::Test {
  protected:
@@ -68,35 +50,21 @@ class BoardScreenshotB : public ::testing::Test {
 
   void SetUp() override {
     SetEdition(kOltavaEdition);
-    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
-    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
-    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    saved_.Save();
     savedSprite_ = g_pSprite;
     savedEffects_ = g_effectsOn;
     const fs::path scratch = ScratchDir("board_screenshot_b");
     fs::create_directories(scratch);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+    glframe::SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
 
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(nullptr, d3d_);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d_, dev_));
     ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
     g_pSprite = sprite_;
 
     ASSERT_TRUE(LoadStringTable());
     const int fontEntries[3][2] = {{35, 34}, {36, 37}, {38, 39}};
-    for (int i = 0; i < 3; ++i) {
-      g_fonts[i].OnCreateDevice(dev_);
-      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(glframe::LoadFonts(dev_, fontEntries));
     board_ = std::make_unique<CBoard>();
     ASSERT_EQ(0, board_->OnCreateDevice(dev_));
     ASSERT_EQ(0, board_->LoadMedia(43));
@@ -111,16 +79,7 @@ class BoardScreenshotB : public ::testing::Test {
     ASSERT_EQ(0, g_effectsManager.LoadMedia(32));
     board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
     // The figure's light and material, as the device callbacks set them.
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    D3DXVECTOR3 direction(0.1f, 0.2f, 1.0f);
-    D3DXVec3Normalize(&direction, &direction);
-    light.Direction = direction;
-    light.Range = 100000.0f;
-    dev_->SetLight(0, &light);
-    dev_->SetMaterial(&g_material);
-    dev_->SetRenderState(D3DRS_AMBIENT, 0xFF000000u);
+    glframe::SetShellLight(dev_);
     ASSERT_EQ(0, g_morpher.OnCreateDevice(dev_));
     ASSERT_EQ(0, g_morpher.OnResetDevice(dev_));
     LoadMorpherMedia(g_morpher);
@@ -140,7 +99,7 @@ class BoardScreenshotB : public ::testing::Test {
     g_effectsManager.Clear();
     g_effectsManager.OnDestroyDevice();
     g_effectsManager.OnCreateDevice(nullptr);  // forget the device that goes below
-    for (int i = 0; i < 3; ++i) g_fonts[i].OnDestroyDevice();
+    glframe::ReleaseFonts(3);
     FreeStringTable();
     g_pSprite = savedSprite_;
     if (sprite_) sprite_->Release();
@@ -149,9 +108,7 @@ class BoardScreenshotB : public ::testing::Test {
     }
     if (d3d_) d3d_->Release();
     g_effectsOn = savedEffects_;
-    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
-    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
-    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+    saved_.Restore();
     SetEdition(kBrakmereEdition);
   }
 
@@ -182,40 +139,13 @@ class BoardScreenshotB : public ::testing::Test {
   // One frame of the play screen as the shell draws it: the 2D frame's transforms, the sprite
   // begun in object space with alpha blending, the board's drawing.
   std::vector<D3DCOLOR> Frame(float time) {
-    D3DXMATRIX id, proj;
-    D3DXMatrixIdentity(&id);
-    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-    dev_->SetTransform(D3DTS_WORLD, &id);
-    dev_->SetTransform(D3DTS_VIEW, &id);
-    dev_->SetTransform(D3DTS_PROJECTION, &proj);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    dev_->BeginScene();
-    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
-    board_->Render(time);
-    sprite_->End();
-    dev_->EndScene();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+    return glframe::Render2DFrame(dev_, sprite_, kBackground, [&] { board_->Render(time); });
   }
 
-  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)];
-  }
+  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) { return glframe::Pixel(frame, x, y); }
 
   static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    EXPECT_TRUE(WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+    glframe::SaveScreenshot(frame, name);
   }
 
   // Screen centre of the piece in cell (x, y).
@@ -282,8 +212,7 @@ class BoardScreenshotB : public ::testing::Test {
   std::unique_ptr<CBoard> board_;
 
  private:
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
-  std::int32_t savedBlock_[kSaveBlockCapacity];
+  glframe::SavedGlobals saved_;
   ID3DXSprite* savedSprite_ = nullptr;
   unsigned char savedEffects_ = 0;
 };
