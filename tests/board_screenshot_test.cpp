@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,164 +31,31 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
+#include "tests/board_frame_fixture.h"
 #include "tests/gl_frame_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
-
 using glframe::Channel;
 using glframe::Near;
 
-class BoardScreenshot : public ::testing::Test {
+// Game A's play screen: fonts 59/58, 60/61, 62/63, the board's media 67, the interface banks 49
+// and 54, chapter 1's background bank 21, the effects 56; ten piece types.
+class BoardScreenshot : public BoardFrameFixture {
  protected:
-  static constexpr D3DCOLOR kBackground = 0xFF183050;
-
-  void SetUp() override {
-    saved_.Save();
-    savedSprite_ = g_pSprite;
-    savedEffects_ = g_effectsOn;
-    const fs::path scratch = ScratchDir("board_screenshot");
-    fs::create_directories(scratch);
-    glframe::SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
-
-    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d_, dev_));
-    ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
-    g_pSprite = sprite_;
-
-    ASSERT_TRUE(LoadStringTable());
-    const int fontEntries[3][2] = {{59, 58}, {60, 61}, {62, 63}};
-    ASSERT_NO_FATAL_FAILURE(glframe::LoadFonts(dev_, fontEntries));
-    board_ = std::make_unique<CBoard>();
-    ASSERT_EQ(0, board_->OnCreateDevice(dev_));
-    ASSERT_EQ(0, board_->LoadMedia(67));
-    ResetRenderGlobals();
-    ResetScreenQuad();
-    ASSERT_EQ(0, g_interfaceManager.OnCreateDevice(dev_));
-    ASSERT_EQ(0, g_interfaceManager.LoadIngameSprites(49));
-    ASSERT_EQ(0, g_interfaceManager.LoadInterfaceSprites(54));
-    g_back.bank.OnCreateDevice(dev_);
-    ASSERT_EQ(0, g_back.bank.Load(21));  // chapter 1: the level's artefact
-    g_effectsManager.OnCreateDevice(dev_);
-    ASSERT_EQ(0, g_effectsManager.LoadMedia(56));
-    board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
-    g_effectsOn = 1;
-  }
-
-  void TearDown() override {
-    if (board_) board_->OnDestroyDevice();
-    board_.reset();
-    g_back.bank.OnDestroyDevice();
-    g_back.bank.OnCreateDevice(nullptr);
-    g_interfaceManager.OnDestroyDevice();
-    g_interfaceManager.OnCreateDevice(nullptr);  // forget the device that goes below
-    g_effectsManager.Clear();
-    g_effectsManager.OnDestroyDevice();
-    g_effectsManager.OnCreateDevice(nullptr);  // forget the device that goes below
-    glframe::ReleaseFonts(3);
-    FreeStringTable();
-    g_pSprite = savedSprite_;
-    if (sprite_) sprite_->Release();
-    if (dev_) {
-      EXPECT_EQ(0u, dev_->Release());
-    }
-    if (d3d_) d3d_->Release();
-    g_effectsOn = savedEffects_;
-    saved_.Restore();
-  }
-
-  // Loads a level and brings every piece to rest in its cell, fully shown; the board and HUD
-  // fully in.
-  void LoadSettled(int mode, int shape, int level) {
-    board_->Clear();
-    ASSERT_EQ(0, board_->LoadLevel(mode, shape, level));
-    for (int x = 0; x < board_->columns; ++x) {
-      for (int y = 0; y < board_->rows; ++y) {
-        Piece* p = board_->cells[x][y].piece;
-        if (!p) continue;
-        p->x = p->targetX = board_->CellPixelX(x);
-        p->y = p->targetY = board_->CellPixelY(x, y);
-        p->state = Idle;
-        p->opacity = 1;
-        p->entryScale = 1;
-        p->fallSpeed = 0;
-      }
-    }
-    board_->boardFade = 0;
-    board_->levelState = Play;
-    board_->subState = 0;
-    board_->busy = 0;
-    board_->stable = 1;
-  }
-
-  // One frame of the play screen as the shell draws it: the 2D frame's transforms, the sprite
-  // begun in object space with alpha blending, the board's drawing.
-  std::vector<D3DCOLOR> Frame(float time) {
-    return glframe::Render2DFrame(dev_, sprite_, kBackground, [&] { board_->Render(time); });
-  }
-
-  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) { return glframe::Pixel(frame, x, y); }
-
-  static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    glframe::SaveScreenshot(frame, name);
-  }
-
-  // Screen centre of the piece in cell (x, y).
-  int CentreX(int x) const {
-    return static_cast<int>(board_->drawOffsetX) + board_->originX + x * board_->columnStep;
-  }
-  int CentreY(int x, int y) const {
-    return static_cast<int>(board_->drawOffsetY + board_->originY + board_->CellPixelY(x, y));
-  }
-
-  // The centre pixel of every resting colour piece (not locked, not frozen), by piece type: the
-  // pieces of one type look alike and every type looks different from the others.
-  void ExpectDistinctPieceColours(const std::vector<D3DCOLOR>& frame) {
-    std::vector<std::vector<D3DCOLOR>> byType(10);
-    for (int x = 0; x < board_->columns; ++x) {
-      for (int y = 0; y < board_->rows; ++y) {
-        const Piece* p = board_->cells[x][y].piece;
-        if (!p || !IsColourType(p->type) || p->lock || p->frozen) continue;
-        byType[static_cast<std::size_t>(p->type)].push_back(At(frame, CentreX(x), CentreY(x, y)));
-      }
-    }
-    int types = 0;
-    for (int t = 0; t < 10; ++t) {
-      if (byType[static_cast<std::size_t>(t)].empty()) continue;
-      ++types;
-      const D3DCOLOR first = byType[static_cast<std::size_t>(t)][0];
-      EXPECT_FALSE(Near(first, kBackground, 30)) << "type " << t;
-      for (D3DCOLOR c : byType[static_cast<std::size_t>(t)])
-        EXPECT_TRUE(Near(c, first, 4)) << "type " << t << std::hex << " " << c << " " << first;
-      for (int u = 0; u < t; ++u) {
-        if (byType[static_cast<std::size_t>(u)].empty()) continue;
-        EXPECT_FALSE(Near(byType[static_cast<std::size_t>(u)][0], first, 16))
-            << "types " << u << " and " << t;
-      }
-    }
-    EXPECT_EQ(types, board_->colourCount);
-  }
-
-  // Counts the pixels of a region that differ from the cleared background.
-  static int Covered(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += Near(At(frame, x, y), kBackground, 6) ? 0 : 1;
-    return n;
-  }
-
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* dev_ = nullptr;
-  ID3DXSprite* sprite_ = nullptr;
-  std::unique_ptr<CBoard> board_;
-
- private:
-  glframe::SavedGlobals saved_;
-  ID3DXSprite* savedSprite_ = nullptr;
-  unsigned char savedEffects_ = 0;
+  BoardScreenshot()
+      : BoardFrameFixture({"brakmere",
+                           "board_screenshot",
+                           {{59, 58}, {60, 61}, {62, 63}},
+                           67,
+                           49,
+                           54,
+                           21,
+                           56,
+                           10,
+                           INT_MIN}) {}
 };
 
 TEST_F(BoardScreenshot, SquareLevelShowsPiecesHudAndScore) {
