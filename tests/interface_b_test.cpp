@@ -502,33 +502,19 @@ TEST_F(BuiltGameBInterfaceTest, EveryCatalogueWindowOpensAndDraws) {
   }
   EXPECT_EQ(layouts.size(), static_cast<std::size_t>(InterfaceLayout::Count) - 1);
   for (int id = 50; id <= 67; ++id) layouts.push_back(GetHintWindowLayout(id));
-  auto drawWindow = [this](const char* what) {
-    for (int frame = 0; frame < 30; ++frame) {
-      g_mouseX = 10 * frame;
-      g_mouseY = 20 * frame;
-      g_leftButton = 0;
-      ui.Update(0.05f, frame * 0.05);
-    }
-    sprite.Clear();
-    ui.Render(1.0);
-    EXPECT_GT(sprite.Draws().size(), 10u) << what;
-    EXPECT_EQ(sprite.misuse, 0) << what;
-    ui.CloseAll(true);
-    ui.Update(0.0f, 0.0);
-  };
   for (const WindowLayout& l : layouts) {
     ASSERT_NE(l.table, nullptr);
     SCOPED_TRACE(l.table[0]);
     ASSERT_NE(ui.OpenWindow(l.table, l.length, true, true, true, true, false, 0.0f, true, true, 0.0f, 200.0f),
               nullptr);
-    drawWindow("window");
+    DrawOpenWindow("window");
   }
   for (int id = 71; id <= 99; ++id) {
     SCOPED_TRACE(id);
     const std::int32_t saved = g_saveBlock[id];
     g_saveBlock[id] = 0;
     ASSERT_NE(ui.OpenDialogueOnce(id), nullptr);
-    drawWindow("dialogue");
+    DrawOpenWindow("dialogue");
     g_saveBlock[id] = saved;
   }
   g_mouseX = g_mouseY = 0;

@@ -336,6 +336,23 @@ class BuiltInterfaceFixture : public ResourceFolderTest {
     if (edition_) SetEdition(kBrakmereEdition);
     ResourceFolderTest::TearDown();
   }
+  // Runs the open window 30 frames with the mouse moving across it, then draws it (more than ten
+  // draws, the sprite used rightly) and closes it; `what` names it in a failure.
+  void DrawOpenWindow(const char* what) {
+    for (int frame = 0; frame < 30; ++frame) {
+      g_mouseX = 10 * frame;
+      g_mouseY = 20 * frame;
+      g_leftButton = 0;
+      ui.Update(0.05f, frame * 0.05);
+    }
+    sprite.Clear();
+    ui.Render(1.0);
+    EXPECT_GT(sprite.Draws().size(), 10u) << what;
+    EXPECT_EQ(sprite.misuse, 0) << what;
+    ui.CloseAll(true);
+    ui.Update(0.0f, 0.0);
+  }
+
   CInterfaceManager ui;
   platform::RecordingDevice* dev = nullptr;
   platform::RecordingSprite sprite;
