@@ -184,6 +184,22 @@ void StartPlayMusic() {
   if (!g_pSoundManager->IsPlaying(kPlayMusic)) g_pSoundManager->Play(kPlayMusic, 1);
 }
 
+void EnterChapterScene(int a, int b) {
+  ApplyVolumesNow();
+  StartPlayMusic();
+  UiCloseAll(true);
+  g_back.SetState(CBack::SCENE, a, b);
+  g_creditsClock = 0.0f;
+  g_loadingPhase = 0;
+}
+
+void EnterCredits(int a) {
+  g_loadingPhase = a;
+  g_creditsClock = 0.0f;
+  g_back.SetState(CBack::MENU, 0, 0);
+  UiCloseAll(false);
+}
+
 void SetRunTimeString(int id, const std::u16string& text) {
   if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
 }
@@ -463,18 +479,10 @@ void SetScreenState(int state, int a, int b) {
       g_mapScene.Setup(kMapMenuBank, a == 1 ? 3 : previous);
       break;
     case 6:
-      ApplyVolumesNow();
-      StartPlayMusic();
-      UiCloseAll(true);
-      g_back.SetState(CBack::SCENE, a, b);
-      g_creditsClock = 0.0f;
-      g_loadingPhase = 0;
+      EnterChapterScene(a, b);
       break;
     case 7:
-      g_loadingPhase = a;
-      g_creditsClock = 0.0f;
-      g_back.SetState(CBack::MENU, 0, 0);
-      UiCloseAll(false);
+      EnterCredits(a);
       break;
     case 8:
       UiCloseAll(false);

@@ -55,6 +55,12 @@ float CreditsCycle();
 void StartMenuMusic();
 // Play music: sound 6 stopped if it plays; sound 9 looped unless it plays.
 void StartPlayMusic();
+// State 6, the chapter scene: volumes applied, play music, every window closed, the background's
+// scene `a` with argument `b`; the credits and loading clocks restart.
+void EnterChapterScene(int a, int b);
+// State 7, the credits: `a` kept as the loading phase, the credits clock restarted, the menu
+// background, the windows closed.
+void EnterCredits(int a);
 // Replaces a run-time string of the string table (nothing without one).
 void SetRunTimeString(int id, const std::u16string& text);
 // The loading screen's cursor step: the custom cursor takes its setting and the system cursor is

@@ -165,18 +165,10 @@ void SetScreenStateB(int state, int a, int b) {
       EnterMap(a, previous);
       break;
     case 6:
-      ApplyVolumesNow();
-      StartPlayMusic();
-      UiCloseAll(true);
-      g_back.SetState(CBack::SCENE, a, b);
-      g_creditsClock = 0.0f;
-      g_loadingPhase = 0;
+      EnterChapterScene(a, b);
       break;
     case 7:
-      g_loadingPhase = a;
-      g_creditsClock = 0.0f;
-      g_back.SetState(CBack::MENU, 0, 0);
-      UiCloseAll(false);
+      EnterCredits(a);
       break;
     case 8:
       // Game B's comics open without closing the interface windows.

@@ -25,7 +25,7 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
-#include "tests/png_writer.h"
+#include "tests/gl_frame_fixture.h"
 
 namespace {
 
@@ -34,49 +34,27 @@ namespace fs = std::filesystem;
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
 constexpr D3DCOLOR kBackground = 0xFF00FF00;
 
-void SetFolder(WCHAR* dst, const std::string& s) {
-  const std::u16string w = FromUtf8(s);
-  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
-  std::copy(w.begin(), w.end(), dst);
-  dst[w.size()] = 0;
-}
-
 class BackBScreenshot : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(kGameFolder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
     SetEdition(kOltavaEdition);
-    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
-    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
-    std::copy(std::begin(g_userDataFolder), std::end(g_userDataFolder), savedUser_);
-    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    saved_.Save();
     savedSprite_ = g_pSprite;
     const fs::path scratch = ScratchDir("back_b_screenshot");
     fs::create_directories(scratch);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    SetFolder(g_userDataFolder, scratch.string() + "/");
-    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+    glframe::SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    glframe::SetFolder(g_userDataFolder, scratch.string() + "/");
+    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
     std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
     for (int slot = SaveSlot::HintShown; slot <= SaveSlot::DialogueShownLast; ++slot) g_saveBlock[slot] = 1;
 
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(nullptr, d3d_);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d_, dev_));
     ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
     g_pSprite = sprite_;
     ASSERT_TRUE(LoadStringTable());
     const int fontEntries[4][2] = {{35, 34}, {36, 37}, {38, 39}, {40, 41}};
-    for (int i = 0; i < 4; ++i) {
-      g_fonts[i].OnCreateDevice(dev_);
-      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(glframe::LoadFonts(dev_, fontEntries));
     ASSERT_EQ(0, g_interfaceManager.OnCreateDevice(dev_));
     ASSERT_EQ(0, g_interfaceManager.LoadIngameSprites(25));
     ASSERT_EQ(0, g_interfaceManager.LoadInterfaceSprites(30));
@@ -100,7 +78,7 @@ class BackBScreenshot : public ::testing::Test {
     g_effectsManager.Clear();
     g_effectsManager.OnDestroyDevice();
     g_effectsManager.OnCreateDevice(nullptr);
-    for (int i = 0; i < 4; ++i) g_fonts[i].OnDestroyDevice();
+    glframe::ReleaseFonts(4);
     FreeStringTable();
     g_pSprite = savedSprite_;
     if (sprite_) sprite_->Release();
@@ -109,10 +87,7 @@ class BackBScreenshot : public ::testing::Test {
     }
     d3d_->Release();
     g_tick25ms = g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
-    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
-    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
-    std::copy(std::begin(savedUser_), std::end(savedUser_), g_userDataFolder);
-    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+    saved_.Restore();
     SetEdition(kBrakmereEdition);
   }
 
@@ -133,37 +108,12 @@ class BackBScreenshot : public ::testing::Test {
   // One frame as the shell draws the background: the 2D transforms, the sprite begun in object
   // space with alpha blending, the background's drawing; the back buffer read back.
   std::vector<D3DCOLOR> Frame(float time) {
-    D3DXMATRIX id, proj;
-    D3DXMatrixIdentity(&id);
     D3DXMatrixIdentity(&g_identityMatrix);
-    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-    dev_->SetTransform(D3DTS_WORLD, &id);
-    dev_->SetTransform(D3DTS_VIEW, &id);
-    dev_->SetTransform(D3DTS_PROJECTION, &proj);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    dev_->BeginScene();
-    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
-    g_back.Render(time);
-    sprite_->End();
-    dev_->EndScene();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+    return glframe::Render2DFrame(dev_, sprite_, kBackground, [&] { g_back.Render(time); });
   }
 
   static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)] | 0xFF000000u;
+    return glframe::Pixel(frame, x, y) | 0xFF000000u;
   }
   // How many of the sampled points show the clear colour.
   static int Uncovered(const std::vector<D3DCOLOR>& frame) {
@@ -173,8 +123,7 @@ class BackBScreenshot : public ::testing::Test {
     return n;
   }
   static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    EXPECT_TRUE(
-        testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+    glframe::SaveScreenshot(frame, name);
   }
 
   IDirect3D9* d3d_ = nullptr;
@@ -183,8 +132,7 @@ class BackBScreenshot : public ::testing::Test {
 
  private:
   ID3DXSprite* savedSprite_ = nullptr;
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH], savedUser_[MAX_PATH];
-  std::int32_t savedBlock_[kSaveBlockCapacity];
+  glframe::SavedGlobals saved_;
 };
 
 // The menu covers the screen; a floating sprite shows where it floats.

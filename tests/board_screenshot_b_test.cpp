@@ -33,235 +33,42 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
-#include "tests/png_writer.h"
+#include "tests/board_frame_fixture.h"
+#include "tests/gl_frame_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
+using glframe::Channel;
+using glframe::Near;
 
-using testpng::WritePng;
-
-int Channel(D3DCOLOR c, int shift) {
-  return static_cast<int>((c >> shift) & 0xFF);
-}
-
-// Every colour channel of `got` within `tolerance` of `want`.
-bool Near(D3DCOLOR got, D3DCOLOR want, int tolerance) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    if (std::abs(Channel(got, shift) - Channel(want, shift)) > tolerance) return false;
-  }
-  return true;
-}
-
-void SetFolder(WCHAR* dst, const std::string& s) {
-  const std::u16string w = FromUtf8(s);
-  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
-  std::copy(w.begin(), w.end(), dst);
-  dst[w.size()] = 0;
-}
-
-class BoardScreenshotB : public ::testing::Test {
+// Game B's play screen: fonts 35/34, 36/37, 38/39, the board's media 43, the interface banks 25
+// and 30, chapter 1's background bank 7, the effects 32; eight piece types, the top bar down to
+// y 80; and the lantern spirit's figure.
+class BoardScreenshotB : public BoardFrameFixture {
  protected:
-  static constexpr D3DCOLOR kBackground = 0xFF183050;
+  BoardScreenshotB()
+      : BoardFrameFixture(
+            {"oltava", "board_screenshot_b", {{35, 34}, {36, 37}, {38, 39}}, 43, 25, 30, 7, 32, 8, 80}) {}
 
   void SetUp() override {
     SetEdition(kOltavaEdition);
-    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
-    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
-    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
-    savedSprite_ = g_pSprite;
-    savedEffects_ = g_effectsOn;
-    const fs::path scratch = ScratchDir("board_screenshot_b");
-    fs::create_directories(scratch);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
-
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(nullptr, d3d_);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
-    ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
-    g_pSprite = sprite_;
-
-    ASSERT_TRUE(LoadStringTable());
-    const int fontEntries[3][2] = {{35, 34}, {36, 37}, {38, 39}};
-    for (int i = 0; i < 3; ++i) {
-      g_fonts[i].OnCreateDevice(dev_);
-      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
-    }
-    board_ = std::make_unique<CBoard>();
-    ASSERT_EQ(0, board_->OnCreateDevice(dev_));
-    ASSERT_EQ(0, board_->LoadMedia(43));
-    ResetRenderGlobals();
-    ResetScreenQuad();
-    ASSERT_EQ(0, g_interfaceManager.OnCreateDevice(dev_));
-    ASSERT_EQ(0, g_interfaceManager.LoadIngameSprites(25));
-    ASSERT_EQ(0, g_interfaceManager.LoadInterfaceSprites(30));
-    g_back.bank.OnCreateDevice(dev_);
-    ASSERT_EQ(0, g_back.bank.Load(7));  // chapter 1: the level's artefact
-    g_effectsManager.OnCreateDevice(dev_);
-    ASSERT_EQ(0, g_effectsManager.LoadMedia(32));
-    board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
+    BoardFrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The figure's light and material, as the device callbacks set them.
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    D3DXVECTOR3 direction(0.1f, 0.2f, 1.0f);
-    D3DXVec3Normalize(&direction, &direction);
-    light.Direction = direction;
-    light.Range = 100000.0f;
-    dev_->SetLight(0, &light);
-    dev_->SetMaterial(&g_material);
-    dev_->SetRenderState(D3DRS_AMBIENT, 0xFF000000u);
+    glframe::SetShellLight(dev_);
     ASSERT_EQ(0, g_morpher.OnCreateDevice(dev_));
     ASSERT_EQ(0, g_morpher.OnResetDevice(dev_));
     LoadMorpherMedia(g_morpher);
-    g_effectsOn = 1;
   }
 
   void TearDown() override {
     g_morpher.Release();
     g_morpher.OnLostDevice();
     g_morpher.OnDestroyDevice();
-    if (board_) board_->OnDestroyDevice();
-    board_.reset();
-    g_back.bank.OnDestroyDevice();
-    g_back.bank.OnCreateDevice(nullptr);
-    g_interfaceManager.OnDestroyDevice();
-    g_interfaceManager.OnCreateDevice(nullptr);  // forget the device that goes below
-    g_effectsManager.Clear();
-    g_effectsManager.OnDestroyDevice();
-    g_effectsManager.OnCreateDevice(nullptr);  // forget the device that goes below
-    for (int i = 0; i < 3; ++i) g_fonts[i].OnDestroyDevice();
-    FreeStringTable();
-    g_pSprite = savedSprite_;
-    if (sprite_) sprite_->Release();
-    if (dev_) {
-      EXPECT_EQ(0u, dev_->Release());
-    }
-    if (d3d_) d3d_->Release();
-    g_effectsOn = savedEffects_;
-    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
-    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
-    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+    BoardFrameFixture::TearDown();
     SetEdition(kBrakmereEdition);
-  }
-
-  // Loads a level and brings every piece to rest in its cell, fully shown; the board and HUD
-  // fully in.
-  void LoadSettled(int mode, int shape, int level) {
-    board_->Clear();
-    ASSERT_EQ(0, board_->LoadLevel(mode, shape, level));
-    for (int x = 0; x < board_->columns; ++x) {
-      for (int y = 0; y < board_->rows; ++y) {
-        Piece* p = board_->cells[x][y].piece;
-        if (!p) continue;
-        p->x = p->targetX = board_->CellPixelX(x);
-        p->y = p->targetY = board_->CellPixelY(x, y);
-        p->state = Idle;
-        p->opacity = 1;
-        p->entryScale = 1;
-        p->fallSpeed = 0;
-      }
-    }
-    board_->boardFade = 0;
-    board_->levelState = Play;
-    board_->subState = 0;
-    board_->busy = 0;
-    board_->stable = 1;
-  }
-
-  // One frame of the play screen as the shell draws it: the 2D frame's transforms, the sprite
-  // begun in object space with alpha blending, the board's drawing.
-  std::vector<D3DCOLOR> Frame(float time) {
-    D3DXMATRIX id, proj;
-    D3DXMatrixIdentity(&id);
-    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-    dev_->SetTransform(D3DTS_WORLD, &id);
-    dev_->SetTransform(D3DTS_VIEW, &id);
-    dev_->SetTransform(D3DTS_PROJECTION, &proj);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    dev_->BeginScene();
-    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
-    board_->Render(time);
-    sprite_->End();
-    dev_->EndScene();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
-  }
-
-  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)];
-  }
-
-  static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    EXPECT_TRUE(WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
-  }
-
-  // Screen centre of the piece in cell (x, y).
-  int CentreX(int x) const {
-    return static_cast<int>(board_->drawOffsetX) + board_->originX + x * board_->columnStep;
-  }
-  int CentreY(int x, int y) const {
-    return static_cast<int>(board_->drawOffsetY + board_->originY + board_->CellPixelY(x, y));
-  }
-
-  // The centre pixel of every resting colour piece (not locked, not frozen, not under the top bar),
-  // by piece type: the
-  // pieces of one type look alike and every type looks different from the others.
-  void ExpectDistinctPieceColours(const std::vector<D3DCOLOR>& frame) {
-    std::vector<std::vector<D3DCOLOR>> byType(8);
-    for (int x = 0; x < board_->columns; ++x) {
-      for (int y = 0; y < board_->rows; ++y) {
-        const Piece* p = board_->cells[x][y].piece;
-        if (!p || !IsColourType(p->type) || p->lock || p->frozen) continue;
-        if (CentreY(x, y) < 80) continue;  // under the top bar
-        byType[static_cast<std::size_t>(p->type)].push_back(At(frame, CentreX(x), CentreY(x, y)));
-      }
-    }
-    int types = 0;
-    for (int t = 0; t < 8; ++t) {
-      if (byType[static_cast<std::size_t>(t)].empty()) continue;
-      ++types;
-      const D3DCOLOR first = byType[static_cast<std::size_t>(t)][0];
-      EXPECT_FALSE(Near(first, kBackground, 30)) << "type " << t;
-      for (D3DCOLOR c : byType[static_cast<std::size_t>(t)])
-        EXPECT_TRUE(Near(c, first, 4)) << "type " << t << std::hex << " " << c << " " << first;
-      for (int u = 0; u < t; ++u) {
-        if (byType[static_cast<std::size_t>(u)].empty()) continue;
-        EXPECT_FALSE(Near(byType[static_cast<std::size_t>(u)][0], first, 16))
-            << "types " << u << " and " << t;
-      }
-    }
-    EXPECT_EQ(types, board_->colourCount);
-  }
-
-  // Counts the pixels of a region that differ from the cleared background.
-  static int Covered(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += Near(At(frame, x, y), kBackground, 6) ? 0 : 1;
-    return n;
   }
 
   // Pixels of a region within `tolerance` of `colour`, and pixels that are not near it.
@@ -275,17 +82,6 @@ class BoardScreenshotB : public ::testing::Test {
   static int Differing(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1, D3DCOLOR colour) {
     return (x1 - x0) * (y1 - y0) - Matching(frame, x0, y0, x1, y1, colour, 6);
   }
-
-  IDirect3D9* d3d_ = nullptr;
-  IDirect3DDevice9* dev_ = nullptr;
-  ID3DXSprite* sprite_ = nullptr;
-  std::unique_ptr<CBoard> board_;
-
- private:
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
-  std::int32_t savedBlock_[kSaveBlockCapacity];
-  ID3DXSprite* savedSprite_ = nullptr;
-  unsigned char savedEffects_ = 0;
 };
 
 TEST_F(BoardScreenshotB, PlayScreenWithTopAndBottomBars) {

@@ -369,7 +369,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     if (!stage("completed-game hint", drv.Until([] { return UiDimming(); }, 100) ||
                                           (p.Fail("no hint window for the completed game"), false)))
       return;
-    drv.Frame(20);
+    drv.Frame(60);
     drv.Screenshot("completed_hint");
     if (!stage("completed-game hint closed", p.DismissWindows())) return;
     drv.Frame(30);

@@ -27,7 +27,7 @@
 #include "platform/win32.h"
 #include "platform/winfile.h"
 #include "scratch_dir.h"
-#include "tests/png_writer.h"
+#include "tests/gl_frame_fixture.h"
 
 namespace {
 
@@ -36,63 +36,33 @@ namespace fs = std::filesystem;
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
 constexpr D3DCOLOR kBackground = 0xFF183050;
 
-void SetFolder(WCHAR* dst, const std::string& s) {
-  const std::u16string w = FromUtf8(s);
-  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
-  std::copy(w.begin(), w.end(), dst);
-  dst[w.size()] = 0;
-}
-
 class InterfaceBScreenshot : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEdition(kOltavaEdition);
-    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
-    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
+    saved_.Save();
     savedSprite_ = g_pSprite;
     savedHandler_ = g_interfaceEventHandler;
     g_interfaceEventHandler = nullptr;
     if (!fs::exists(kGameFolder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
     const fs::path scratch = ScratchDir("interface_b_screenshot");
     fs::create_directories(scratch);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+    glframe::SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
     SetMessageBoxHandlerForTests([](std::u16string, std::u16string, UINT) { return IDOK; });
 
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(nullptr, d3d_);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d_, dev_));
     ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
     g_pSprite = sprite_;
     ASSERT_TRUE(LoadStringTable());
     const int fontEntries[4][2] = {{35, 34}, {36, 37}, {38, 39}, {40, 41}};
-    for (int i = 0; i < 4; ++i) {
-      g_fonts[i].OnCreateDevice(dev_);
-      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(glframe::LoadFonts(dev_, fontEntries));
     ResetRenderGlobals();
     ResetScreenQuad();
     savedProjection_ = g_projectionMatrix;
     D3DXMatrixOrthoOffCenterLH(&g_projectionMatrix, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
     SetSharedRenderStates(dev_);
-    // The shell's light and material.
-    dev_->SetRenderState(D3DRS_AMBIENT, 0xFF000000u);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    D3DXVECTOR3 direction(0.1f, 0.2f, 1.0f);
-    D3DXVec3Normalize(&direction, &direction);
-    light.Direction = direction;
-    light.Range = 100000.0f;
-    dev_->SetLight(0, &light);
-    dev_->SetMaterial(&g_material);
+    glframe::SetShellLight(dev_);
     g_effectsManager.OnCreateDevice(dev_);
     ASSERT_EQ(0, g_effectsManager.LoadMedia(32));
     ASSERT_EQ(0, g_morpher.OnCreateDevice(dev_));
@@ -116,7 +86,7 @@ class InterfaceBScreenshot : public ::testing::Test {
       g_effectsManager.Clear();
       g_effectsManager.OnDestroyDevice();
       g_effectsManager.OnCreateDevice(nullptr);
-      for (int i = 0; i < 4; ++i) g_fonts[i].OnDestroyDevice();
+      glframe::ReleaseFonts(4);
       FreeStringTable();
       dev_->SetTexture(0, nullptr);
       dev_->SetIndices(nullptr);
@@ -132,8 +102,7 @@ class InterfaceBScreenshot : public ::testing::Test {
     ResetTransitionGlobals();
     SetMessageBoxHandlerForTests(nullptr);
     g_interfaceEventHandler = savedHandler_;
-    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
-    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
+    saved_.Restore();
     SetEdition(kBrakmereEdition);
   }
 
@@ -144,41 +113,15 @@ class InterfaceBScreenshot : public ::testing::Test {
 
   // One frame of the interface as the shell draws it, over a plain background.
   std::vector<D3DCOLOR> Frame(double time) {
-    D3DXMATRIX id, proj;
-    D3DXMatrixIdentity(&id);
-    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-    dev_->SetTransform(D3DTS_WORLD, &id);
-    dev_->SetTransform(D3DTS_VIEW, &id);
-    dev_->SetTransform(D3DTS_PROJECTION, &proj);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    dev_->BeginScene();
-    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
-    ui_.Render(time);
-    sprite_->End();
-    dev_->EndScene();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+    return glframe::Render2DFrame(dev_, sprite_, kBackground, [&] { ui_.Render(time); });
   }
 
   static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    return glframe::Pixel(frame, x, y) & 0xFFFFFF;
   }
   static int Channel(D3DCOLOR c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
   static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    EXPECT_TRUE(
-        testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+    glframe::SaveScreenshot(frame, name);
   }
 
   IDirect3D9* d3d_ = nullptr;
@@ -188,7 +131,7 @@ class InterfaceBScreenshot : public ::testing::Test {
   bool ready_ = false;
 
  private:
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
+  glframe::SavedGlobals saved_;
   ID3DXSprite* savedSprite_ = nullptr;
   InterfaceEventHandler savedHandler_ = nullptr;
   D3DXMATRIX savedProjection_{};

@@ -232,61 +232,9 @@ TEST_F(InterfaceTest, HighScoreRowsFadeInWhileShrinking) {
 }
 
 // The content builder's interface banks: every window of the catalogue opens and draws.
-class BuiltInterfaceTest : public ResourceFolderTest {
+class BuiltInterfaceTest : public interface_test::BuiltInterfaceFixture {
  protected:
-  void SetUp() override {
-    ResourceFolderTest::SetUp();
-    const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / "brakmere";
-    if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
-    SetWide(g_exeFolder, game.string() + "/");
-    dev = platform::RecordingDevice::Create();
-    ResetScreenQuad();
-    ResetRenderGlobals();
-    savedTable_ = g_pStringTable;
-    g_pStringTable = nullptr;
-    ASSERT_TRUE(LoadStringTable());
-    const int records[4] = {59, 60, 62, 64}, pictures[4] = {58, 61, 63, 65};
-    for (int i = 0; i < 4; ++i) {
-      saved_[i][0] = g_fonts[i].letterSpacing;
-      saved_[i][1] = g_fonts[i].lineHeight;
-      saved_[i][2] = g_fonts[i].spaceWidth;
-      g_fonts[i].OnCreateDevice(dev);
-      ASSERT_EQ(g_fonts[i].Load(records[i], pictures[i], nullptr), 0);
-    }
-    savedSprite_ = g_pSprite;
-    g_pSprite = &sprite;
-    sprite.Begin(0);
-    savedHandler_ = g_interfaceEventHandler;
-    g_interfaceEventHandler = nullptr;
-  }
-  void TearDown() override {
-    if (dev) {
-      ui.CloseAll(true);
-      ui.Update(0.0f, 0.0);
-      ui.OnDestroyDevice();
-      g_interfaceEventHandler = savedHandler_;
-      g_pSprite = savedSprite_;
-      FreeStringTable();
-      g_pStringTable = savedTable_;
-      for (int i = 0; i < 4; ++i) {
-        g_fonts[i].OnDestroyDevice();
-        g_fonts[i].letterSpacing = saved_[i][0];
-        g_fonts[i].lineHeight = saved_[i][1];
-        g_fonts[i].spaceWidth = saved_[i][2];
-      }
-      EXPECT_EQ(dev->Release(), 0u);
-    }
-    ResourceFolderTest::TearDown();
-  }
-  CInterfaceManager ui;
-  platform::RecordingDevice* dev = nullptr;
-  platform::RecordingSprite sprite;
-
- private:
-  CStringTable* savedTable_ = nullptr;
-  ID3DXSprite* savedSprite_ = nullptr;
-  InterfaceEventHandler savedHandler_ = nullptr;
-  int saved_[4][3] = {};
+  BuiltInterfaceTest() : BuiltInterfaceFixture("brakmere", nullptr, {59, 60, 62, 64}, {58, 61, 63, 65}) {}
 };
 
 TEST_F(BuiltInterfaceTest, BanksHoldEveryFrameTheInterfaceDraws) {
@@ -326,26 +274,12 @@ TEST_F(BuiltInterfaceTest, EveryCatalogueWindowOpensAndDraws) {
   for (int i = 0; i < static_cast<int>(InterfaceLayout::Count); ++i)
     layouts.push_back(GetWindowLayout(static_cast<InterfaceLayout>(i)));
   for (int id = 50; id <= 68; ++id) layouts.push_back(GetHintWindowLayout(id));
-  auto drawWindow = [this](const char* what) {
-    for (int frame = 0; frame < 30; ++frame) {
-      g_mouseX = 10 * frame;
-      g_mouseY = 20 * frame;
-      g_leftButton = 0;
-      ui.Update(0.05f, frame * 0.05);
-    }
-    sprite.Clear();
-    ui.Render(1.0);
-    EXPECT_GT(sprite.Draws().size(), 10u) << what;
-    EXPECT_EQ(sprite.misuse, 0) << what;
-    ui.CloseAll(true);
-    ui.Update(0.0f, 0.0);
-  };
   for (const WindowLayout& l : layouts) {
     ASSERT_NE(l.table, nullptr);
     SCOPED_TRACE(l.table[0]);
     ASSERT_NE(ui.OpenWindow(l.table, l.length, true, true, true, true, false, 0.0f, true, true, 0.0f, 200.0f),
               nullptr);
-    drawWindow("window");
+    DrawOpenWindow("window");
   }
   std::int32_t saved[8];
   for (int id = 71; id <= 78; ++id) {
@@ -353,7 +287,7 @@ TEST_F(BuiltInterfaceTest, EveryCatalogueWindowOpensAndDraws) {
     saved[id - 71] = g_saveBlock[id];
     g_saveBlock[id] = 0;
     ASSERT_NE(ui.OpenDialogueOnce(id), nullptr);
-    drawWindow("dialogue");
+    DrawOpenWindow("dialogue");
     g_saveBlock[id] = saved[id - 71];
   }
   g_mouseX = g_mouseY = 0;

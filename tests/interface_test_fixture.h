@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
+#include "engine/edition.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/formats/string_format.h"
 #include "engine/globals.h"
@@ -273,6 +277,94 @@ class InterfaceTest : public ResourceFolderTest {
   InterfaceEventHandler savedHandler_ = nullptr;
   const InterfaceTables* savedTables_ = nullptr;
   unsigned char g_transitionRunningSaved_ = 0;
+};
+
+// A built game's interface banks drawn through the recording device: the game's folder below
+// VQ_BIN_DIR as the program folder, its string table and its four fonts (font records and
+// pictures given), the shared sprite recording; skipped without built content. `edition`, when
+// given, is set for the test and game A's put back afterwards.
+class BuiltInterfaceFixture : public ResourceFolderTest {
+ protected:
+  BuiltInterfaceFixture(const char* game, const EditionData* edition, std::array<int, 4> records,
+                        std::array<int, 4> pictures)
+      : game_(game), edition_(edition), records_(records), pictures_(pictures) {}
+
+  void SetUp() override {
+    ResourceFolderTest::SetUp();
+    if (edition_) SetEdition(*edition_);
+    const std::filesystem::path game = std::filesystem::path(VQ_BIN_DIR) / game_;
+    if (!std::filesystem::exists(game / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    SetWide(g_exeFolder, game.string() + "/");
+    dev = platform::RecordingDevice::Create();
+    ResetScreenQuad();
+    ResetRenderGlobals();
+    savedTable_ = g_pStringTable;
+    g_pStringTable = nullptr;
+    ASSERT_TRUE(LoadStringTable());
+    for (int i = 0; i < 4; ++i) {
+      saved_[i][0] = g_fonts[i].letterSpacing;
+      saved_[i][1] = g_fonts[i].lineHeight;
+      saved_[i][2] = g_fonts[i].spaceWidth;
+      g_fonts[i].OnCreateDevice(dev);
+      ASSERT_EQ(g_fonts[i].Load(records_[static_cast<std::size_t>(i)], pictures_[static_cast<std::size_t>(i)],
+                                nullptr),
+                0);
+    }
+    savedSprite_ = g_pSprite;
+    g_pSprite = &sprite;
+    sprite.Begin(0);
+    savedHandler_ = g_interfaceEventHandler;
+    g_interfaceEventHandler = nullptr;
+  }
+  void TearDown() override {
+    if (dev) {
+      ui.CloseAll(true);
+      ui.Update(0.0f, 0.0);
+      ui.OnDestroyDevice();
+      g_interfaceEventHandler = savedHandler_;
+      g_pSprite = savedSprite_;
+      FreeStringTable();
+      g_pStringTable = savedTable_;
+      for (int i = 0; i < 4; ++i) {
+        g_fonts[i].OnDestroyDevice();
+        g_fonts[i].letterSpacing = saved_[i][0];
+        g_fonts[i].lineHeight = saved_[i][1];
+        g_fonts[i].spaceWidth = saved_[i][2];
+      }
+      EXPECT_EQ(dev->Release(), 0u);
+    }
+    if (edition_) SetEdition(kBrakmereEdition);
+    ResourceFolderTest::TearDown();
+  }
+  // Runs the open window 30 frames with the mouse moving across it, then draws it (more than ten
+  // draws, the sprite used rightly) and closes it; `what` names it in a failure.
+  void DrawOpenWindow(const char* what) {
+    for (int frame = 0; frame < 30; ++frame) {
+      g_mouseX = 10 * frame;
+      g_mouseY = 20 * frame;
+      g_leftButton = 0;
+      ui.Update(0.05f, frame * 0.05);
+    }
+    sprite.Clear();
+    ui.Render(1.0);
+    EXPECT_GT(sprite.Draws().size(), 10u) << what;
+    EXPECT_EQ(sprite.misuse, 0) << what;
+    ui.CloseAll(true);
+    ui.Update(0.0f, 0.0);
+  }
+
+  CInterfaceManager ui;
+  platform::RecordingDevice* dev = nullptr;
+  platform::RecordingSprite sprite;
+
+ private:
+  const char* game_;
+  const EditionData* edition_;
+  std::array<int, 4> records_, pictures_;
+  CStringTable* savedTable_ = nullptr;
+  ID3DXSprite* savedSprite_ = nullptr;
+  InterfaceEventHandler savedHandler_ = nullptr;
+  int saved_[4][3] = {};
 };
 
 }  // namespace interface_test

@@ -29,7 +29,7 @@
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "scratch_dir.h"
-#include "tests/png_writer.h"
+#include "tests/gl_frame_fixture.h"
 
 namespace {
 
@@ -37,13 +37,6 @@ namespace fs = std::filesystem;
 
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
 constexpr D3DCOLOR kBackground = 0xFF183050;
-
-void SetFolder(WCHAR* dst, const std::string& s) {
-  const std::u16string w = FromUtf8(s);
-  ASSERT_LT(w.size(), static_cast<size_t>(MAX_PATH));
-  std::copy(w.begin(), w.end(), dst);
-  dst[w.size()] = 0;
-}
 
 int Brightness(D3DCOLOR c) {
   return static_cast<int>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
@@ -53,9 +46,7 @@ class MapSceneBScreenshot : public ::testing::Test {
  protected:
   void SetUp() override {
     SetEdition(kOltavaEdition);
-    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
-    std::copy(std::begin(g_tempFilePath), std::end(g_tempFilePath), savedTemp_);
-    std::copy(std::begin(g_saveBlock), std::end(g_saveBlock), savedBlock_);
+    saved_.Save();
     savedSprite_ = g_pSprite;
     savedPages_[0] = g_pageMeshA;
     savedPages_[1] = g_pageMeshB;
@@ -65,27 +56,15 @@ class MapSceneBScreenshot : public ::testing::Test {
     if (!fs::exists(kGameFolder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
     const fs::path scratch = ScratchDir("map_scene_b_screenshot");
     fs::create_directories(scratch);
-    SetFolder(g_exeFolder, kGameFolder.string() + "/");
-    SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+    glframe::SetFolder(g_exeFolder, kGameFolder.string() + "/");
+    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
 
-    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(nullptr, d3d_);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(D3D_OK, d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_));
+    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d_, dev_));
     ASSERT_EQ(S_OK, D3DXCreateSprite(dev_, &sprite_));
     g_pSprite = sprite_;
     ASSERT_TRUE(LoadStringTable());
     const int fontEntries[4][2] = {{35, 34}, {36, 37}, {38, 39}, {40, 41}};
-    for (int i = 0; i < 4; ++i) {
-      g_fonts[i].OnCreateDevice(dev_);
-      ASSERT_EQ(0, g_fonts[i].Load(fontEntries[i][0], fontEntries[i][1], nullptr)) << "font " << i;
-    }
+    ASSERT_NO_FATAL_FAILURE(glframe::LoadFonts(dev_, fontEntries));
     ResetRenderGlobals();
     ResetScreenQuad();
     savedProjection_ = g_projectionMatrix;
@@ -134,7 +113,7 @@ class MapSceneBScreenshot : public ::testing::Test {
       CMeshInstance::SetDevice(nullptr);
       g_effectsManager.OnDestroyDevice();
       g_effectsManager.OnCreateDevice(nullptr);
-      for (int i = 0; i < 4; ++i) g_fonts[i].OnDestroyDevice();
+      glframe::ReleaseFonts(4);
       FreeStringTable();
     }
     g_pSprite = savedSprite_;
@@ -150,46 +129,17 @@ class MapSceneBScreenshot : public ::testing::Test {
     g_pageTexture = savedPages_[3];
     g_pageOverlayTexture = savedPages_[4];
     ResetTransitionGlobals();
-    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
-    std::copy(std::begin(savedTemp_), std::end(savedTemp_), g_tempFilePath);
-    std::copy(std::begin(savedBlock_), std::end(savedBlock_), g_saveBlock);
+    saved_.Restore();
     SetEdition(kBrakmereEdition);
   }
 
   // One frame of the chapter map as the shell draws it.
   std::vector<D3DCOLOR> Frame(float time) {
-    D3DXMATRIX id, proj;
-    D3DXMatrixIdentity(&id);
-    D3DXMatrixOrthoOffCenterLH(&proj, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-    dev_->SetTransform(D3DTS_WORLD, &id);
-    dev_->SetTransform(D3DTS_VIEW, &id);
-    dev_->SetTransform(D3DTS_PROJECTION, &proj);
     dev_->SetMaterial(&g_material);
-    dev_->SetRenderState(D3DRS_ZENABLE, FALSE);
-    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
-    dev_->BeginScene();
-    sprite_->Begin(D3DXSPRITE_ALPHABLEND | D3DXSPRITE_OBJECTSPACE);
-    scene_.Render(0.0f, time, false);
-    sprite_->End();
-    dev_->EndScene();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+    return glframe::Render2DFrame(dev_, sprite_, kBackground, [&] { scene_.Render(0.0f, time, false); });
   }
 
-  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)];
-  }
+  static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) { return glframe::Pixel(frame, x, y); }
   // Mean brightness (0 to 765) of a region.
   static int MeanBrightness(const std::vector<D3DCOLOR>& frame, int x0, int y0, int x1, int y1) {
     long sum = 0, n = 0;
@@ -198,8 +148,7 @@ class MapSceneBScreenshot : public ::testing::Test {
     return n ? static_cast<int>(sum / n) : 0;
   }
   static void Save(const std::vector<D3DCOLOR>& frame, const char* name) {
-    EXPECT_TRUE(
-        testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / name, frame, 800, 600));
+    glframe::SaveScreenshot(frame, name);
   }
 
   IDirect3D9* d3d_ = nullptr;
@@ -209,8 +158,7 @@ class MapSceneBScreenshot : public ::testing::Test {
   bool ready_ = false;
 
  private:
-  WCHAR savedExe_[MAX_PATH], savedTemp_[MAX_PATH];
-  std::int32_t savedBlock_[kSaveBlockCapacity];
+  glframe::SavedGlobals saved_;
   ID3DXSprite* savedSprite_ = nullptr;
   int savedPages_[5] = {};
   D3DXMATRIX savedProjection_{};

@@ -18,6 +18,7 @@
 #include "platform/d3dx9math.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
+#include "tests/gl_frame_fixture.h"
 #include "tests/png_writer.h"
 #include "tests/resource_test_fixture.h"
 
@@ -44,17 +45,7 @@ class MorpherGlTest : public ResourceFolderTest {
     ResourceFolderTest::SetUp();
     SetEdition(kOltavaEdition);
     SetMessageBoxHandlerForTests([](std::u16string, std::u16string, UINT) { return IDOK; });
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev),
-              D3D_OK);
+    ASSERT_NO_FATAL_FAILURE(glframe::CreateDevice(d3d, dev));
     ASSERT_EQ(morpher.OnCreateDevice(dev), 0);
     ASSERT_EQ(morpher.OnResetDevice(dev), 0);
     // The game's light: white, directional, from in front of the screen.
@@ -100,22 +91,10 @@ class MorpherGlTest : public ResourceFolderTest {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
     dev->SetTexture(0, morpher.GetTexture());
     morpher.Render();
-    std::vector<D3DCOLOR> out;
-    IDirect3DSurface9* bb = nullptr;
-    if (dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK) return out;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-      out.resize(800 * 600);
-      for (int y = 0; y < 600; ++y)
-        std::memcpy(&out[static_cast<std::size_t>(y) * 800],
-                    static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch, 3200);
-      bb->UnlockRect();
-    }
-    bb->Release();
-    return out;
+    return glframe::ReadBackBuffer(dev);
   }
   static D3DCOLOR At(const std::vector<D3DCOLOR>& frame, int x, int y) {
-    return frame[static_cast<std::size_t>(y) * 800 + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    return glframe::Pixel(frame, x, y) & 0xFFFFFF;
   }
   static int Red(D3DCOLOR c) { return static_cast<int>((c >> 16) & 0xFF); }
   static int Blue(D3DCOLOR c) { return static_cast<int>(c & 0xFF); }
@@ -140,12 +119,7 @@ TEST_F(MorpherGlTest, TheBlendMovesRelightsAndTexturesTheFigure) {
   ASSERT_EQ(morpher.LoadBaseMesh(MeshFile("a.msh", Square(100, 0, -1)).c_str()), 0);
   int index = -1;
   ASSERT_EQ(morpher.AddKeyFrame(MeshFile("b.msh", Square(200, 1, 0)).c_str(), index), 0);
-  D3DXMATRIX identity, projection;
-  D3DXMatrixIdentity(&identity);
-  D3DXMatrixOrthoOffCenterLH(&projection, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
-  dev->SetTransform(D3DTS_WORLD, &identity);
-  dev->SetTransform(D3DTS_VIEW, &identity);
-  dev->SetTransform(D3DTS_PROJECTION, &projection);
+  glframe::Set2DTransforms(dev);
 
   // Factor 0 from frame 0: the lit square at x 100, red then blue.
   morpher.SetFramePair(0, 1);
@@ -202,10 +176,8 @@ TEST_F(MorpherGlTest, TheBuiltFigureFacesTheViewerAndMovesBetweenKeyFrames) {
   for (std::size_t i = 0; i < first.size(); ++i)
     changed += (first[i] == 0xFF404040u) != (third[i] == 0xFF404040u);
   EXPECT_GT(changed, 2000);  // the silhouette moved
-  testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / "morpher_frame0.png", first, 800,
-                    600);
-  testpng::WritePng(fs::path(VQ_BIN_DIR).parent_path() / "screenshots" / "morpher_frame2.png", third, 800,
-                    600);
+  testpng::WritePng(glframe::ScreenshotPath("morpher_frame0.png"), first, 800, 600);
+  testpng::WritePng(glframe::ScreenshotPath("morpher_frame2.png"), third, 800, 600);
 }
 
 }  // namespace

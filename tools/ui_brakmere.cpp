@@ -258,7 +258,8 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
   {
     Canvas whole(36, 34);
     whole.FillRoundRect(0, 0, 36, 34, 8, kGoldDark);
-    whole.FillRoundRect(3, 3, 30, 28, 6, Canvas::Solid(0xFFFFFCF2));
+    // A dark field: the typed name is drawn on it in white.
+    whole.FillRoundRect(3, 3, 30, 28, 6, Canvas::Solid(0xFF1E2536));
     bank.TopLeftAnimation(L.nameBox, ThreePart(whole, 10, 16));
   }
   // 5: arrows. Frames 0-3 point left with the tip at the origin (the hint arrows turn them
