@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/edition.h"
 #include "engine/interface_tables.h"
 #include "scenes/comics.h"
 
 int main(int argc, char** argv) {
+  // The tests run headless unless told otherwise: SDL's offscreen video and silent audio, and
+  // Mesa's software renderer so that every machine draws the same pixels.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   SetEdition(kBrakmereEdition);
   SetInterfaceTables(&kBrakmereInterfaceTables);
   SetComicTables(&kBrakmereComicTables);
