@@ -187,11 +187,13 @@ Level MakeLevel(int index, bool hex, bool gameB) {
 
 // The record centres the level across a field 18 columns wide of gap columns, so that the board
 // sits in the middle of the play area, right of the HUD's left column (field column 0 lies under
-// it and stays empty). The level's top row stays the record's top row.
-std::vector<std::uint8_t> Encode(const Level& lv, bool hex) {
+// it and stays empty). In game A the level's top row is the record's top row; game B's heads-up
+// bar runs along the top edge, so its levels start two gap rows lower.
+std::vector<std::uint8_t> Encode(const Level& lv, bool hex, bool gameB) {
   const int fieldW = 18;
   const int left = 1 + std::max(0, fieldW - 1 - lv.w) / 2;
-  const int w = std::max(fieldW, left + lv.w), h = lv.h, top = 0;
+  const int top = gameB ? 2 : 0;
+  const int w = std::max(fieldW, left + lv.w), h = lv.h + top;
   std::vector<std::uint8_t> out;
   out.reserve(4 + 3 * static_cast<size_t>(w * h));
   out.push_back(hex ? 1 : 0);
@@ -216,7 +218,7 @@ std::vector<std::uint8_t> Encode(const Level& lv, bool hex) {
 std::vector<std::vector<std::uint8_t>> BuildLevelRecords(bool hex, bool gameB) {
   std::vector<std::vector<std::uint8_t>> levels;
   levels.reserve(kLevelCount);
-  for (int i = 0; i < kLevelCount; ++i) levels.push_back(Encode(MakeLevel(i, hex, gameB), hex));
+  for (int i = 0; i < kLevelCount; ++i) levels.push_back(Encode(MakeLevel(i, hex, gameB), hex, gameB));
   return levels;
 }
 
