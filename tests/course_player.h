@@ -100,8 +100,8 @@ class Player {
   static bool Ready() {
     const CBoard& b = g_board;
     return b.levelState == Play && b.busy <= 0 && b.stable && b.selectedPowerUp == -1 &&
-           b.activePowerUp == -1 && !g_board.FindEvent(SwapEvent) && !g_board.FindEvent(ExchangeEvent) &&
-           !UiDimming();
+           b.activePowerUp == -1 && !g_board.FindEvent(EventTypes().swap) &&
+           !g_board.FindEvent(EventTypes().exchange) && !UiDimming();
   }
 
   // Every playable cell holds a fully grown piece, and no text floats over the board.
@@ -112,7 +112,7 @@ class Player {
         const BoardCell& c = b.cells[x][y];
         if (c.playable && (!c.piece || c.piece->entryScale < 1)) return false;
       }
-    return !g_board.FindEvent(Text) && !g_board.FindEvent(BigText);
+    return !g_board.FindEvent(EventTypes().text) && !g_board.FindEvent(EventTypes().bigText);
   }
 
   // The middle of the screen area that the board's own hit test maps onto cell (x, y).
