@@ -22,6 +22,7 @@
 #include "engine/edition.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
+#include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 #include "tests/course_player_b.h"
@@ -31,77 +32,25 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "oltava";
-const fs::path kScreenshots = fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
-constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
+const fs::path kScreenshots = course::ScreenshotFolder();
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using course::Join;
+using course::kCommandLine;
+using course::Passes;
+using course::ReadSave;
+using course::ReadText;
+using course::UnexpectedLogLines;
 
-std::vector<std::int32_t> ReadSave(const fs::path& path) {
-  const std::string bytes = ReadText(path);
-  std::vector<std::int32_t> slots(bytes.size() / 4);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    std::uint32_t v = 0;
-    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<std::uint8_t>(bytes[4 * i + b]);
-    slots[i] = static_cast<std::int32_t>(v);
-  }
-  return slots;
-}
-
-// Log lines other than the start-up's steps: each is a fault somewhere on the course.
-std::vector<std::string> UnexpectedLogLines(const fs::path& log) {
-  std::vector<std::string> out;
-  std::istringstream in(ReadText(log));
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t tab = line.find('\t');
-    const std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
-    if (text.empty() || text.rfind("--- GLOBAL ON ", 0) == 0 || text.rfind("Step O", 0) == 0 ||
-        text.rfind("Returning from On", 0) == 0)
-      continue;
-    out.push_back(text);
-  }
-  return out;
-}
-
-// True when `wanted` occurs in `seen` in order (other states may lie between).
-bool Passes(const std::vector<int>& seen, const std::vector<int>& wanted) {
-  std::size_t i = 0;
-  for (int s : seen)
-    if (i < wanted.size() && s == wanted[i]) ++i;
-  return i == wanted.size();
-}
-
-std::string Join(const std::vector<int>& v) {
-  std::string s;
-  for (int x : v) s += std::to_string(x) + " ";
-  return s;
-}
-
-class CourseB : public ::testing::Test {
+class CourseB : public course::CourseFixture {
  protected:
   void SetUp() override {
     SetEdition(kOltavaEdition);
-    root_ = fs::path(VQ_TEST_TMP) / ("course-b-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "run");
-    chmod((root_ / "run").c_str(), 0700);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    user_ = root_ / "data" / "TheVorlOltavaQuessit";
+    MakeFolders("course-b", "TheVorlOltavaQuessit");
   }
   void TearDown() override {
     SetEdition(kBrakmereEdition);
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(root_, ec);
+    CourseFixture::TearDown();
   }
-
-  fs::path root_, user_;
 };
 
 TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {

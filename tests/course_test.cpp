@@ -25,6 +25,7 @@
 #include "engine/progress_reset.h"
 #include "engine/save_block.h"
 #include "engine/user_data_folder.h"
+#include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 
@@ -33,56 +34,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGameFolder = fs::path(VQ_BIN_DIR) / "brakmere";
-const fs::path kScreenshots = fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
-constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
+const fs::path kScreenshots = course::ScreenshotFolder();
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::int32_t> ReadSave(const fs::path& path) {
-  const std::string bytes = ReadText(path);
-  std::vector<std::int32_t> slots(bytes.size() / 4);
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    std::uint32_t v = 0;
-    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<std::uint8_t>(bytes[4 * i + b]);
-    slots[i] = static_cast<std::int32_t>(v);
-  }
-  return slots;
-}
-
-// The log lines the start-up writes; any other line is a fault somewhere on the course.
-std::vector<std::string> UnexpectedLogLines(const fs::path& log) {
-  std::vector<std::string> out;
-  std::istringstream in(ReadText(log));
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t tab = line.find('\t');
-    const std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
-    if (text.empty() || text.rfind("--- GLOBAL ON ", 0) == 0 || text.rfind("Step O", 0) == 0 ||
-        text.rfind("Returning from On", 0) == 0)
-      continue;
-    out.push_back(text);
-  }
-  return out;
-}
-
-// True when `wanted` occurs in `seen` in order (other states may lie between).
-bool Passes(const std::vector<int>& seen, const std::vector<int>& wanted) {
-  std::size_t i = 0;
-  for (int s : seen)
-    if (i < wanted.size() && s == wanted[i]) ++i;
-  return i == wanted.size();
-}
-
-std::string Join(const std::vector<int>& v) {
-  std::string s;
-  for (int x : v) s += std::to_string(x) + " ";
-  return s;
-}
+using course::Join;
+using course::kCommandLine;
+using course::Passes;
+using course::ReadSave;
+using course::ReadText;
+using course::UnexpectedLogLines;
 
 // Records the stages a script reaches and the first one that fails.
 struct Stages {
@@ -124,24 +83,9 @@ bool StartUpToMenu(course::Driver& drv, course::Player& p, Stages& stage, bool s
   return stage("main menu", p.WaitForState(3, 1500), p);
 }
 
-class Course : public ::testing::Test {
+class Course : public course::CourseFixture {
  protected:
-  void SetUp() override {
-    root_ = fs::path(VQ_TEST_TMP) / ("course-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "data");
-    fs::create_directories(root_ / "run");
-    chmod((root_ / "run").c_str(), 0700);
-    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-    user_ = root_ / "data" / "TheVorlBrakmereQuessit";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!HasFailure()) fs::remove_all(root_, ec);
-  }
-
-  fs::path root_, user_;
+  void SetUp() override { MakeFolders("course", "TheVorlBrakmereQuessit"); }
 };
 
 // The hook runs once before every frame, and input queued in it reaches the following frames.

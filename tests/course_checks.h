@@ -1,0 +1,99 @@
+// What the course tests of both games check after a run, and the fixture they share: a fresh
+// user-data and runtime folder of the test process's own, and the files the program leaves there.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace course {
+
+namespace fs = std::filesystem;
+
+inline constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
+
+inline fs::path ScreenshotFolder() {
+  return fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
+}
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A save file's slots (little-endian int32).
+inline std::vector<std::int32_t> ReadSave(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<std::int32_t> slots(bytes.size() / 4);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<std::uint8_t>(bytes[4 * i + b]);
+    slots[i] = static_cast<std::int32_t>(v);
+  }
+  return slots;
+}
+
+// Log lines other than the start-up's steps: each is a fault somewhere on the course.
+inline std::vector<std::string> UnexpectedLogLines(const fs::path& log) {
+  std::vector<std::string> out;
+  std::istringstream in(ReadText(log));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t tab = line.find('\t');
+    const std::string text = tab == std::string::npos ? line : line.substr(tab + 1);
+    if (text.empty() || text.rfind("--- GLOBAL ON ", 0) == 0 || text.rfind("Step O", 0) == 0 ||
+        text.rfind("Returning from On", 0) == 0)
+      continue;
+    out.push_back(text);
+  }
+  return out;
+}
+
+// True when `wanted` occurs in `seen` in order (other states may lie between).
+inline bool Passes(const std::vector<int>& seen, const std::vector<int>& wanted) {
+  std::size_t i = 0;
+  for (int s : seen)
+    if (i < wanted.size() && s == wanted[i]) ++i;
+  return i == wanted.size();
+}
+
+inline std::string Join(const std::vector<int>& v) {
+  std::string s;
+  for (int x : v) s += std::to_string(x) + " ";
+  return s;
+}
+
+// A fresh user-data and runtime folder for one run of the program; kept when the test fails.
+class CourseFixture : public ::testing::Test {
+ protected:
+  // `name`: the scratch folder's prefix; `dataFolder`: the game's user-data sub-folder.
+  void MakeFolders(const std::string& name, const std::string& dataFolder) {
+    root_ = fs::path(VQ_TEST_TMP) / (name + "-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "data");
+    fs::create_directories(root_ / "run");
+    chmod((root_ / "run").c_str(), 0700);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    user_ = root_ / "data" / dataFolder;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  fs::path root_, user_;
+};
+
+}  // namespace course
