@@ -67,7 +67,17 @@ bool SideOk(std::int64_t side) {
 bool ProbePng(const std::uint8_t* d, std::size_t n) {
   static const std::uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (n < 33 || std::memcmp(d, kSig, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
-  return SideOk(ReadBE32(d + 16)) && SideOk(ReadBE32(d + 20));
+  if (!SideOk(ReadBE32(d + 16)) || !SideOk(ReadBE32(d + 20))) return false;
+  // Every chunk (length, type, data, CRC) must lie inside the file: libpng goes on inflating for
+  // seconds on a chunk that claims far more data than there is before it gives up.
+  std::size_t at = 8;
+  while (at + 12 <= n) {
+    const std::size_t length = ReadBE32(d + at);
+    if (length > n - at - 12) return false;
+    if (std::memcmp(d + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
 }
 
 bool ProbeBmp(const std::uint8_t* d, std::size_t n) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -260,6 +262,21 @@ TEST(D3DXTexture, DefaultMipLevelsMakeAFullChainOfAverages) {
               1);
   EXPECT_EQ(0xFFu, l2.At(0, 0) >> 24);
   r.texture->Release();
+}
+
+// A chunk that claims far more data than the file holds is refused before the decoder sees it
+// (the decoder would inflate for seconds before failing).
+TEST(D3DXTexture, PngChunkLongerThanTheFileIsRefusedAtOnce) {
+  Bytes png = d3dx_test::MakePngRgba(3, 2, Pattern(3, 2));
+  ASSERT_EQ(0, std::memcmp(png.data() + 37, "IDAT", 4));
+  png[33] = 0x7F, png[34] = 0x05, png[35] = 0xCB, png[36] = 0x49;
+  FakeDevice dev;
+  const auto start = std::chrono::steady_clock::now();
+  Loaded r = Load(dev, png);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(D3DXERR_INVALIDDATA, r.hr);
+  EXPECT_EQ(nullptr, r.texture);
+  EXPECT_LT(took, std::chrono::seconds(1));
 }
 
 TEST(D3DXTexture, BadDataFailsCleanlyWithoutATexture) {
