@@ -243,9 +243,19 @@ class Player {
       if (g_board.levelState == Results && g_board.subState == 3) break;
       if (g_board.levelState == Failed) return Fail("the level was lost");
       if (!Ready()) {
+        // A power-up left chosen (its target click found nothing to take) is put back with the
+        // right button, as a player would.
+        const CBoard& b = g_board;
+        if (b.selectedPowerUp != -1 && b.levelState == Play && b.busy <= 0 && b.stable &&
+            ++selectedFrames_ > 100) {
+          d_.RightClick();
+          selectedFrames_ = 0;
+          continue;
+        }
         d_.Frame();
         continue;
       }
+      selectedFrames_ = 0;
       powerUp_ = -1;
       // A charged hammer or bomb goes to a cell that still has layers.
       if (UseChargedOnLayers()) continue;
@@ -283,7 +293,10 @@ class Player {
     if (!(g_board.levelState == Results && g_board.subState == 3))
       return Fail("level not won within " + std::to_string(maxFrames) + " frames after " +
                   std::to_string(moves) + " moves (layers left " + std::to_string(g_board.layersRemaining) +
-                  ")");
+                  ", state " + std::to_string(g_board.levelState) + ", busy " + std::to_string(g_board.busy) +
+                  ", stable " + std::to_string(g_board.stable) + ", chosen power-up " +
+                  std::to_string(g_board.selectedPowerUp) + ", running power-up " +
+                  std::to_string(g_board.activePowerUp) + ", dimming " + std::to_string(UiDimming()) + ")");
     return true;
   }
 
@@ -392,6 +405,7 @@ class Player {
  private:
   Driver& d_;
   int powerUp_ = -1;
+  int selectedFrames_ = 0;
 };
 
 }  // namespace course
