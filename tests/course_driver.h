@@ -140,10 +140,11 @@ class Driver {
     Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 1, false, WindowX(mouseX_), WindowY(mouseY_)); });
   }
   void RightClick() {
-    Queue([this] {
-      PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_));
-      PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_));
-    });
+    // Pressed and released in frames of their own, as a hand does: the game sees the press, then
+    // the release.
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_)); });
+    Frame(3);
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_)); });
     Frame(3);
   }
   // Move, wait, press, hold, release: a click the game sees as pressed, held and released.
