@@ -26,8 +26,8 @@ struct LevelRecord {
 };
 
 // Checks a record's bytes and fills `out`. False when the record is malformed: sizes of zero, a
-// length other than 4 + 3WH, a goal column outside the level or without any cell, or a cell byte
-// out of its range.
+// length other than 4 + 3WH, a goal column outside the level or without any cell, or a content
+// byte above 5. Every kind and modifier byte is accepted.
 bool ParseLevelRecord(const std::uint8_t* data, size_t size, LevelRecord& out);
 
 class CBoard {

@@ -42,7 +42,10 @@ bool ParseLevelRecord(const std::uint8_t* data, size_t size, LevelRecord& out) {
     c.kind = data[4 + 3 * i];
     c.modifier = data[5 + 3 * i];
     c.content = data[6 + 3 * i];
-    if (c.kind > 4 || c.modifier > 3 || c.content > 5) return false;
+    // Every kind (0 a gap, n a cell with n - 1 layers) and every modifier (1 and 2 lock, 3
+    // freezes, any other non-zero value only keeps a wildcard away) is a cell the format defines;
+    // a content byte names one of six pieces and nothing else.
+    if (c.content > 5) return false;
     if (static_cast<int>(i % w) == e && c.kind > 0) goalHasCell = true;
   }
   if (!goalHasCell) return false;

@@ -451,9 +451,9 @@ void SetScreenState(int state, int a, int b) {
       g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
       if (g_board.LoadLevel(mode, shape, a) != 0) {
         // A missing or damaged level record leaves the board without a grid: go back to the
-        // chapter map rather than run a level that is not there.
+        // chapter map as from the menu (no level was played, so nothing is celebrated).
         LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
-        SetScreenState(5, 0, 0);
+        SetScreenState(5, 1, 0);
         return;
       }
       int chapter = 1, kind = -1;

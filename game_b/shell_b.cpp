@@ -93,9 +93,9 @@ bool EnterPlay(int a) {
   const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
   if (g_board.LoadLevel(mode, shape, a) != 0) {
     // A missing or damaged level record leaves the board without a grid: go back to the
-    // chapter map rather than run a level that is not there.
+    // chapter map as from the menu (no level was played, so nothing is celebrated).
     LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
-    SetScreenStateB(5, 0, 0);
+    SetScreenStateB(5, 1, 0);
     return false;
   }
   g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);

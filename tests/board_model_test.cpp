@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -187,6 +188,50 @@ TEST_F(BoardTest, WildcardsOnlyWhereTheModifierIsZero) {
   EXPECT_GT(plainWildcards, 0);
 }
 
+TEST_F(BoardTest, EveryKindAndModifierTheFormatDefinesIsLoaded) {
+  // Kinds above 4 are cells with more layers; modifiers 4 to 255 are plain cells that only keep a
+  // wildcard away. Both games read the same records.
+  for (const EditionData* edition : {&kBrakmereEdition, &kOltavaEdition}) {
+    SCOPED_TRACE(edition->isGameB ? "game B" : "game A");
+    SetEdition(*edition);
+    RecordBuilder r(0, 12, 10, 0);
+    for (int y = 1; y <= 10; ++y) {
+      for (int x = 2; x <= 13; ++x) {
+        if (x >= 8) r.Set(x, y, 1, 4 + ((x * 37 + y * 11) % 252), 0);  // modifiers 4 to 255
+      }
+    }
+    r.Set(2, 10, 7);          // six layers
+    r.Set(3, 10, 255);        // 254 layers
+    r.Set(4, 10, 1, 255, 1);  // a block with modifier 255: no lock
+    int wildcards = 0;
+    for (int seed = 1; seed <= 8; ++seed) {
+      srand(static_cast<unsigned>(seed));
+      ASSERT_EQ(0, Load(r, Chain, Rect));
+      EXPECT_EQ(6 + 254, g_board.layersRemaining);
+      EXPECT_EQ(7, g_board.cells[2][10].kind);
+      EXPECT_EQ(255, g_board.cells[3][10].kind);
+      EXPECT_EQ(PieceTypes().block, g_board.cells[4][10].piece->type);
+      EXPECT_EQ(0, g_board.cells[4][10].piece->lock);
+      for (int x = 2; x <= 13; ++x) {
+        for (int y = 1; y <= 10; ++y) {
+          const Piece* p = g_board.cells[x][y].piece;
+          ASSERT_NE(nullptr, p);
+          if (x < 8) {
+            wildcards += p->type == PieceTypes().wildcard ? 1 : 0;
+            continue;
+          }
+          EXPECT_NE(PieceTypes().wildcard, p->type) << x << "," << y;
+          EXPECT_EQ(0, p->lock);
+          EXPECT_EQ(0, p->frozen);
+        }
+      }
+    }
+    EXPECT_GT(wildcards, 0);
+    g_board.Clear();
+  }
+  SetEdition(kBrakmereEdition);
+}
+
 TEST_F(BoardTest, TimeLimitAndLayers) {
   RecordBuilder r(1, 5, 4, 1);
   for (int i = 0; i < 10; ++i) r.Set(2 + i % 5, 2 + i / 5, 3);
@@ -270,9 +315,9 @@ TEST_F(BoardTest, BadRecordsAreRejectedAndLeaveAnEmptyBoard) {
   goalAllGaps[4 + 3 * 1] = 0;
   goalAllGaps[4 + 3 * 4] = 0;
   bad.push_back(goalAllGaps);
-  for (int field = 0; field < 3; ++field) {
+  for (std::uint8_t content : {6, 255}) {  // names no piece
     auto b = good;
-    b[4 + static_cast<size_t>(field)] = static_cast<std::uint8_t>(field == 0 ? 5 : field == 1 ? 4 : 6);
+    b[6] = content;
     bad.push_back(b);
   }
   for (size_t i = 0; i < bad.size(); ++i) {

@@ -347,6 +347,30 @@ TEST_F(GameBShellTest, PlayLoadsTheLevelAndAnnouncesItInGameBsColours) {
   EXPECT_TRUE(g_board.events.empty());
 }
 
+TEST_F(GameBShellTest, ALevelThatCannotBeLoadedEntersTheMapAsFromTheMenu) {
+  ASSERT_TRUE(LoadStringTable());
+  g_saveBlock[SaveSlot::GameMode] = 1;
+  g_saveBlock[SaveSlot::ShapeChoice] = 2;
+  // Back from a won level 42 would open dialogue 88, burst the station and open the book.
+  g_saveBlock[SaveSlot::Level] = 42;
+  g_saveBlock[SaveSlot::SceneMarker] = 2;
+  SetScreenState(5, 0, 0);
+  SetScreenState(4, 200, 0);  // the level packs hold 96 levels
+  EXPECT_EQ(5, g_screenState);
+  EXPECT_FALSE(g_board.HasGrid());
+  EXPECT_EQ(0, g_mapEntryMode);
+  for (int i = 0; i < 40; ++i) g_mapScene.Update(0.05f, 0.05f * i, false);
+  EXPECT_EQ(kBookClosed, g_mapScene.bookState);
+  EXPECT_TRUE(g_interfaceManager.windows.empty());
+  EXPECT_EQ(0, g_saveBlock[88]);  // the dialogue was not shown
+
+  // Back from a level that was played, the same map celebrates (the contrast).
+  SetScreenState(4, 41, 0);
+  ASSERT_EQ(4, g_screenState);
+  SetScreenState(5, 0, 0);
+  EXPECT_EQ(1, g_mapEntryMode);
+}
+
 TEST_F(GameBShellTest, TheComicsOpenOverOpenWindowsAndLeavingThemReleasesThePicture) {
   const WindowLayout layout = GetWindowLayout(InterfaceLayout::PauseMenu);
   ASSERT_NE(nullptr, layout.table);

@@ -126,11 +126,25 @@ TEST_F(ScreenStateTest, LeavingTheMapForTheMenuKeepsItsResourcesAndForPlayReleas
 TEST_F(ScreenStateTest, ALevelThatCannotBeLoadedLeavesPlayForTheMap) {
   g_saveBlock[SaveSlot::GameMode] = 1;
   g_saveBlock[SaveSlot::ShapeChoice] = 2;
+  g_saveBlock[SaveSlot::Level] = 3;  // back from a won level, station 0 would celebrate
+  g_saveBlock[SaveSlot::SceneMarker] = 0;
   SetScreenState(5, 0, 0);
   SetScreenState(4, 200, 0);  // the level packs hold 96 levels
   EXPECT_EQ(5, g_screenState);
   EXPECT_FALSE(g_board.HasGrid());
   EXPECT_TRUE(g_board.events.empty());
+  // The map is entered as from the menu: no level was played, nothing is celebrated.
+  EXPECT_EQ(0, g_mapEntryMode);
+  g_effectsManager.Clear();
+  for (int i = 0; i < 40; ++i) g_mapScene.Update(0.05f, 0.05f * i, false);
+  EXPECT_GE(g_mapScene.fade, 1.0f);
+  const POINT station = StationPosition(0);
+  for (const auto& p : g_effectsManager.SpriteParticles()) {
+    EXPECT_FALSE(p->x == static_cast<float>(station.x) && p->y == static_cast<float>(station.y))
+        << "a burst at the station";
+  }
+  EXPECT_TRUE(g_interfaceManager.windows.empty());
+  EXPECT_EQ(3, g_saveBlock[SaveSlot::Level]);
 }
 
 TEST_F(ScreenStateTest, EnteringTheMapResetsTheBackgroundZoom) {
