@@ -3,7 +3,7 @@
 WCHAR g_exeFolder[MAX_PATH] = {};
 WCHAR g_userDataFolder[MAX_PATH] = {};
 WCHAR g_tempFilePath[MAX_PATH] = {};
-bool g_userDataFallback = false;
+bool g_noUserDataFolder = false;
 
 CSoundManager* g_pSoundManager = nullptr;
 unsigned char g_soundOn = 0;

@@ -15,8 +15,10 @@ extern WCHAR g_exeFolder[MAX_PATH];
 extern WCHAR g_userDataFolder[MAX_PATH];
 // "%sdata.tmp" in the user-data folder.
 extern WCHAR g_tempFilePath[MAX_PATH];
-// True when no special folder could be found and the data lives in "UserData\" beside the program.
-extern bool g_userDataFallback;
+// True when start-up found no folder fit to keep the player's files in (no special folder, a path
+// that does not fit, a folder that cannot be made): g_userDataFolder stays empty, nothing is saved
+// and the log goes to the standard error stream.
+extern bool g_noUserDataFolder;
 
 extern CSoundManager* g_pSoundManager;  // made by InitSound, deleted by Cleanup
 extern unsigned char g_soundOn;         // the sound manager started and every sound loaded

@@ -98,11 +98,11 @@ bool LoadHighScores() {
   WCHAR path[MAX_PATH];
   if (!HighScoresPath(path)) return false;
   const std::size_t rowBytes = FileRowBytes();
-  const auto bytes = ReadUserFile(path, rowBytes * static_cast<std::size_t>(HighScoreRows()));
-  if (!bytes) return false;
-  const std::size_t rows = bytes->size() / rowBytes;
+  const UserFileBytes file = ReadUserFile(path, rowBytes * static_cast<std::size_t>(HighScoreRows()));
+  if (file.status != UserFileStatus::Read) return false;
+  const std::size_t rows = file.bytes.size() / rowBytes;
   for (std::size_t r = 0; r < rows; ++r) {
-    const std::uint8_t* p = bytes->data() + r * rowBytes;
+    const std::uint8_t* p = file.bytes.data() + r * rowBytes;
     // A name without its terminating zero is cut to the name length.
     WCHAR name[kHighScoreNameCapacity + 2] = {};
     for (std::size_t i = 0; i < FileNameUnits(); ++i)

@@ -28,7 +28,8 @@ int HighScoreRows();
 // lower (nothing changes).
 int InsertHighScoreRow(HighScoreRow* rows, const WCHAR* name, std::uint32_t score);
 
-// Reads "hs.dat" into g_highScores; a short file fills the leading rows. False when missing.
+// Reads "hs.dat" into g_highScores; a short file fills the leading rows. False when it is missing
+// or cannot be read (then it is held and SaveHighScores leaves it alone).
 bool LoadHighScores();
 // Writes g_highScores to "hs.dat"; nothing when it cannot be written.
 void SaveHighScores();
@@ -45,5 +46,5 @@ int BuildHighScoreTable();
 int BuildHighScoreTableWithBonus(float levelScore);
 
 // The loading screen's step: LoadHighScores, or the default rows written at once when the file is
-// missing; then BuildHighScoreTable, whose row is returned.
+// missing (only shown when it cannot be read); then BuildHighScoreTable, whose row is returned.
 int PrepareHighScores();

@@ -9,6 +9,7 @@
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/input.h"
+#include "engine/name_text.h"
 #include "engine/profiles.h"
 #include "engine/progress_reset.h"
 #include "engine/save_block.h"
@@ -183,7 +184,7 @@ void CreateProfile() {
     return;
   }
   for (const auto& profile : g_profiles) {
-    if (_wcsicmp(profile->name, name) == 0) {
+    if (SameProfileName(profile->name, name)) {
       OpenNameMessage(InterfaceLayout::NameTaken);
       return;
     }
@@ -194,9 +195,13 @@ void CreateProfile() {
   record->score = 0;
   g_profiles.push_back(std::move(record));
   g_currentProfile = ProfileCount() - 1;
-  ResetProgress(true);
+  // A save file of this name already in the folder is this player's progress, left behind when
+  // the profile list was lost: it is taken over, never replaced by a new game. Only without one
+  // does the new game get its file.
+  const UserFileStatus save = LoadProgress();
+  g_profiles.back()->score = g_saveBlock[SaveSlot::Score];
   SaveUsers();
-  SaveProgress();
+  if (save == UserFileStatus::Missing) SaveProgress();
   BuildProfileStrings();
   BeginTransition(kMainMenuState, 0, 0, kTransitionZoom);
 }

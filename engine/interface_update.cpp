@@ -1,16 +1,11 @@
 // The interface's per-frame update, the keyboard hooks and the tooltip timing.
-#include <langinfo.h>
-#include <locale.h>
-#include <wctype.h>
-
-#include <cstring>
-
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
+#include "engine/name_text.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
 #include "engine/transitions.h"
@@ -32,31 +27,6 @@ void PlayClick(bool unlessPlaying) {
   if (!g_pSoundManager) return;
   if (unlessPlaying && g_pSoundManager->IsPlaying(1)) return;
   g_pSoundManager->Play(1, 0);
-}
-
-// The character classification of the user's locale: LC_CTYPE from the environment when it is a
-// UTF-8 locale, else C.UTF-8 (so that letters beyond ASCII count as in a Windows user locale).
-locale_t NameLocale() {
-  static const locale_t locale = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (l && std::strcmp(nl_langinfo_l(CODESET, l), "UTF-8") != 0) {
-      freelocale(l);
-      l = static_cast<locale_t>(0);
-    }
-    if (!l) l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    return l;
-  }();
-  return locale;
-}
-
-// A UTF-16 unit typed into a name box is a letter or digit of the user's locale. A lone surrogate
-// is half of a character outside the basic plane and counts as neither.
-bool IsAlphanumericInLocale(WCHAR unit) {
-  if (unit >= 0xD800 && unit <= 0xDFFF) return false;
-  const locale_t l = NameLocale();
-  if (!l) return unit < 0x80 && iswalnum(static_cast<wint_t>(unit));
-  return iswalnum_l(static_cast<wint_t>(unit), l) != 0;
 }
 
 bool IsNameBox(const CInterfaceControl* c) {

@@ -11,14 +11,26 @@
 namespace {
 
 // Opens the log for one record and writes the time-of-day prefix; null when it cannot be opened.
+// When start-up found no user-data folder the record goes to the standard error stream rather
+// than to a file in whatever folder the program was started from.
 FILE* BeginRecord() {
-  WCHAR path[MAX_PATH];
-  if (swprintf_s(path, MAX_PATH, u"%serror.log", g_userDataFolder) < 0) return nullptr;
-  FILE* file = _wfopen(path, u"at");
-  if (!file) return nullptr;
+  FILE* file = stderr;
+  if (!g_noUserDataFolder) {
+    WCHAR path[MAX_PATH];
+    if (swprintf_s(path, MAX_PATH, u"%serror.log", g_userDataFolder) < 0) return nullptr;
+    file = _wfopen(path, u"at");
+    if (!file) return nullptr;
+  }
   char time[9];
   std::fprintf(file, "%s\t", _strtime(time));
   return file;
+}
+
+void EndRecord(FILE* file) {
+  if (file == stderr)
+    std::fflush(file);
+  else
+    std::fclose(file);
 }
 
 }  // namespace
@@ -30,7 +42,7 @@ void LogMessage(const char* format, ...) {
   va_start(args, format);
   std::vfprintf(file, format, args);
   va_end(args);
-  std::fclose(file);
+  EndRecord(file);
 }
 
 void LogMessageW(const WCHAR* format, ...) {
@@ -45,7 +57,7 @@ void LogText(const char* text) {
   FILE* file = BeginRecord();
   if (!file) return;
   if (text) std::fputs(text, file);
-  std::fclose(file);
+  EndRecord(file);
 }
 
 void LogTextW(const WCHAR* text) {

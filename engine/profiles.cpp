@@ -68,9 +68,12 @@ void LoadUsers() {
   g_profiles.clear();
   WCHAR path[MAX_PATH];
   if (!UserDataPath(path, u"users", u".dat")) return;
-  FILE* file = _wfopen(path, u"rt,ccs=UNICODE");
+  UserFileStatus status = UserFileStatus::Missing;
+  FILE* file = OpenUserFile(path, u"rt,ccs=UNICODE", &status);
   if (!file) return;
 
+  int current = -1;
+  bool haveCurrent = false;
   int count = 0;
   if (fwscanf(file, u"%d", &count) == 1) {
     // Index in the file -> index in g_profiles (-1 for a skipped name).
@@ -87,13 +90,20 @@ void LoadUsers() {
       loadedIndex.push_back(static_cast<int>(g_profiles.size()));
       g_profiles.push_back(std::move(record));
     }
-    int current = -1;
-    if (fwscanf(file, u"%d", &current) == 1) {
-      g_currentProfile =
-          current >= 0 && static_cast<std::size_t>(current) < loadedIndex.size() ? loadedIndex[current] : -1;
+    int index = -1;
+    if (fwscanf(file, u"%d", &index) == 1) {
+      haveCurrent = true;
+      current = index >= 0 && static_cast<std::size_t>(index) < loadedIndex.size() ? loadedIndex[index] : -1;
     }
   }
-  std::fclose(file);
+  if (CloseUserFile(path, file) != UserFileStatus::Read) {
+    // Part of the list could not be read: it is kept for the player, and no profile is taken
+    // from it (a half-read list saved later would drop the rest).
+    g_profiles.clear();
+    g_currentProfile = -1;
+    return;
+  }
+  if (haveCurrent) g_currentProfile = current;
   if (!CurrentProfile()) g_currentProfile = -1;
   LoadProfileScores();
 }
@@ -113,9 +123,9 @@ void LoadProfileScores() {
   for (const auto& profile : g_profiles) {
     WCHAR path[MAX_PATH];
     if (!UserDataPath(path, profile->name, u".sav")) continue;
-    const auto bytes = ReadUserFile(path, 4);
-    if (!bytes) continue;
-    profile->score = bytes->size() == 4 ? ReadLe32(bytes->data()) : 0;
+    const UserFileBytes file = ReadUserFile(path, 4);
+    if (file.status != UserFileStatus::Read) continue;
+    profile->score = file.bytes.size() == 4 ? ReadLe32(file.bytes.data()) : 0;
   }
 }
 

@@ -46,16 +46,29 @@ void CheckSaveBlockRanges() {
   if (!gameB) KeepInRange(SaveSlot::TimedPlay, -1, 1, -1);
 }
 
-void LoadProgress() {
+UserFileStatus LoadProgress() {
+  if (!CurrentProfile()) return UserFileStatus::Missing;
   WCHAR path[MAX_PATH];
-  if (!CurrentSavePath(path)) return;
-  const auto bytes = ReadUserFile(path, static_cast<std::size_t>(SaveBlockSize()) * 4);
-  if (!bytes) {
+  if (!CurrentSavePath(path)) {
     ResetProgress(true);
-    return;
+    return UserFileStatus::Unreadable;
   }
-  DecodeSaveBlock(bytes->data(), bytes->size());
+  const UserFileBytes file = ReadUserFile(path, static_cast<std::size_t>(SaveBlockSize()) * 4);
+  if (file.status == UserFileStatus::Unreadable) {
+    // The player's progress is in that file: play on a new game in memory, write nothing over it.
+    ResetProgress(true);
+    return file.status;
+  }
+  ReleaseUserFile(path);
+  if (file.status == UserFileStatus::Missing) {
+    ResetProgress(true);
+    return file.status;
+  }
+  std::fill(g_saveBlock, g_saveBlock + SaveBlockSize(), 0);
+  ResetProgress(true);
+  DecodeSaveBlock(file.bytes.data(), file.bytes.size());
   CheckSaveBlockRanges();
+  return file.status;
 }
 
 void SaveProgress() {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/user_files.h"
+
 constexpr int kSaveBlockCapacity = 200;
 
 // Named slots. Slots not named here are reserved: kept as loaded and written back unchanged.
@@ -44,9 +46,13 @@ void EncodeSaveBlock(std::uint8_t* out);
 // outside its range takes the new-game value. Reserved slots are not touched.
 void CheckSaveBlockRanges();
 
-// Loads the current profile's save file into the block; a missing file starts a new game
-// (ResetProgress(true)). Nothing happens without a valid current profile.
-void LoadProgress();
+// Loads the current profile's save file into the block. Slots past the end of a short file take
+// their new-game values (reserved slots 0), never those of the profile loaded before. A missing
+// file starts a new game (ResetProgress(true)); so does a file that cannot be read, which is then
+// held (engine/user_files.h) and not written over. Returns what was found: Read, Missing or
+// Unreadable (also when the path cannot be built). Without a valid current profile nothing
+// happens and Missing is returned.
+UserFileStatus LoadProgress();
 // Writes the block to the current profile's save file; nothing without a valid current profile
 // or when the file cannot be written.
 void SaveProgress();

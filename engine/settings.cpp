@@ -47,11 +47,14 @@ bool SettingsPath(WCHAR (&path)[MAX_PATH]) {
 
 void LoadSettings() {
   WCHAR path[MAX_PATH];
-  if (!SettingsPath(path)) return;
-  if (const auto bytes = ReadUserFile(path, kSettingsFileSize)) {
-    DecodeSettings(bytes->data(), bytes->size());
+  const UserFileBytes file = SettingsPath(path) ? ReadUserFile(path, kSettingsFileSize)
+                                                : UserFileBytes{UserFileStatus::Unreadable, {}};
+  if (file.status == UserFileStatus::Read) {
+    DecodeSettings(file.bytes.data(), file.bytes.size());
     return;
   }
+  // Missing: the first-start values, written at once. Unreadable (or no folder to keep them in):
+  // the same values for this run, and the file is left alone (the write is refused).
   g_soundVolume = kDefaultSoundVolume;
   g_musicVolume = kDefaultMusicVolume;
   g_customCursorSetting = Edition().isGameB ? 0 : 1;

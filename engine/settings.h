@@ -15,7 +15,8 @@ extern unsigned char g_effectsOn;            // page and zoom transitions, riche
 
 // Reads "settings.dat". Fields beyond the end of a short file keep their values; a volume that is
 // not a number from 0 to 1 takes its default and a flag byte reads as 0 or 1. A missing file sets
-// the first-start values and writes them at once.
+// the first-start values and writes them at once; a file that cannot be read gives the same
+// values for this run and is not written over.
 void LoadSettings();
 // Writes "settings.dat" (nothing when it cannot be written). The cursor byte is the player's
 // setting until ApplyCustomCursorSetting has run, g_customCursor afterwards.

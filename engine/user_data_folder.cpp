@@ -23,6 +23,7 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
                            const WCHAR* folderName, WCHAR* out, bool* fallback) {
   WCHAR found[MAX_PATH] = {};
   bool useFallback = false;
+  bool driveFallback = false;
   DWORD major = system.majorVersion ? system.majorVersion() : 0;
   auto lookup = [&](int csidl, BOOL create) {
     found[0] = 0;
@@ -32,23 +33,46 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
     if (!lookup(CSIDL_COMMON_DOCUMENTS, TRUE) && !lookup(CSIDL_LOCAL_APPDATA, FALSE)) {
       LogMessage("Failed on SHGetSpecialFolderPath CSIDL_LOCAL_APPDATA. Using C:\n");
       wcscpy_s(found, MAX_PATH, u"C:");
+      driveFallback = true;
     }
   } else if (!lookup(major == 5 ? CSIDL_LOCAL_APPDATA : CSIDL_COMMON_APPDATA, FALSE)) {
     useFallback = true;
   }
-  if (fallback) *fallback = useFallback;
+  if (fallback) *fallback = useFallback || driveFallback;
   int n = useFallback ? swprintf_s(out, MAX_PATH, u"%sUserData\\", exeFolder)
                       : swprintf_s(out, MAX_PATH, u"%s\\%s\\", found, folderName);
   return n >= 0;
 }
 
 void ChooseUserDataFolder(const UserDataFolderSystem& system) {
+  // Until a folder is taken, the choice's own log lines go to the standard error stream.
+  g_noUserDataFolder = true;
   bool fallback = false;
-  if (!ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder, &fallback)) {
-    g_userDataFolder[0] = 0;
+  const bool fits =
+      ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder, &fallback);
+  // Only a folder inside a special folder the system reported is used. The fallbacks of the table
+  // ("C:" or "UserData\" beside the program) lie outside the user's data folder; a path that does
+  // not fit is never cut; a folder that cannot be made holds nothing. In each case the game runs
+  // without saving, and says so.
+  const char* problem = nullptr;
+  if (!fits) {
+    problem = "does not fit in a path";
+  } else if (fallback) {
+    problem = "could not be found";
+  } else {
+    CreateDirectoryW(g_userDataFolder, nullptr);
+    const DWORD attributes = GetFileAttributesW(g_userDataFolder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      problem = "cannot be made";
   }
-  g_userDataFallback = fallback;
-  if (g_userDataFolder[0]) CreateDirectoryW(g_userDataFolder, nullptr);
+  if (problem) {
+    g_userDataFolder[0] = 0;
+    g_tempFilePath[0] = 0;
+    LogMessage("The user-data folder %s: profiles, progress, settings and high scores will not be saved\n",
+               problem);
+    return;
+  }
+  g_noUserDataFolder = false;
   swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", g_userDataFolder);
 }
 

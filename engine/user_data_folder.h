@@ -4,7 +4,7 @@
 //   5:           the local application data folder; failing that the fallback below.
 //   below 5:     the common application data folder; failing that the fallback below.
 // The edition's folder name is appended ("<found>\<name>\"). The fallback is "UserData\" beside the
-// program and is recorded in g_userDataFallback.
+// program.
 #pragma once
 
 #include <functional>
@@ -20,12 +20,16 @@ struct UserDataFolderSystem {
 UserDataFolderSystem RealUserDataFolderSystem();
 
 // Computes the folder (trailing backslash) into out (MAX_PATH units) from exeFolder and the
-// edition's folder name; *fallback tells whether "UserData\" beside the program was taken. Touches
+// edition's folder name; *fallback tells whether no special folder was found ("C:" or "UserData\"
+// beside the program was taken). Touches
 // no global and creates nothing (it may log the "Using C:" line). False when the path does not fit.
 bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeFolder,
                            const WCHAR* folderName, WCHAR* out, bool* fallback);
 
-// Start-up: sets g_userDataFolder and g_userDataFallback from g_exeFolder and the edition, makes
-// the folder (an existing one is fine) and formats g_tempFilePath as "%sdata.tmp".
+// Start-up: sets g_userDataFolder from g_exeFolder and the edition, makes the folder (an existing
+// one is fine) and formats g_tempFilePath as "%sdata.tmp". Only a folder inside a special folder
+// is taken: when the choice ends on a fallback ("C:" or "UserData\" beside the program), when the
+// path does not fit, or when the folder cannot be made, both paths stay empty, g_noUserDataFolder
+// is set and a log line (to the standard error stream) says that nothing will be saved.
 void ChooseUserDataFolder();
 void ChooseUserDataFolder(const UserDataFolderSystem& system);

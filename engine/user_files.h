@@ -2,28 +2,62 @@
 // high scores). Every file is opened for one operation and closed at once. Writes go to a
 // temporary file beside the target that is then renamed over it, so a save interrupted half-way
 // never replaces the previous file with a partial one.
+//
+// Only a file that is not there is "missing". A file that is there but cannot be read (no
+// permission, an I/O error, a folder in its place) is held: one log line names it, the game runs
+// on defaults in memory, and no write replaces it while the program runs, since what memory
+// holds then is not the player's data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "platform/wintypes.h"
 
-// Formats "<user-data folder><name><suffix>" into path. False (path emptied) when the result does
-// not fit MAX_PATH, or when name could leave the folder (a path separator, "..", a control
-// character): such a path is never opened.
+// Formats "<user-data folder><name><suffix>" into path. False (path emptied) when there is no
+// user-data folder, when the result does not fit MAX_PATH, or when name could leave the folder
+// (a path separator, "..", a control character): such a path is never opened.
 bool UserDataPath(WCHAR (&path)[MAX_PATH], const WCHAR* name, const WCHAR* suffix);
 
-// Reads at most maxBytes from the start of a binary file; nullopt when it cannot be opened.
-std::optional<std::vector<std::uint8_t>> ReadUserFile(const WCHAR* path, std::size_t maxBytes);
+enum class UserFileStatus {
+  Read,        // opened and read to the end (or to the size asked for)
+  Missing,     // no such file
+  Unreadable,  // there, but it could not be opened or read: held (see the top of this file)
+};
+
+struct UserFileBytes {
+  UserFileStatus status = UserFileStatus::Missing;
+  std::vector<std::uint8_t> bytes;  // what was read; empty unless status is Read
+};
+
+// Reads at most maxBytes from the start of a binary file. A path that cannot be built (empty)
+// counts as Unreadable.
+UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes);
+
+// Opens a user file for reading in mode ("rb", "rt,ccs=UNICODE"). Null when it cannot be opened,
+// with *status Missing or Unreadable (then held); *status is Read otherwise. A file opened here is
+// closed with CloseUserFile.
+FILE* OpenUserFile(const WCHAR* path, const WCHAR* mode, UserFileStatus* status);
+// Closes a file from OpenUserFile. Returns Read, or Unreadable (the file is held) when a read
+// failed with an error rather than at the end of the file.
+UserFileStatus CloseUserFile(const WCHAR* path, FILE* file);
+
+// True while the file at path is held: it was found unreadable and must not be replaced.
+bool IsUserFileHeld(const WCHAR* path);
+// Ends the hold on a file whose whole content is in memory again (or that is now missing), so
+// that the next save may write it. Reading part of a held file (a score) does not end the hold.
+void ReleaseUserFile(const WCHAR* path);
+// Ends every hold, as at program start (for tests that run several starts in one process).
+void ReleaseAllUserFiles();
 
 // Opens a temporary file beside path with mode ("wb" or "wt,ccs=UNICODE"), lets write fill it and
 // renames it over path. write returns false when a write failed; then, or when the temporary
 // file cannot be made, the temporary is removed, path is left as it was and false is returned.
+// Nothing is written over a held file, nor over one that is there but cannot be read (which
+// becomes held).
 bool ReplaceUserFile(const WCHAR* path, const WCHAR* mode, const std::function<bool(FILE*)>& write);
 
 // ReplaceUserFile for a block of bytes ("wb").

@@ -493,6 +493,10 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   return f;
 }
 
+bool LastOpenFoundNoFile() {
+  return errno == ENOENT;
+}
+
 FILE* OpenPrivateWriteFile(const WCHAR* path) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;

@@ -55,6 +55,10 @@ std::string ToNarrowAscii(std::u16string_view text);
 // ---- Files ----
 
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
+// Right after a failed _wfopen: true when it failed because there is no such file (or no such
+// folder on its path), as the Windows C library's ENOENT; false for every other cause (no
+// permission, a folder in the file's place, an unusable path).
+bool LastOpenFoundNoFile();
 // Creates or truncates a binary file for writing without following a symbolic link at the path,
 // with permissions 0600. Null on failure (errno set).
 FILE* OpenPrivateWriteFile(const WCHAR* path);

@@ -3,15 +3,22 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "engine/high_scores.h"
 #include "engine/log.h"
+#include "engine/profiles.h"
+#include "engine/save_block.h"
+#include "engine/settings.h"
 #include "engine/user_data_folder.h"
 #include "engine/util.h"
 #include "platform/crt.h"
@@ -19,6 +26,22 @@
 #include "platform/winfile.h"
 
 namespace {
+
+// A profile "Ann" made current, then every file of the player saved.
+void AddTestProfileAndSave() {
+  g_profiles.clear();
+  auto record = std::make_unique<ProfileRecord>();
+  std::memset(record.get(), 0, sizeof(ProfileRecord));
+  std::u16string(u"Ann").copy(record->name, kProfileNameCapacity - 1);
+  g_profiles.push_back(std::move(record));
+  g_currentProfile = 0;
+  SaveUsers();
+  SaveProgress();
+  SaveSettings();
+  SaveHighScores();
+  g_profiles.clear();
+  g_currentProfile = -1;
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,7 +61,7 @@ class ShellFolderTest : public testing::Test {
     dir_ = buf.data();
     wcscpy_s(savedFolder_, MAX_PATH, g_userDataFolder);
     wcscpy_s(savedTemp_, MAX_PATH, g_tempFilePath);
-    savedFallback_ = g_userDataFallback;
+    savedNoFolder_ = g_noUserDataFolder;
     std::u16string win = Win(dir_) + u"\\";
     ASSERT_EQ(wcscpy_s(g_userDataFolder, MAX_PATH, win.c_str()), 0);
     std::tm when{};
@@ -55,7 +78,7 @@ class ShellFolderTest : public testing::Test {
     SetClockHookForTests(nullptr);
     wcscpy_s(g_userDataFolder, MAX_PATH, savedFolder_);
     wcscpy_s(g_tempFilePath, MAX_PATH, savedTemp_);
-    g_userDataFallback = savedFallback_;
+    g_noUserDataFolder = savedNoFolder_;
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
   static std::u16string Win(const std::string& host) {
@@ -69,7 +92,7 @@ class ShellFolderTest : public testing::Test {
   std::string dir_;
   WCHAR savedFolder_[MAX_PATH] = {};
   WCHAR savedTemp_[MAX_PATH] = {};
-  bool savedFallback_ = false;
+  bool savedNoFolder_ = false;
 };
 
 FILE* BytesFile(const std::vector<unsigned char>& bytes) {
@@ -272,7 +295,7 @@ TEST_F(ShellFolderTest, UserDataFolderChoiceTable) {
        false,
        {{CSIDL_COMMON_DOCUMENTS, TRUE}, {CSIDL_LOCAL_APPDATA, FALSE}},
        false},
-      {6, {}, u"C:" + name, false, {{CSIDL_COMMON_DOCUMENTS, TRUE}, {CSIDL_LOCAL_APPDATA, FALSE}}, true},
+      {6, {}, u"C:" + name, true, {{CSIDL_COMMON_DOCUMENTS, TRUE}, {CSIDL_LOCAL_APPDATA, FALSE}}, true},
       {5, {CSIDL_LOCAL_APPDATA}, found + name, false, {{CSIDL_LOCAL_APPDATA, FALSE}}, false},
       {5,
        {CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_APPDATA},
@@ -320,24 +343,68 @@ TEST_F(ShellFolderTest, ChooseUserDataFolderSetsGlobalsAndCreatesTheFolder) {
   ChooseUserDataFolder(fake.Make());
   EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlBrakmereQuessit\\");
   EXPECT_EQ(std::u16string(g_tempFilePath), Win(dir_) + u"\\TheVorlBrakmereQuessit\\data.tmp");
-  EXPECT_FALSE(g_userDataFallback);
+  EXPECT_FALSE(g_noUserDataFolder);
   struct stat st {};
   ASSERT_EQ(::stat((dir_ + "/TheVorlBrakmereQuessit").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   ChooseUserDataFolder(fake.Make());  // an existing folder is fine
   EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlBrakmereQuessit\\");
 
-  // Game B's folder name; and the fallback beside the program.
+  // Game B's folder name.
   SetEdition(kOltavaEdition);
   ChooseUserDataFolder(fake.Make());
   EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\TheVorlOltavaQuessit\\");
   SetEdition(kBrakmereEdition);
+  wcscpy_s(g_exeFolder, MAX_PATH, savedExe);
+}
+
+// No folder fit for the player's files: nothing is saved anywhere, and the log (on the standard
+// error stream) says so. Never a cut path, a folder beside the program or one under "C:".
+TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
+  WCHAR savedExe[MAX_PATH];
+  wcscpy_s(savedExe, MAX_PATH, g_exeFolder);
   wcscpy_s(g_exeFolder, MAX_PATH, (Win(dir_) + u"\\").c_str());
-  fake.major = 5;
-  fake.working = {};
-  ChooseUserDataFolder(fake.Make());
-  EXPECT_EQ(std::u16string(g_userDataFolder), Win(dir_) + u"\\UserData\\");
-  EXPECT_TRUE(g_userDataFallback);
-  EXPECT_EQ(::stat((dir_ + "/UserData").c_str(), &st), 0);
+  struct Case {
+    const char* what;
+    DWORD major;
+    std::vector<int> working;
+    std::u16string found;
+    const char* logged;
+  };
+  // A file where the game's folder would be made.
+  std::ofstream(dir_ + "/TheVorlBrakmereQuessit") << "x";
+  const Case cases[] = {
+      {"fallback beside the program", 5, {}, Win(dir_), "could not be found"},
+      {"fallback under C:", 6, {}, Win(dir_), "could not be found"},
+      {"too long", 6, {CSIDL_COMMON_DOCUMENTS}, u"\\" + std::u16string(240, u'x'), "does not fit in a path"},
+      {"cannot be made", 6, {CSIDL_COMMON_DOCUMENTS}, Win(dir_), "cannot be made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSystem fake;
+    fake.major = c.major;
+    fake.working = c.working;
+    fake.found = c.found;
+    testing::internal::CaptureStderr();
+    ChooseUserDataFolder(fake.Make());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_userDataFolder[0], 0);
+    EXPECT_EQ(g_tempFilePath[0], 0);
+    EXPECT_TRUE(g_noUserDataFolder);
+    EXPECT_NE(err.find(std::string("The user-data folder ") + c.logged +
+                       ": profiles, progress, settings and high scores will not be saved"),
+              std::string::npos)
+        << err;
+
+    // Every file of the player is refused: nothing is written anywhere.
+    AddTestProfileAndSave();
+  }
+  // Nothing new beside the program (dir_ is the program's folder here) nor in the working folder.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/UserData"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/error.log"));
+  EXPECT_FALSE(std::filesystem::exists("C:"));
+  EXPECT_FALSE(std::filesystem::exists("users.dat"));
+  EXPECT_FALSE(std::filesystem::exists("Ann.sav"));
+  EXPECT_FALSE(std::filesystem::exists("settings.dat"));
   wcscpy_s(g_exeFolder, MAX_PATH, savedExe);
 }

@@ -171,21 +171,6 @@ TEST_F(ProfilesTest, SaveFilesAreTheBlockInLittleEndianForEitherGame) {
   }
 }
 
-TEST_F(ProfilesTest, ShortSaveFillsLeadingSlotsAndKeepsTheRest) {
-  AddProfile(u"Anna");
-  g_currentProfile = 0;
-  FillBlock(0);
-  for (int i = 100; i < kSaveBlockCapacity; ++i) g_saveBlock[i] = 1000 + i;
-  std::vector<std::int32_t> values(100, 0);
-  for (int i = 50; i < 100; ++i) values[static_cast<std::size_t>(i)] = 1;
-  values[0] = 4321;
-  WriteBytes("Anna.sav", Le32(values));
-  LoadProgress();
-  EXPECT_EQ(4321, g_saveBlock[SaveSlot::Score]);
-  for (int i = 50; i < 100; ++i) EXPECT_EQ(1, g_saveBlock[i]) << i;
-  for (int i = 100; i < kSaveBlockCapacity; ++i) EXPECT_EQ(1000 + i, g_saveBlock[i]) << i;
-}
-
 TEST_F(ProfilesTest, RemovedSaveFileStartsANewGame) {
   AddProfile(u"Anna", 777);
   g_currentProfile = 0;

@@ -22,7 +22,9 @@
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/string_table.h"
+#include "engine/user_files.h"
 #include "platform/winfile.h"
+#include "tests/scratch_dir.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -33,7 +35,7 @@ class UserDataTest : public ::testing::Test {
     std::string name = std::string("userdata_") + info->test_suite_name() + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    folder_ = std::filesystem::path(VQ_TEST_TMP) / name;
+    folder_ = ScratchDir(name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     const std::u16string wide = FromUtf8(folder_.string() + "\\");
@@ -61,6 +63,7 @@ class UserDataTest : public ::testing::Test {
     g_effectsOn = 1;
     std::memset(g_highScores, 0, sizeof g_highScores);
     std::memset(g_highScoreDisplay, 0, sizeof g_highScoreDisplay);
+    ReleaseAllUserFiles();
   }
 
   std::filesystem::path File(const std::string& name) const { return folder_ / name; }
@@ -94,7 +97,11 @@ class UserDataTest : public ::testing::Test {
   // A string table of the running edition's size: every string "s<id>", with the given overrides.
   void LoadStrings(const std::vector<std::pair<int, std::u16string>>& overrides) {
     formats::StringFileSource source;
-    source.alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.!\u00e9";
+    // ASCII, and a few letters of other alphabets in both cases (Polish, Cyrillic, Greek).
+    source.alphabet =
+        u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.!\u00e9"
+        u"\u0141\u0142\u0418\u0412\u0410\u041d\u0438\u0432\u0430\u043d\u03a3\u03c3\u03c2\u039f\u03bf\u03a6"
+        u"\u03c6";
     std::vector<std::u16string> texts;
     for (int id = 0; id <= Edition().highestStringId; ++id)
       texts.push_back(u"s" + FromUtf8(std::to_string(id)));
