@@ -290,17 +290,54 @@ TEST_F(BoardTest, BadRecordsAreRejectedAndLeaveAnEmptyBoard) {
 }
 
 TEST_F(BoardTest, RandomDrawsAreCountedAsDescribed) {
-  // Group mode, no timed play: 200 draws for the permutation, one per grid entry, one per colour
-  // piece; nothing else.
+  // No timed play: 200 draws for the permutation, one per grid entry, then a colour for every
+  // cell that is not a gap, whatever its content (a stone, block or bomb draws its colour too).
+  // In Chain mode each of those colours starts with the wildcard roll, which is drawn even where
+  // the modifier forbids a wildcard; a roll that makes a wildcard ends that cell's draws.
   RecordBuilder r(0, 4, 3, 0);
-  r.Set(3, 2, 1, 0, 2).Set(4, 2, 0);  // a stone and a gap draw no colour
-  const int expected = 200 + (4 + 3) * (3 + 2) + (4 * 3 - 2);
+  r.Set(3, 2, 1, 0, 2)      // a stone
+      .Set(4, 2, 0)         // a gap: no draw
+      .Set(5, 2, 1, 1, 1)   // a locked block
+      .Set(2, 3, 1, 0, 4)   // a bomb
+      .Set(3, 3, 1, 3, 5)   // a frozen multi-strike piece
+      .Set(4, 3, 1, 0, 3);  // a fixed stone
+  const int before = 200 + (4 + 3) * (3 + 2);
+  struct Case {
+    int mode;
+    const char* name;
+  };
+  for (const Case c : {Case{Group, "Group"}, Case{Chain, "Chain"}}) {
+    // Replays the stream: which rolls made a wildcard decides how many draws follow.
+    srand(99);
+    for (int i = 0; i < before; ++i) rand();
+    for (int y = 1; y <= 3; ++y) {
+      for (int x = 2; x <= 5; ++x) {
+        const size_t i = static_cast<size_t>(3 * ((y - 1) * 4 + (x - 2)));
+        if (r.cells[i] == 0) continue;
+        const bool wildcard = c.mode == Chain && rand() % 1000 <= 10 && r.cells[i + 1] == 0;
+        if (!wildcard) rand();
+      }
+    }
+    const int next = rand();
+    srand(99);
+    ASSERT_EQ(0, Load(r, c.mode, Rect)) << c.name;
+    EXPECT_EQ(next, rand()) << c.name;
+  }
+  // Group mode draws exactly one value per non-gap cell: 11 here.
   srand(99);
-  for (int i = 0; i < expected; ++i) rand();
+  for (int i = 0; i < before + 11; ++i) rand();
   const int next = rand();
   srand(99);
   ASSERT_EQ(0, Load(r, Group, Rect));
   EXPECT_EQ(next, rand());
+  // The specials keep their own types; block and stones keep the colour index drawn for them.
+  EXPECT_EQ(PieceTypes().stone, g_board.cells[3][2].piece->type);
+  EXPECT_EQ(PieceTypes().block, g_board.cells[5][2].piece->type);
+  EXPECT_EQ(1, g_board.cells[5][2].piece->lock);
+  EXPECT_EQ(-6, g_board.cells[2][3].piece->colourIndex);
+  EXPECT_EQ(-5, g_board.cells[3][3].piece->colourIndex);
+  EXPECT_EQ(1, g_board.cells[3][3].piece->frozen);
+  EXPECT_EQ(PieceTypes().fixedStone, g_board.cells[4][3].piece->type);
 }
 
 TEST_F(BoardTest, ShineSweepOnlyWhilePlaying) {

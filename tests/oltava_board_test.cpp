@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,49 @@ class OltavaBoardTest : public ::testing::Test {
 };
 
 // --- piece numbers and modes --------------------------------------------------------------------
+
+TEST_F(OltavaBoardTest, ThePlayCursorIsTheCellUnderTheMouse) {
+  // The play update takes its cursor from CBoard::CellUnder, in both shapes and both games.
+  // Hex: x = trunc((mx + 39 - 6) / 39), y = trunc((my + 40 - (x odd ? 22 : 0)) / 44).
+  // Rect: x = trunc((mx - drawOffsetX) / 40), y = trunc((my + 36) / 40), with drawOffsetX -40
+  // in game A and -43 in game B: at mx -2 the games see different columns.
+  struct Case {
+    const EditionData* edition;
+    int shape, mx, my;
+    bool inside;
+    int x, y;
+  };
+  const Case cases[] = {
+      {&kBrakmereEdition, Hex, 45, 4, true, 2, 1},      {&kBrakmereEdition, Hex, 84, 30, true, 3, 1},
+      {&kBrakmereEdition, Hex, 84, 10, true, 3, 0},     {&kOltavaEdition, Hex, 84, 30, true, 3, 1},
+      {&kBrakmereEdition, Rect, -2, 44, true, 0, 2},    {&kOltavaEdition, Rect, -2, 44, true, 1, 2},
+      {&kBrakmereEdition, Rect, 120, 44, true, 4, 2},   {&kOltavaEdition, Rect, 120, 44, true, 4, 2},
+      {&kBrakmereEdition, Rect, -200, 10, false, 0, 0}, {&kOltavaEdition, Hex, 10, 900, false, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SetEdition(*c.edition);
+    SCOPED_TRACE(i);
+    auto b = board_fixture::Make(Group, c.shape, {"abcdef", "bcdefa", "cdefab", "defabc"});
+    ASSERT_TRUE(b);
+    g_mouseX = c.mx;
+    g_mouseY = c.my;
+    Frames(*b, 1);
+    int x = -9, y = -9;
+    EXPECT_EQ(c.inside, b->CellUnder(c.mx, c.my, x, y));
+    EXPECT_EQ(c.inside, b->InGrid(b->cursorX, b->cursorY));
+    if (c.inside) {
+      EXPECT_EQ(c.x, b->cursorX);
+      EXPECT_EQ(c.y, b->cursorY);
+    }
+  }
+  // No grid (a level that failed to load): no cell and no cursor.
+  CBoard empty;
+  int x = 0, y = 0;
+  EXPECT_FALSE(empty.CellUnder(100, 100, x, y));
+  EXPECT_EQ(-1, x);
+  EXPECT_EQ(-1, y);
+}
 
 TEST_F(OltavaBoardTest, PieceNumbersAndModesFollowTheEdition) {
   struct Case {
