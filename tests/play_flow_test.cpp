@@ -628,7 +628,7 @@ TEST_F(PlayFlowTest, GroupMovePointsAndPraise) {
     if (e->type == BigText) {
       EXPECT_EQ(187, e->slot);
     }
-  EXPECT_GT(b->shakeAmplitude, 5.0f);
+  EXPECT_FLOAT_EQ(10.0f, b->shakeAmplitude);  // no 25 ms tick has passed to damp it
 }
 
 TEST_F(PlayFlowTest, ComboToSixFiresSixStrikes) {
