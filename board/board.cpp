@@ -157,20 +157,22 @@ void CBoard::StopShine() {
 }
 
 bool CBoard::CellUnder(int mx, int my, int& x, int& y) const {
-  float fx, fy;
+  // Without a grid there is no geometry either (a level that failed to load): no cell.
+  if (!cells) {
+    x = y = -1;
+    return false;
+  }
+  // Truncated towards zero; the hex row depends on the column's parity.
+  float fy;
   if (shape == Hex) {
-    fx = (mx - drawOffsetX - 6) / static_cast<float>(columnStep);
-    x = static_cast<int>(std::trunc(fx));
+    x = static_cast<int>(std::trunc((mx - drawOffsetX - 6) / static_cast<float>(columnStep)));
     fy = (my - drawOffsetY + ((x & 1) == 0 ? oddColumnOffset : 0) - originY) / static_cast<float>(rowStep);
   } else {
-    if (cellWidth <= 0 || rowStep <= 0) return false;
-    fx = (mx - drawOffsetX) / static_cast<float>(cellWidth);
-    x = static_cast<int>(std::trunc(fx));
+    x = static_cast<int>(std::trunc((mx - drawOffsetX) / static_cast<float>(cellWidth)));
     fy = (my - drawOffsetY) / static_cast<float>(rowStep);
   }
-  if (columnStep <= 0 || rowStep <= 0) return false;
   y = static_cast<int>(std::trunc(fy));
-  return x >= 0 && x < columns && y >= 0 && y < rows;
+  return InGrid(x, y);
 }
 
 void CBoard::ClearSelection(bool clearHighlight) {

@@ -114,7 +114,6 @@ class CBoard {
   void RenderPowerUpTarget(float time);
   // The in-game interface sprite bank the targeting marker is drawn from; its owner sets it. The
   // marker is not drawn while it is unset.
-  void SetInterfaceBank(const CSpriteBank* bank) { interfaceBank = bank; }
   const CSpriteBank* interfaceBank = nullptr;
 
   // --- event creation (board/board_events_create.cpp) and score (board/board_score.cpp) ---

@@ -49,10 +49,11 @@ void DrawPiecePicture(const CSpriteBank& bank, int type, int x, int y) {
   picture.Draw(bank);
 }
 
-// The level's artefact fragment, centred on (x, y), at natural size.
+// The level's artefact fragment, centred on (x, y), at natural size. A negative level count has no
+// artefact: nothing is drawn, as on the board and in the heads-up display.
 void DrawArtefact(const CSpriteBank* bank, float x, float y) {
-  if (!bank) return;
-  const int level = std::max(0, g_saveBlock[SaveSlot::Level]);
+  const int level = g_saveBlock[SaveSlot::Level];
+  if (!bank || level < 0) return;
   const Composite* c = bank->GetAnimationComposite((level / 12) % 2 * 2 + 3, (level / 3) % 4);
   const int piece = level % 3;
   if (!c || piece >= static_cast<int>(c->pieces.size())) return;

@@ -9,6 +9,7 @@
 #include "board/board_draw.h"
 #include "board/board_event.h"
 #include "board/board_rules.h"
+#include "board/play_internal.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
 #include "engine/globals.h"
@@ -145,8 +146,7 @@ void CBoard::RenderHud(float time) {
     Picture(hud, kHudAnimation, kButtonFrame + i, ButtonX(i), Trunc(541.0f + 70.0f * f), pulse);
     Picture(hud, kHudAnimation, 16, ButtonX(i), Trunc(540.0f + 70.0f * f), pulse);
   }
-  const float mdx = static_cast<float>(g_mouseX - 422), mdy = static_cast<float>(g_mouseY - 579);
-  if (!dimmed && std::sqrt(mdx * mdx + mdy * mdy) < 15.0f)
+  if (!dimmed && play::OverMenuButton(g_mouseX, g_mouseY))
     Picture(hud, kHudAnimation, 4, 404, 559, 0xFFFFFFFFu);
   for (int k = 0; k < 6; ++k) {
     if (comboLamps[k] > 0.0f) Picture(hud, kHudAnimation, 5 + k, left, 0, Alpha(comboLamps[k]));
@@ -157,7 +157,7 @@ void CBoard::RenderHud(float time) {
 
   // 9. Timed play: the column at the right edge with the time bar emptying from the top, and the
   // warning blinking in the last 15 per cent.
-  if (g_saveBlock[SaveSlot::TimedPlay] == 1) {
+  if (play::TimedPlayOn()) {
     const float x0 = 800.0f + 90.0f * f;
     Picture(hud, kTimeAnimation, 0, Trunc(x0), 0, 0xFFFFFFFFu);
     const float r = timeLimit > 0.0f ? std::max(0.0f, 1.0f - elapsed / timeLimit) : 0.0f;

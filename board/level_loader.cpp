@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/play_internal.h"
 #include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
@@ -147,9 +148,12 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
       p->opacity = 1;
       if (rc.modifier == 1 || rc.modifier == 2) p->lock = rc.modifier;
       if (rc.modifier == 3) p->frozen = 1;
+      // Every piece the record makes draws its colour first, specials included: the draws keep
+      // the generator's stream the same whatever the contents, and a block or stone keeps the
+      // colour index drawn for it.
+      p->type = ChooseColour(x, y, p->colourIndex, rc.modifier != 0);
       switch (rc.content) {
         case 0:
-          p->type = ChooseColour(x, y, p->colourIndex, rc.modifier != 0);
           break;
         case 1:
           p->type = PieceTypes().block;
@@ -329,8 +333,8 @@ int CBoard::ChooseColour(int x, int y, int& colourIndex, bool noWildcard) {
     colourIndex = 10;
     return PieceTypes().wildcard;
   }
-  if (!gameB && timeBonusPieces <= 0 && g_saveBlock[SaveSlot::TimedPlay] == 1 &&
-      elapsed > 0.66f * timeLimit && rand() % 10000 <= 25) {
+  if (!gameB && timeBonusPieces <= 0 && play::TimedPlayOn() && elapsed > 0.66f * timeLimit &&
+      rand() % 10000 <= 25) {
     colourIndex = 10;
     timeBonusPieces += 1;
     return PieceTypes().timeBonus;

@@ -159,6 +159,9 @@ int CBoard::FindRuns(int x, int y, bool& layerHit, bool cascade) {
     total += length;
     hits.insert(hits.end(), line.begin(), line.end());
   }
+  // No counted line gives 0, not the 1 that "lengths minus (lines - 1)" would leave: the swap
+  // adds the counts of both its cells, and a swap that makes one run of three through one cell
+  // must total 3 (45 points), not 4. Between 1 and 2 nothing is ever returned.
   if (counted == 0) return 0;
   total -= counted - 1;
 

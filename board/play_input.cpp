@@ -34,14 +34,6 @@ void Fire(Piece& p) {
   p.timer = 1;
 }
 
-// The centre of the menu button.
-float MenuButtonX() {
-  return Edition().isGameB ? 406.0f : 422.0f;
-}
-float MenuButtonY() {
-  return Edition().isGameB ? 581.0f : 579.0f;
-}
-
 // The tooltip of the heads-up hot spot under the mouse; true when the mouse is over one.
 bool HotSpots(const CBoard& b) {
   const int mx = g_mouseX, my = g_mouseY;
@@ -56,7 +48,7 @@ bool HotSpots(const CBoard& b) {
         }
       }
     }
-    if (InCircle(mx, my, MenuButtonX(), MenuButtonY(), 15.0f)) {
+    if (play::OverMenuButton(mx, my)) {
       play_shell::ShowTooltip(1);
       hit = true;
     }
@@ -76,9 +68,8 @@ bool HotSpots(const CBoard& b) {
       return true;
     }
   }
-  // Game A's time bar; game B has no timed play.
-  if (!Edition().isGameB && g_saveBlock[SaveSlot::TimedPlay] == 1 &&
-      IsPointInRect(mx, my, 775, 180, 30, 420)) {
+  // The time bar, shown only in timed play.
+  if (play::TimedPlayOn() && IsPointInRect(mx, my, 775, 180, 30, 420)) {
     play_shell::ShowTooltip(10);
     return true;
   }
@@ -87,6 +78,18 @@ bool HotSpots(const CBoard& b) {
 }
 
 }  // namespace
+
+namespace play {
+
+bool OverMenuButton(int mx, int my) {
+  // Less than 15 pixels from its centre: the press, the tooltip and the lit button agree on the rim.
+  const float cx = Edition().isGameB ? 406.0f : 422.0f;
+  const float cy = Edition().isGameB ? 581.0f : 579.0f;
+  const float dx = static_cast<float>(mx) - cx, dy = static_cast<float>(my) - cy;
+  return dx * dx + dy * dy < 15.0f * 15.0f;
+}
+
+}  // namespace play
 
 void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
   const bool gameB = Edition().isGameB;
@@ -127,15 +130,16 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
           ClearSelection(true);
           started = true;
         }
-        if (started) {
-          charges[i] = shownCharges[i] = 0;
-          selectedPowerUp = -1;
-        }
+        // Reshuffle and Lightning take no target: they either start now, spending the charge,
+        // or not at all; neither stays selected, as a selected power-up would wait for a target
+        // that it never accepts and block the moves.
+        if (started) charges[i] = shownCharges[i] = 0;
+        if (i == Reshuffle || i == Lightning) selectedPowerUp = -1;
       }
     }
     if (!buttonHit) {
       PlayBoardSound(1);
-      if (InCircle(g_mouseX, g_mouseY, MenuButtonX(), MenuButtonY(), 15.0f)) {
+      if (play::OverMenuButton(g_mouseX, g_mouseY)) {
         ClearSelection(true);
         play_shell::PauseGame();
       }

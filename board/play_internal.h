@@ -29,6 +29,12 @@ long long ClampedFloor(double v);
 // The diagonal wave in which the pieces shrink away at the end of a level; true once it is done.
 bool PieceWave(CBoard& b, float dt);
 
+// The mouse at (mx, my) is on the heads-up display's menu button (pressed, hovered and lit alike).
+bool OverMenuButton(int mx, int my);
+
+// Game A's timed play: the profile answered the timed-play question with yes.
+bool TimedPlayOn();
+
 // Sound `id` at pitch `factor` (kept by the sound for later plays), when sound is on.
 void PlayPitched(int id, float factor);
 // Stops sound `id` when it is playing.

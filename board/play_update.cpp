@@ -27,14 +27,16 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
 
-bool TimedPlayOn() {
-  // -1 (never asked) counts as untimed like 0; game B has no timed play.
-  return g_saveBlock[SaveSlot::TimedPlay] == 1 && !Edition().isGameB;
-}
-
 }  // namespace
 
 namespace play {
+
+bool TimedPlayOn() {
+  // Only 1 is timed play. -1 (never asked) counts as untimed like 0: the clock never runs for it,
+  // so neither the time bar, its tooltip, the time-bonus piece nor the won level's time bonus
+  // (twice the unspent limit) may apply. Game B has no timed play.
+  return g_saveBlock[SaveSlot::TimedPlay] == 1 && !Edition().isGameB;
+}
 
 void SetNumberString(int id, long long value) {
   if (!g_pStringTable) return;
@@ -193,19 +195,8 @@ void CBoard::Update(float dt, float time) {
     lastCursorX = cursorX;
     lastCursorY = cursorY;
   }
-  if (columnStep > 0 && rowStep > 0 && cellWidth > 0) {
-    const float mx = static_cast<float>(g_mouseX), my = static_cast<float>(g_mouseY);
-    if (shape == Hex) {
-      cursorX = static_cast<int>(std::trunc((mx - drawOffsetX - 6) / columnStep));
-      const int even = (cursorX & 1) == 0 ? oddColumnOffset : 0;
-      cursorY = static_cast<int>(std::trunc((my - drawOffsetY + even - originY) / rowStep));
-    } else {
-      cursorX = static_cast<int>(std::trunc((mx - drawOffsetX) / cellWidth));
-      cursorY = static_cast<int>(std::trunc((my - drawOffsetY) / rowStep));
-    }
-  } else {
-    cursorX = cursorY = -1;
-  }
+  // The new cell under the mouse; one outside the grid stays as computed, and is no valid cursor.
+  CellUnder(g_mouseX, g_mouseY, cursorX, cursorY);
 
   heldPiece.state = 0;
   switch (levelState) {
@@ -220,7 +211,7 @@ void CBoard::Update(float dt, float time) {
       break;
 
     case Play:
-      if (TimedPlayOn()) {
+      if (play::TimedPlayOn()) {
         elapsed += dt;
         if (elapsed >= timeLimit) {
           elapsed = timeLimit;
@@ -276,7 +267,7 @@ void CBoard::Update(float dt, float time) {
       if (gameB) {
         UpdateWonB(*this, dt);
       } else if (subState == 0) {
-        if (TimedPlayOn()) {
+        if (play::TimedPlayOn()) {
           stateTime = timeLimit - elapsed;
           timeBonus = 2 * stateTime;
           subState = 1;

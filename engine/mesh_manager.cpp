@@ -31,9 +31,8 @@ void ReleaseRecordBuffers(MeshRecord& record) {
   record.built = 0;
 }
 
-void ShowFailureOnce(MeshRecord& record, const std::u16string& text, const WCHAR* caption) {
-  if (record.failureShown) return;
-  record.failureShown = true;
+// Every failed build shows its box, also when a device reset tries the same mesh again.
+void ShowFailure(const std::u16string& text, const WCHAR* caption) {
   MessageBoxW(nullptr, text.c_str(), caption, MB_OK | MB_ICONERROR);
 }
 
@@ -132,7 +131,7 @@ HRESULT CMeshManager::createBuffers(MeshRecord& record) {
   if (g_packFile.ExtractEntry(record.packName, record.packEntry) == S_OK)
     file = _wfopen(g_tempFilePath, u"rt");
   if (!file) {
-    ShowFailureOnce(record, std::u16string(u"Failed to open mesh:\n") + g_tempFilePath, u"FATAL ERROR");
+    ShowFailure(std::u16string(u"Failed to open mesh:\n") + g_tempFilePath, u"FATAL ERROR");
     return 1;
   }
   TextMesh mesh;
@@ -163,7 +162,7 @@ HRESULT CMeshManager::createBuffers(MeshRecord& record) {
   if (FAILED(hr)) {
     LogMessage("Failed to create mesh VB\n");
     indexBuffer->Release();
-    ShowFailureOnce(record, u"Failed to create MESH VB", u"ERROR !");
+    ShowFailure(u"Failed to create MESH VB", u"ERROR !");
     return 1;
   }
   hr = vertexBuffer->Lock(0, 0, &data, 0);

@@ -48,7 +48,6 @@ struct MeshRecord {
   int packEntry = 0;
   int faceCount = 0;
   BYTE built = 0;
-  bool failureShown = false;  // the message box of a failed build has been shown
 };
 
 class CMeshManager {

@@ -129,7 +129,9 @@ void CSpriteInstance::DrawTiled(const CSpriteBank& bank, int width, int height) 
 }
 
 SpriteBox* CSpriteInstance::FrameBox(SpriteBox* out, const CSpriteBank& bank) const {
-  const Composite* c = bank.GetAnimationComposite(animation, frame);
+  // The frame position must also lie below the bank's composite count (a position, not the
+  // composite it names, is compared): beyond it the box is the zero box.
+  const Composite* c = frame < bank.CompositeCount() ? bank.GetAnimationComposite(animation, frame) : nullptr;
   *out = c ? c->box : SpriteBox{0, 0, 0, 0};
   return out;
 }

@@ -85,21 +85,9 @@ bool IsMouseInRect(int left, int top, int width, int height) {
   return IsPointInRect(g_mouseX, g_mouseY, left, top, width, height);
 }
 
-SpriteBox* InitBox(SpriteBox* box, int x, int y, int width, int height) {
-  box->x = x;
-  box->y = y;
-  box->width = width;
-  box->height = height;
-  return box;
-}
-
 float EaseInOut(float t) {
   // Hermite basis for the end point (the other three terms are zero): -2t^3 + 3t^2
   float t2 = t * t;
   float t3 = t2 * t;
   return -2.0f * t3 + 3.0f * t2;
-}
-
-float CeilFloat(float x) {
-  return static_cast<float>(std::ceil(static_cast<double>(x)));
 }

@@ -38,9 +38,5 @@ std::int32_t ReadVariableFormat(FILE* file, std::uint16_t wordMask, std::uint16_
 bool IsPointInRect(int x, int y, int left, int top, int width, int height);
 // The same test on g_mouseX, g_mouseY.
 bool IsMouseInRect(int left, int top, int width, int height);
-// Fills the four fields and returns box.
-SpriteBox* InitBox(SpriteBox* box, int x, int y, int width, int height);
 // 3t^2 - 2t^3 (the Hermite curve from (0,0) to (1,1) with flat ends); t is not clamped.
 float EaseInOut(float t);
-// ceil computed in double precision, returned as float.
-float CeilFloat(float x);

@@ -98,14 +98,6 @@ void LampGlow() {
   EmitAmbient(16, 1, x, y, 0, 0, life, scale, 1.0f, 3 * kPi / 4, 0, 0.6f, 0.4f, 0x88FFFFFFu);
 }
 
-// A glow rising under the menu's emblem: x, scale, life.
-void RisingGlow() {
-  const float x = 380 - 40 + Rand() / 409.5875f;
-  const float scale = 2 + Rand() / 32767.0f;
-  const float life = 1.5f + Rand() / 32767.0f;
-  EmitAmbient(16, 1, x, 470, 0, -40, life, scale, 1.0f, -kPi / 2, 0, 0.6f, 0.4f, 0xCCFFFFFFu);
-}
-
 // A glow at the menu's top-left light: scale, life.
 void CornerRay() {
   const float scale = 2 + Rand() / 32767.0f;
@@ -113,10 +105,20 @@ void CornerRay() {
   EmitAmbient(16, 1, 120, 0, 0, 0, life, scale, 1.0f, kPi / 4, 0, 0.6f, 0.4f, 0xCCFFFFFFu);
 }
 
+}  // namespace
+
+// A glow rising under the menu's emblem: x, scale, life.
+void AmbientRisingGlow() {
+  const float x = 380 - 40 + Rand() / 409.5875f;
+  const float scale = 2 + Rand() / 32767.0f;
+  const float life = 1.5f + Rand() / 32767.0f;
+  EmitAmbient(16, 1, x, 470, 0, -40, life, scale, 1.0f, -kPi / 2, 0, 0.6f, 0.4f, 0xCCFFFFFFu);
+}
+
 // Dust in a slanting band from (x0, y0) along (dx, dy), 20 to 60 pixels wide; emitted only on 60 %
 // of the calls. Draws the choice, the place along the band, x, y, velocity x and y, rotation speed,
 // rotation, scale.
-void Dust(float x0, float y0, float dx, float dy) {
+void AmbientDust(float x0, float y0, float dx, float dy) {
   const float c = Rand() / 32.767f;
   if (!(c < 600)) return;
   const float r = Rand() / 32767.0f;
@@ -132,23 +134,21 @@ void Dust(float x0, float y0, float dx, float dy) {
 }
 
 // Pollen rising under the menu's emblem, x in [340, 420], y in [430, 470].
-void MenuPollen() {
+void AmbientRisingPollen() {
   AmbientPollen(340, 409.5875f, 470, 819.175f);
 }
-
-}  // namespace
 
 void CBack::UpdateAmbientEffectsB(float dt) {
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
   if (state == MENU) {
     for (FloatingSprite* s : records) SteerFloatingSprite(*s, dt, bank);
     if (g_tick1s) {
-      RisingGlow();
+      AmbientRisingGlow();
       if (std::rand() % 1000 < 500) CornerRay();
     }
     if (g_tick50ms) {
-      Dust(120, 0, 255, 206);
-      MenuPollen();
+      AmbientDust(120, 0, 255, 206);
+      AmbientRisingPollen();
     }
     return;
   }
@@ -156,7 +156,7 @@ void CBack::UpdateAmbientEffectsB(float dt) {
     switch (sceneBank) {
       case 7:
         if (g_tick250ms) TowerSmoke();
-        if (g_tick50ms) Dust(190, 100, 355, 306);
+        if (g_tick50ms) AmbientDust(190, 100, 355, 306);
         break;
       case 11:
         if (g_tick500ms) AmbientCornerGlow();
@@ -181,7 +181,7 @@ void CBack::UpdateAmbientEffectsB(float dt) {
     case 6:
     case 7:
       if (g_tick250ms) TowerSmoke();
-      if (g_tick50ms && (groupFades[1] > 0 || sceneVariant >= 0)) Dust(190, 100, 355, 306);
+      if (g_tick50ms && (groupFades[1] > 0 || sceneVariant >= 0)) AmbientDust(190, 100, 355, 306);
       break;
     case 10:
     case 11:

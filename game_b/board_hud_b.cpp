@@ -9,6 +9,7 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "board/play_internal.h"
 #include "engine/bitmap_font.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
@@ -161,8 +162,7 @@ void RenderHudB(CBoard& b, float time) {
     Transformed(fx, 0, 1, 1.4f, -time / 6.0f, gx, gy, 0x55FFFFFFu);
   }
   ResetTransform();
-  const float mdx = static_cast<float>(g_mouseX - 406), mdy = static_cast<float>(g_mouseY - 581);
-  if (!dimmed && std::sqrt(mdx * mdx + mdy * mdy) < 15.0f)
+  if (!dimmed && play::OverMenuButton(g_mouseX, g_mouseY))
     Picture(hud, kHudAnimation, kMenuLitFrame, 389, 564, kWhite);
   for (int k = 0; k < 6; ++k) {
     if (b.comboLamps[k] > 0.0f) Picture(hud, kHudAnimation, 5 + k, 0, barY, Alpha(b.comboLamps[k]));

@@ -16,6 +16,7 @@
 #include "engine/transitions.h"
 #include "engine/util.h"
 #include "platform/winfile.h"
+#include "scenes/ambient_particles.h"
 #include "scenes/map_scene.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr int kSoundStation = 3;
 constexpr int kSoundNewChapter = 5;
 
 // Effects animations.
-constexpr int kFxMoteSmall = 1;
-constexpr int kFxMote = 2;
 constexpr int kFxWisp = 16;
 
 // rand() / 32767 scaled to [lo, hi].
@@ -43,12 +42,18 @@ void SetStringText(int id, const std::u16string& text) {
   if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
 }
 
-// A rising particle of the book's light.
-void AddRisingSprite(int animation, float x, float y, float speed, float life, float scale, DWORD colour) {
-  const float position[2] = {x, y};
-  const float velocity[2] = {Random(-5.0f, 5.0f), -speed};
-  g_effectsManager.AddSprite(animation, false, 0, position, nullptr, velocity, life, scale, -0.1f, 0.0f,
-                             Random(-1.0f, 1.0f), 0.4f, 0.2f, colour, kEffectsLayerBackAdditive);
+// A spark running down the book's cover as it swings open, from (690, 90 to 490). The draws come
+// one by one: y, speed, scale, sideways drift, spin.
+void AddCoverSpark() {
+  const float y = Random(90.0f, 490.0f);
+  const float speed = Random(10.0f, 30.0f);
+  const float scale = Random(0.4f, 0.8f);
+  const float vx = Random(-5.0f, 5.0f);
+  const float spin = Random(-1.0f, 1.0f);
+  const float position[2] = {690.0f, y};
+  const float velocity[2] = {vx, -speed};
+  g_effectsManager.AddSprite(kFxWisp, false, 0, position, nullptr, velocity, 0.6f, scale, -0.1f, 0.0f, spin,
+                             0.4f, 0.2f, 0xFFFFFFFF, kEffectsLayerBackAdditive);
 }
 
 // The dialogue opened on coming back from a won level, by Level and the kind of scene due; -1
@@ -177,7 +182,8 @@ void CMapScene::UpdateEntryB() {
     if (level > 0 && marker == -1) {
       PlaySound(kSoundNewChapter);
       for (int i = 0; i < 6; ++i) {
-        const float u = Random(-20.0f, 20.0f), v = Random(-20.0f, 20.0f);
+        const float u = Random(-20.0f, 20.0f);
+        const float v = Random(-20.0f, 20.0f);
         g_effectsManager.BurstStar(250.0f + 50.0f * i + u, 420.0f - 45.0f * i + v, 0xFFFFFFFF,
                                    kEffectsLayerBackAdditive);
       }
@@ -212,8 +218,7 @@ void CMapScene::UpdateBook(float dt) {
     case kBookOpening:
       if (bookState == kBookOpening && g_tick25ms) {
         // Sparks run down the cover's edge as it swings open.
-        AddRisingSprite(kFxWisp, 690.0f, Random(90.0f, 490.0f), Random(10.0f, 30.0f), 0.6f,
-                        Random(0.4f, 0.8f), 0xFFFFFFFF);
+        AddCoverSpark();
       }
       if (bookTimer >= 1.0f) {
         bookTimer = 0.0f;
@@ -249,26 +254,15 @@ void CMapScene::UpdateBook(float dt) {
 }
 
 void CMapScene::UpdateAmbientB() {
+  // The map's light is the main menu's: glows and pollen rising from the lantern at its foot and
+  // dust drifting over the land.
   if (g_tick1s) {
-    // Wisps rising from the lantern at the foot of the map.
-    AddRisingSprite(kFxWisp, 380.0f + Random(-40.0f, 40.0f), 470.0f, Random(30.0f, 50.0f), 3.0f,
-                    Random(0.6f, 1.0f), 0xCCFFFFFF);
-    if (std::rand() % 1000 < 500)
-      AddRisingSprite(kFxWisp, 380.0f + Random(-40.0f, 40.0f), 470.0f, Random(30.0f, 50.0f), 3.0f,
-                      Random(0.6f, 1.0f), 0xCCFFFFFF);
+    AmbientRisingGlow();
+    if (std::rand() % 1000 < 500) AmbientRisingGlow();
   }
   if (g_tick50ms) {
-    if (std::rand() % 1000 < 600) {
-      // A faint mote drifting over the land.
-      const float position[2] = {Random(170.0f, 425.0f), Random(50.0f, 256.0f)};
-      const float velocity[2] = {Random(-5.0f, 5.0f), Random(-5.0f, 5.0f)};
-      g_effectsManager.AddSprite(kFxMote, false, 0, position, nullptr, velocity, 2.0f, Random(0.3f, 0.6f),
-                                 0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0x66FFFFFF, kEffectsLayerBackAdditive);
-    }
-    const bool small = std::rand() % 1000 < 500;
-    AddRisingSprite(small ? kFxMoteSmall : kFxMote, 380.0f + Random(-40.0f, 40.0f),
-                    470.0f - Random(0.0f, 40.0f), Random(20.0f, 40.0f), 1.5f, Random(0.3f, 0.6f),
-                    small ? 0x66FFFFFF : 0x44FFFFFF);
+    AmbientDust(170, 50, 255, 206);
+    AmbientRisingPollen();
   }
 }
 

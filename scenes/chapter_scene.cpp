@@ -194,7 +194,8 @@ int LastPiece(const Composite* c) {
   return c ? static_cast<int>(c->pieces.size()) - 1 : -1;
 }
 
-// Two particles along a piece's flight to its slot.
+// The two particles a piece's flight leaves at its position on each 25 ms tick: a glint and a
+// drifting spark (eight draws).
 void FlightParticles(float x, float y) {
   const float position[2] = {x, y};
   {
@@ -413,10 +414,7 @@ void CBack::UpdateScene(float dt, float time) {
         }
         float x = 0, y = 0;
         FlightPosition(alpha, s, itemCentres[i], x, y);
-        if (g_tick25ms) {
-          FlightParticles(x, y);
-          FlightParticles(x, y);
-        }
+        if (g_tick25ms) FlightParticles(x, y);
         if (alpha <= 0) {
           const float sx = SlotX(s);
           g_effectsManager.BurstRing(sx, SlotY(), kWhite, 25, 10, kEffectsLayerBackAdditive);

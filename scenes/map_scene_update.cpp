@@ -233,14 +233,19 @@ void CMapScene::UpdateChapterChange(float dt) {
           g_effectsManager.BurstFlash(x, y, 0xFFFFFFFF, 40.0f, kEffectsLayerBackAdditive);
           g_effectsManager.BurstStar(x, y, ChapterColours[k], kEffectsLayerBackAdditive);
         }
-        // The set-up refreshes the texts and buttons, loads the new picture afresh and ends the
-        // sequence: the interface fades in again.
+        // The set-up refreshes the texts and buttons and loads the new picture afresh. It also
+        // ends the sequence, which goes on here through its closing phase: the flash fades out
+        // with the interface still away, then the interface fades in and the new chapter's
+        // dialogue opens.
         Setup(kMapMenuBankEntry, 3);
+        sequence = 1;
+        phase = 2;
+        timer = 0.0f;
+        overlayOpen = 1;
         PlaySound(kSoundChapter);
       }
       break;
     case 2:
-      // Not reached while the set-up above ends the sequence; kept as the closing flash.
       timer += 2.0f * dt;
       if (timer > 1.0f) {
         sequence = 0;

@@ -115,8 +115,14 @@ TEST_F(BoardEventsTest, FindEventOnEmptyAndFilledLists) {
 }
 
 TEST_F(BoardEventsTest, SwapOfThreeScores45AndShowsIt) {
+  // The cell the "a" leaves holds "b" with no line through it: its run count is 0, so the swap
+  // totals 3 and scores 5 x 3 x 3 = 45 (a count of 1 there would make it 80).
   auto b = Make(Swap, Rect, {"abaa", "cdcd"});
   ASSERT_TRUE(b);
+  {
+    bool layer = false;
+    EXPECT_EQ(b->FindRuns(X(0), Y(0), layer, false), 0);
+  }
   b->combo = 2;
   StartSwap(*b, X(0), Y(0), X(1), Y(0));
   b->UpdateEvents(0.1f);

@@ -69,7 +69,7 @@ class BoardFrameFixture : public ::testing::Test {
     ASSERT_EQ(0, g_back.bank.Load(content_.backBank));
     g_effectsManager.OnCreateDevice(dev_);
     ASSERT_EQ(0, g_effectsManager.LoadMedia(content_.effectsMedia));
-    board_->SetInterfaceBank(&g_interfaceManager.ingameBank);
+    board_->interfaceBank = &g_interfaceManager.ingameBank;
     g_effectsOn = 1;
   }
 

@@ -335,17 +335,122 @@ TEST_F(BoardTest, BadRecordsAreRejectedAndLeaveAnEmptyBoard) {
 }
 
 TEST_F(BoardTest, RandomDrawsAreCountedAsDescribed) {
-  // Group mode, no timed play: 200 draws for the permutation, one per grid entry, one per colour
-  // piece; nothing else.
+  // No timed play: 200 draws for the permutation, one per grid entry, then a colour for every
+  // cell that is not a gap, whatever its content (a stone, block or bomb draws its colour too).
+  // In Chain mode each of those colours starts with the wildcard roll, which is drawn even where
+  // the modifier forbids a wildcard; a roll that makes a wildcard ends that cell's draws.
   RecordBuilder r(0, 4, 3, 0);
-  r.Set(3, 2, 1, 0, 2).Set(4, 2, 0);  // a stone and a gap draw no colour
-  const int expected = 200 + (4 + 3) * (3 + 2) + (4 * 3 - 2);
+  r.Set(3, 2, 1, 0, 2)      // a stone
+      .Set(4, 2, 0)         // a gap: no draw
+      .Set(5, 2, 1, 1, 1)   // a locked block
+      .Set(2, 3, 1, 0, 4)   // a bomb
+      .Set(3, 3, 1, 3, 5)   // a frozen multi-strike piece
+      .Set(4, 3, 1, 0, 3);  // a fixed stone
+  const int before = 200 + (4 + 3) * (3 + 2);
+  struct Case {
+    int mode;
+    const char* name;
+  };
+  for (const Case c : {Case{Group, "Group"}, Case{Chain, "Chain"}}) {
+    // Replays the stream: which rolls made a wildcard decides how many draws follow.
+    srand(99);
+    for (int i = 0; i < before; ++i) rand();
+    for (int y = 1; y <= 3; ++y) {
+      for (int x = 2; x <= 5; ++x) {
+        const size_t i = static_cast<size_t>(3 * ((y - 1) * 4 + (x - 2)));
+        if (r.cells[i] == 0) continue;
+        const bool wildcard = c.mode == Chain && rand() % 1000 <= 10 && r.cells[i + 1] == 0;
+        if (!wildcard) rand();
+      }
+    }
+    const int next = rand();
+    srand(99);
+    ASSERT_EQ(0, Load(r, c.mode, Rect)) << c.name;
+    EXPECT_EQ(next, rand()) << c.name;
+  }
+  // Group mode draws exactly one value per non-gap cell: 11 here.
   srand(99);
-  for (int i = 0; i < expected; ++i) rand();
+  for (int i = 0; i < before + 11; ++i) rand();
   const int next = rand();
   srand(99);
   ASSERT_EQ(0, Load(r, Group, Rect));
   EXPECT_EQ(next, rand());
+  // The specials keep their own types; block and stones keep the colour index drawn for them.
+  EXPECT_EQ(PieceTypes().stone, g_board.cells[3][2].piece->type);
+  EXPECT_EQ(PieceTypes().block, g_board.cells[5][2].piece->type);
+  EXPECT_EQ(1, g_board.cells[5][2].piece->lock);
+  EXPECT_EQ(-6, g_board.cells[2][3].piece->colourIndex);
+  EXPECT_EQ(-5, g_board.cells[3][3].piece->colourIndex);
+  EXPECT_EQ(1, g_board.cells[3][3].piece->frozen);
+  EXPECT_EQ(PieceTypes().fixedStone, g_board.cells[4][3].piece->type);
+}
+
+TEST_F(BoardTest, PregeneratedColoursAreDrawnRowByRow) {
+  // Group mode: one draw per grid entry, row by row and within a row column by column; a locked or
+  // frozen piece's entry is its own colour index (its draw is still made). No line pass.
+  RecordBuilder r(0, 4, 3, 0);
+  r.Set(3, 2, 1, 1, 0).Set(4, 3, 1, 3, 0);
+  ASSERT_EQ(0, Load(r, Group, Rect));
+  g_board.cells[3][2].piece->colourIndex = 3;
+  g_board.cells[4][3].piece->colourIndex = 2;
+  srand(1234);
+  g_board.PregenerateColours();
+  const int after = rand();
+  srand(1234);
+  for (int y = 0; y < g_board.rows; ++y) {
+    for (int x = 0; x < g_board.columns; ++x) {
+      int expected = rand() % g_board.colourCount;
+      if ((x == 3 && y == 2)) expected = 3;
+      if ((x == 4 && y == 3)) expected = 2;
+      EXPECT_EQ(expected, g_board.colourGrid[x][y]) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(after, rand());
+
+  // Swap mode: afterwards no entry inside the line pass's range has both neighbours of a line
+  // equal to it, for many seeds.
+  for (int shape : {Rect, Hex}) {
+    ASSERT_EQ(0, Load(RecordBuilder(shape == Hex ? 1 : 0, 6, 6, 0), Swap, shape));
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      srand(seed);
+      g_board.PregenerateColours();
+      for (int y = 1; y <= g_board.rows - 2; ++y) {
+        for (int x = 2; x <= g_board.columns - 2; ++x) {
+          const int v = g_board.colourGrid[x][y];
+          if (shape == Rect) {
+            EXPECT_FALSE(g_board.colourGrid[x - 1][y] == v && g_board.colourGrid[x + 1][y] == v)
+                << x << "," << y;
+            EXPECT_FALSE(g_board.colourGrid[x][y - 1] == v && g_board.colourGrid[x][y + 1] == v)
+                << x << "," << y;
+          } else {
+            EXPECT_FALSE(g_board.colourGrid[x][y - 1] == v && g_board.colourGrid[x][y + 1] == v)
+                << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BoardTest, ClearHintUnmarksAllButRowAndColumnZero) {
+  ASSERT_EQ(0, Load(RecordBuilder(0, 3, 3, 0), Group, Rect));
+  for (int x = 0; x < g_board.columns; ++x) {
+    for (int y = 0; y < g_board.rows; ++y) g_board.cells[x][y].mark = 1;
+  }
+  g_board.hintState = 2;
+  g_board.hintTimer = 0.5f;
+  g_board.ClearHint();
+  EXPECT_EQ(0, g_board.hintState);
+  EXPECT_FLOAT_EQ(5.0f, g_board.hintTimer);
+  for (int x = 0; x < g_board.columns; ++x) {
+    for (int y = 0; y < g_board.rows; ++y) {
+      EXPECT_EQ(x == 0 || y == 0 ? 1 : 0, g_board.cells[x][y].mark) << x << "," << y;
+    }
+  }
+  // Without a hint shown the timer is reset all the same.
+  g_board.hintTimer = 1;
+  g_board.ClearHint();
+  EXPECT_FLOAT_EQ(5.0f, g_board.hintTimer);
 }
 
 TEST_F(BoardTest, ShineSweepOnlyWhilePlaying) {

@@ -142,7 +142,7 @@ class BoardRenderBTest : public ::testing::Test {
     if (!b) return nullptr;
     EXPECT_EQ(0, b->OnCreateDevice(device_));
     EXPECT_EQ(0, b->LoadMedia(43));
-    b->SetInterfaceBank(&g_interfaceManager.ingameBank);
+    b->interfaceBank = &g_interfaceManager.ingameBank;
     b->selectedPowerUp = -1;
     boards_.push_back(std::move(b));
     return boards_.back().get();

@@ -136,7 +136,7 @@ class BoardRenderTest : public ::testing::Test {
     if (!b) return nullptr;
     EXPECT_EQ(0, b->OnCreateDevice(device_));
     EXPECT_EQ(0, b->LoadMedia(67));
-    b->SetInterfaceBank(&g_interfaceManager.ingameBank);
+    b->interfaceBank = &g_interfaceManager.ingameBank;
     boards_.push_back(std::move(b));
     return boards_.back().get();
   }

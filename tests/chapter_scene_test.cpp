@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -455,6 +456,44 @@ TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
   // A done piece takes no more clicks.
   Click(110, 210);
   EXPECT_EQ(g_back.itemStates[1], -2);
+}
+
+// A flying piece leaves two particles on each 25 ms tick, a glint and a drifting spark, drawn
+// in order: the glint's scale, rotation and spin, the spark's velocity, scale, rotation and spin.
+TEST_F(SyntheticSceneTest, AFlightLeavesTwoParticlesPerTick) {
+  ASSERT_EQ(0, Enter({{Target(0), 100, 400, 60, 60}, {Piece(0, 0), 100, 200, 20, 20}}));
+  Click(110, 210);
+  ASSERT_EQ(g_back.itemStates[1], -1);
+  g_effectsManager.Clear();
+  g_tick25ms = 1;
+  g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+  std::srand(321);
+  g_back.Update(0.01f, 1.0f);
+  g_tick25ms = 0;
+  const int after = std::rand();
+  std::srand(321);
+  float draws[8];
+  for (float& d : draws) d = static_cast<float>(std::rand());
+  EXPECT_EQ(after, std::rand());
+  const auto& particles = g_effectsManager.SpriteParticles();
+  ASSERT_EQ(particles.size(), 2u);
+  const SpriteParticle& glint = *particles[0];
+  EXPECT_EQ(glint.sprite.animation, 2);
+  EXPECT_FLOAT_EQ(glint.scale, 0.6f + draws[0] / 54611.664f);
+  EXPECT_FLOAT_EQ(glint.rotation, draws[1] / 5217.675f);
+  EXPECT_FLOAT_EQ(glint.rotationSpeed, 3 - draws[2] / 5461.1665f);
+  const SpriteParticle& spark = *particles[1];
+  EXPECT_EQ(spark.sprite.animation, 1);
+  EXPECT_FLOAT_EQ(spark.vx, 20 - draws[3] / 819.175f);
+  EXPECT_FLOAT_EQ(spark.vy, 20 - draws[4] / 819.175f);
+  EXPECT_FLOAT_EQ(spark.scale, 1 + draws[5] / 54611.664f);
+  EXPECT_FLOAT_EQ(spark.rotation, draws[6] / 5217.675f);
+  EXPECT_FLOAT_EQ(spark.rotationSpeed, 3 - draws[7] / 5461.1665f);
+  for (const auto& p : particles) EXPECT_EQ(p->colour, 0xFF5BABF5u);
+  // Without the tick, nothing.
+  g_effectsManager.Clear();
+  g_back.Update(0.01f, 1.01f);
+  EXPECT_TRUE(particles.empty());
 }
 
 // The completion runs once: after it saved and left, later seconds change nothing.

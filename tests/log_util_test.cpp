@@ -230,22 +230,11 @@ TEST(ShellHelpers, RectanglesBoxesCurves) {
   g_mouseX = oldX;
   g_mouseY = oldY;
 
-  SpriteBox box{};
-  EXPECT_EQ(InitBox(&box, 1, -2, 3, 4), &box);
-  EXPECT_EQ(box.x, 1);
-  EXPECT_EQ(box.y, -2);
-  EXPECT_EQ(box.width, 3);
-  EXPECT_EQ(box.height, 4);
-
   EXPECT_FLOAT_EQ(EaseInOut(0.0f), 0.0f);
   EXPECT_FLOAT_EQ(EaseInOut(0.5f), 0.5f);
   EXPECT_FLOAT_EQ(EaseInOut(1.0f), 1.0f);
   EXPECT_FLOAT_EQ(EaseInOut(0.25f), 0.15625f);
   EXPECT_FLOAT_EQ(EaseInOut(2.0f), -4.0f);  // not clamped
-
-  EXPECT_EQ(CeilFloat(1.2f), 2.0f);
-  EXPECT_EQ(CeilFloat(-1.5f), -1.0f);
-  EXPECT_EQ(CeilFloat(3.0f), 3.0f);
 }
 
 // ------------------------------------------------------------------------------------------ user-data folder

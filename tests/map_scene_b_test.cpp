@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/effects_manager.h"
@@ -435,55 +437,128 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
   EXPECT_EQ(near, 6);
 }
 
-TEST_F(MapSceneBTest, WispsMotesAndTheOpeningCoversSparks) {
+float R() {
+  return static_cast<float>(std::rand());
+}
+
+// The map's ambient light under fixed seeds, draw by draw: on the 1 s tick a rising glow and, on
+// half of the ticks, a second one; on the 50 ms tick dust over the land (on 60 % of its draws)
+// and a mote of pollen rising from the lantern; on the 25 ms tick of the opening cover a spark.
+// The stream after the update shows that nothing else was drawn.
+TEST_F(MapSceneBTest, WispsMotesAndSparksDrawInOrder) {
   REQUIRE_CONTENT();
   SetProgress(5, 0);
   ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
-  // The one-second tick: one or two wisps rising from the lantern at the foot of the map.
-  g_tick1s = 1;
-  scene_.Update(0.01f, 0.0f, false);
-  g_tick1s = 0;
   const auto& particles = g_effectsManager.SpriteParticles();
-  ASSERT_GE(particles.size(), 1u);
-  ASSERT_LE(particles.size(), 2u);
-  for (const auto& p : particles) {
-    EXPECT_EQ(p->sprite.animation, 16);
-    EXPECT_EQ(p->colour, 0xCCFFFFFFu);
-    EXPECT_EQ(p->layerMask, kEffectsLayerBackAdditive);
-    EXPECT_LE(std::abs(p->x - 380.0f), 40.0f);
-    EXPECT_EQ(p->y, 470.0f);
-    EXPECT_LT(p->vy, 0.0f);
-  }
-  // The 50 ms tick: a mote rising from the lantern, and most of the time a faint one over the land.
-  int overLand = 0, rising = 0;
-  for (int i = 0; i < 50; ++i) {
+  int seconds[2] = {0, 0}, dust[2] = {0, 0};
+  for (unsigned n = 1; n <= 30; ++n) {
+    const unsigned seed = n * 2654435761u;
+    SCOPED_TRACE(seed);
+    // The one-second tick.
     g_effectsManager.Clear();
+    std::srand(seed);
+    g_tick1s = 1;
+    scene_.Update(0.01f, 0.0f, false);
+    g_tick1s = 0;
+    int after = std::rand();
+    std::srand(seed);
+    std::vector<float> glows;  // x, scale, life per glow
+    for (int k = 0; k < 2; ++k) {
+      const float x = 340 + R() / 409.5875f;
+      const float scale = 2 + R() / 32767.0f;
+      const float life = 1.5f + R() / 32767.0f;
+      glows.insert(glows.end(), {x, scale, life});
+      if (k == 0 && !(std::rand() % 1000 < 500)) break;
+    }
+    EXPECT_EQ(after, std::rand());
+    ASSERT_EQ(particles.size(), glows.size() / 3);
+    ++seconds[particles.size() - 1];
+    for (size_t i = 0; i < particles.size(); ++i) {
+      const SpriteParticle& p = *particles[i];
+      EXPECT_EQ(p.sprite.animation, 16);
+      EXPECT_EQ(p.sprite.frame, 1);
+      EXPECT_EQ(p.colour, 0xCCFFFFFFu);
+      EXPECT_EQ(p.layerMask, kEffectsLayerBackAdditive);
+      EXPECT_FLOAT_EQ(p.x, glows[3 * i]);
+      EXPECT_FLOAT_EQ(p.y, 470.0f);
+      EXPECT_FLOAT_EQ(p.vy, -40.0f);
+      EXPECT_FLOAT_EQ(p.scale, glows[3 * i + 1]);
+      EXPECT_FLOAT_EQ(p.life, glows[3 * i + 2]);
+    }
+
+    // The 50 ms tick: dust in the band from (170, 50) along (255, 206), then the pollen.
+    g_effectsManager.Clear();
+    std::srand(seed);
     g_tick50ms = 1;
     scene_.Update(0.01f, 0.0f, false);
     g_tick50ms = 0;
-    for (const auto& p : g_effectsManager.SpriteParticles()) {
-      EXPECT_TRUE(p->colour == 0x66FFFFFFu || p->colour == 0x44FFFFFFu) << std::hex << p->colour;
-      if (p->y <= 256.0f) {
-        EXPECT_GE(p->x, 170.0f);
-        EXPECT_LE(p->x, 425.0f);
-        ++overLand;
-      } else {
-        EXPECT_GE(p->y, 430.0f);
-        ++rising;
-      }
+    after = std::rand();
+    std::srand(seed);
+    const bool hasDust = R() / 32.767f < 600;
+    float dustX = 0, dustY = 0;
+    if (hasDust) {
+      const float r = R() / 32767.0f;
+      const float w = 20 + 40 * r;
+      dustX = 170 + r * 255 + R() * w / 32767.0f;
+      dustY = 50 + r * 206 + R() * w / 32767.0f;
+      for (int k = 0; k < 5; ++k) std::rand();  // velocity, spin, rotation, scale
     }
+    const float choice = R() / 32.767f;
+    const float vx = R() / 1092.2333f - 15;
+    const float vy = -15 - R() / 1092.2333f;
+    const float pollenX = 340 + R() / 409.5875f;
+    const float pollenY = 470 - R() / 819.175f;
+    for (int k = 0; k < 3; ++k) std::rand();  // spin, rotation, scale
+    EXPECT_EQ(after, std::rand());
+    ASSERT_EQ(particles.size(), hasDust ? 2u : 1u);
+    ++dust[hasDust ? 1 : 0];
+    if (hasDust) {
+      EXPECT_EQ(particles[0]->sprite.animation, 2);
+      EXPECT_EQ(particles[0]->colour, 0x66FFFFFFu);
+      EXPECT_FLOAT_EQ(particles[0]->x, dustX);
+      EXPECT_FLOAT_EQ(particles[0]->y, dustY);
+    }
+    const SpriteParticle& pollen = *particles.back();
+    EXPECT_EQ(pollen.sprite.animation, choice < 600 ? 1 : 2);
+    EXPECT_EQ(pollen.colour, choice < 600 ? 0x44FFFFFFu : 0x66FFFFFFu);
+    EXPECT_FLOAT_EQ(pollen.vx, vx);
+    EXPECT_FLOAT_EQ(pollen.vy, vy);
+    EXPECT_FLOAT_EQ(pollen.x, pollenX);
+    EXPECT_FLOAT_EQ(pollen.y, pollenY);
+    EXPECT_FLOAT_EQ(pollen.life, 4.0f);
+
+    // While the cover swings open, a spark on every 25 ms tick: y, speed, scale, drift, spin.
+    g_effectsManager.Clear();
+    scene_.bookState = kBookOpening;
+    scene_.bookTimer = 0;
+    std::srand(seed);
+    g_tick25ms = 1;
+    scene_.Update(0.01f, 0.0f, false);
+    g_tick25ms = 0;
+    after = std::rand();
+    std::srand(seed);
+    const float sparkY = 90 + 400 * (R() / 32767.0f);
+    const float speed = 10 + 20 * (R() / 32767.0f);
+    const float scale = 0.4f + 0.4f * (R() / 32767.0f);
+    const float drift = -5 + 10 * (R() / 32767.0f);
+    const float spin = -1 + 2 * (R() / 32767.0f);
+    EXPECT_EQ(after, std::rand());
+    ASSERT_EQ(particles.size(), 1u);
+    const SpriteParticle& spark = *particles[0];
+    EXPECT_EQ(spark.sprite.animation, 16);
+    EXPECT_FLOAT_EQ(spark.x, 690.0f);
+    EXPECT_FLOAT_EQ(spark.y, sparkY);
+    EXPECT_FLOAT_EQ(spark.vy, -speed);
+    EXPECT_FLOAT_EQ(spark.scale, scale);
+    EXPECT_FLOAT_EQ(spark.vx, drift);
+    EXPECT_FLOAT_EQ(spark.rotationSpeed, spin);
+    scene_.bookState = kBookClosed;
   }
-  EXPECT_EQ(rising, 50);
-  EXPECT_GT(overLand, 15);
-  EXPECT_LT(overLand, 45);
-  // While the cover swings open, sparks run down its edge on every 25 ms tick.
-  g_effectsManager.Clear();
-  scene_.bookState = kBookOpening;
-  g_tick25ms = 1;
-  scene_.Update(0.01f, 0.0f, false);
-  g_tick25ms = 0;
-  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
-  EXPECT_EQ(g_effectsManager.SpriteParticles()[0]->x, 690.0f);
+  // Both outcomes of each chance were seen.
+  EXPECT_GT(seconds[0], 0);
+  EXPECT_GT(seconds[1], 0);
+  EXPECT_GT(dust[0], 0);
+  EXPECT_GT(dust[1], 0);
 }
 
 // Into the map through the screen-state switch, choose Swap on hexagonal boards, then Play

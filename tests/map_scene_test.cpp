@@ -371,12 +371,30 @@ TEST_F(MapSceneTest, ChapterChangeTiming) {
   do {
     scene_.Update(0.01f, 0.0f, false);
     ++steps;
-  } while (scene_.sequence == 1 && steps < 1000);
+  } while (scene_.phase == 1 && steps < 1000);
   EXPECT_NEAR(steps * 0.01f, 0.25f, 0.02f);  // a quarter second of phase 1, then the new chapter
+  EXPECT_EQ(scene_.sequence, 1);
+  EXPECT_EQ(scene_.phase, 2);
+  EXPECT_EQ(scene_.overlayOpen, 1);
+  EXPECT_EQ(scene_.chapterBankId, 44);
+  // Half a second of phase 2 while the flash fades, the interface still away; then the interface
+  // comes back and chapter 2's dialogue opens (once).
+  ASSERT_EQ(g_saveBlock[74], 0);
+  const int phaseTwoSteps = [&] {
+    int n = 0;
+    while (scene_.sequence == 1 && n < 1000) {
+      scene_.Update(0.01f, 0.0f, false);
+      ++n;
+    }
+    return n;
+  }();
+  EXPECT_NEAR(phaseTwoSteps * 0.01f, 0.5f, 0.02f);
   EXPECT_EQ(scene_.phase, 0);
   EXPECT_EQ(scene_.overlayOpen, 0);
   EXPECT_EQ(scene_.fade, 0.0f);
-  EXPECT_EQ(scene_.chapterBankId, 44);
+  EXPECT_EQ(g_saveBlock[74], 1);
+  EXPECT_EQ(g_saveBlock[76], 0);
+  EXPECT_EQ(g_saveBlock[77], 0);
   EXPECT_EQ(scene_.MedallionCount(), 1);
   // The flash and the star burst at the new medallion, in chapter 1's colour.
   bool coloured = false;
@@ -390,7 +408,7 @@ TEST_F(MapSceneTest, ChapterChangeWithoutAFinishedChapterBurstsNothing) {
   SetProgress(0, -1);
   ASSERT_EQ(scene_.Setup(38, 6), 0);
   ASSERT_EQ(g_mapEntryMode, 2);
-  Run(2.4f);
+  Run(2.8f);  // 2 s of phase 0, 0.25 s of phase 1, 0.5 s of phase 2
   EXPECT_EQ(scene_.sequence, 0);
   EXPECT_TRUE(g_effectsManager.SpriteParticles().empty());
 }

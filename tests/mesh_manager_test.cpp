@@ -187,8 +187,9 @@ TEST_F(MeshManagerTest, FailedMeshesStayUnbuiltWithoutBuffers) {
     EXPECT_EQ(r->indexBuffer, nullptr);
     EXPECT_EQ(r->faceCount, 0);
   }
-  // The missing mesh's box is shown once, however often it is tried.
-  ASSERT_EQ(boxes.size(), 1u);
+  // The missing mesh's box is shown by each of the two tries.
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, boxes[0].text);
   EXPECT_EQ(boxes[0].text.rfind("Failed to open mesh:\n", 0), 0u);
   EXPECT_NE(boxes[0].text.find("data.tmp"), std::string::npos);
   EXPECT_EQ(boxes[0].caption, "FATAL ERROR");

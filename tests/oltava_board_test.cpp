@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/edition.h"
 #include "engine/formats/string_format.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/shell_links.h"
 #include "engine/string_table.h"
@@ -126,6 +128,86 @@ class OltavaBoardTest : public ::testing::Test {
 };
 
 // --- piece numbers and modes --------------------------------------------------------------------
+
+TEST_F(OltavaBoardTest, ThePlayCursorIsTheCellUnderTheMouse) {
+  // The play update takes its cursor from CBoard::CellUnder, in both shapes and both games.
+  // Hex: x = trunc((mx + 39 - 6) / 39), y = trunc((my + 40 - (x odd ? 22 : 0)) / 44).
+  // Rect: x = trunc((mx - drawOffsetX) / 40), y = trunc((my + 36) / 40), with drawOffsetX -40
+  // in game A and -43 in game B: at mx -2 the games see different columns.
+  struct Case {
+    const EditionData* edition;
+    int shape, mx, my;
+    bool inside;
+    int x, y;
+  };
+  const Case cases[] = {
+      {&kBrakmereEdition, Hex, 45, 4, true, 2, 1},      {&kBrakmereEdition, Hex, 84, 30, true, 3, 1},
+      {&kBrakmereEdition, Hex, 84, 10, true, 3, 0},     {&kOltavaEdition, Hex, 84, 30, true, 3, 1},
+      {&kBrakmereEdition, Rect, -2, 44, true, 0, 2},    {&kOltavaEdition, Rect, -2, 44, true, 1, 2},
+      {&kBrakmereEdition, Rect, 120, 44, true, 4, 2},   {&kOltavaEdition, Rect, 120, 44, true, 4, 2},
+      {&kBrakmereEdition, Rect, -200, 10, false, 0, 0}, {&kOltavaEdition, Hex, 10, 900, false, 0, 0},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SetEdition(*c.edition);
+    SCOPED_TRACE(i);
+    auto b = board_fixture::Make(Group, c.shape, {"abcdef", "bcdefa", "cdefab", "defabc"});
+    ASSERT_TRUE(b);
+    g_mouseX = c.mx;
+    g_mouseY = c.my;
+    Frames(*b, 1);
+    int x = -9, y = -9;
+    EXPECT_EQ(c.inside, b->CellUnder(c.mx, c.my, x, y));
+    EXPECT_EQ(c.inside, b->InGrid(b->cursorX, b->cursorY));
+    if (c.inside) {
+      EXPECT_EQ(c.x, b->cursorX);
+      EXPECT_EQ(c.y, b->cursorY);
+    }
+  }
+  // No grid (a level that failed to load): no cell and no cursor.
+  CBoard empty;
+  int x = 0, y = 0;
+  EXPECT_FALSE(empty.CellUnder(100, 100, x, y));
+  EXPECT_EQ(-1, x);
+  EXPECT_EQ(-1, y);
+}
+
+TEST_F(OltavaBoardTest, HeadsUpHotSpotsShowTheirTooltips) {
+  // The hot spots in their order: the power-up buttons (only while none is selected) and the menu
+  // button right of x 100 and below y 535, then the rectangles (edges included), then game A's
+  // time bar in timed play. Game B's menu button sits at (406, 581) and it has no time bar.
+  struct Case {
+    const EditionData* edition;
+    int mx, my, timed, selected, tooltip;
+  };
+  const EditionData* a = &kBrakmereEdition;
+  const EditionData* b = &kOltavaEdition;
+  const Case cases[] = {
+      {a, 218, 574, 0, -1, 7},  {a, 218, 574, 0, 0, -1},  {b, 286, 574, 0, -1, 8},  {a, 422, 579, 0, -1, 1},
+      {a, 422, 593, 0, -1, 1},  {a, 422, 594, 0, -1, -1}, {a, 406, 581, 0, -1, -1}, {b, 406, 581, 0, -1, 1},
+      {b, 422, 579, 0, -1, -1}, {a, 50, 550, 0, -1, 3},   {a, 110, 600, 0, -1, 3},  {a, 111, 600, 0, -1, -1},
+      {a, 10, 100, 0, -1, 2},   {a, 30, 489, 0, -1, 2},   {b, 10, 10, 0, -1, 0},    {a, 55, 0, 0, -1, 0},
+      {a, 100, 10, 0, -1, 5},   {a, 100, 40, 0, -1, 4},   {a, 135, 52, 0, -1, 4},   {a, 136, 52, 0, -1, -1},
+      {a, 780, 300, 1, -1, 10}, {a, 775, 180, 1, -1, 10}, {a, 780, 300, 0, -1, -1}, {a, 780, 300, -1, -1, -1},
+      {b, 780, 300, 1, -1, -1}, {a, 400, 300, 1, -1, -1},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    SetEdition(*c.edition);
+    g_saveBlock[SaveSlot::TimedPlay] = c.timed;
+    auto board = board_fixture::Make(Group, Rect, {"abab", "baba"});
+    ASSERT_TRUE(board);
+    board->selectedPowerUp = c.selected;
+    g_interfaceManager.ShowTooltip(-1);
+    g_mouseX = c.mx;
+    g_mouseY = c.my;
+    Frames(*board, 1);
+    EXPECT_EQ(c.tooltip, g_interfaceManager.requestedTooltip);
+  }
+  g_saveBlock[SaveSlot::TimedPlay] = 0;
+  g_interfaceManager.ShowTooltip(-1);
+}
 
 TEST_F(OltavaBoardTest, PieceNumbersAndModesFollowTheEdition) {
   struct Case {

@@ -594,6 +594,22 @@ TEST_F(PlayFlowTest, PowerUpButtons) {
     EXPECT_EQ(0.0f, b->shownCharges[i]);
     EXPECT_EQ(-1, b->selectedPowerUp);
   }
+  // While another power-up runs they cannot start: the charge stays, nothing is left selected,
+  // and the moves are open again once that power-up has ended.
+  for (int i : {Lightning, Reshuffle}) {
+    auto c = Make(Group, Rect, {"abab", "baba"});
+    b.swap(c);
+    b->charges[i] = 100;
+    b->activePowerUp = DestroyOne;
+    g_mouseX = 160 + 68 * i;
+    g_mouseY = 570;
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    EXPECT_EQ(DestroyOne, b->activePowerUp);
+    EXPECT_EQ(100.0f, b->charges[i]);
+    EXPECT_EQ(-1, b->selectedPowerUp);
+  }
 }
 
 // --- move scoring, combos and settled checks ----------------------------------------------------
@@ -612,7 +628,7 @@ TEST_F(PlayFlowTest, GroupMovePointsAndPraise) {
     if (e->type == BigText) {
       EXPECT_EQ(187, e->slot);
     }
-  EXPECT_GT(b->shakeAmplitude, 5.0f);
+  EXPECT_FLOAT_EQ(10.0f, b->shakeAmplitude);  // no 25 ms tick has passed to damp it
 }
 
 TEST_F(PlayFlowTest, ComboToSixFiresSixStrikes) {

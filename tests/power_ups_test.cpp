@@ -259,8 +259,8 @@ TEST_F(PowerUpsTest, LightningStrikesTwentyTimesThenEnds) {
   EXPECT_EQ(b->powerUpPhase, 2);
   EXPECT_EQ(b->powerUpX, 0);
   const int strikes = EventCount(*b, LightningStrike);
-  EXPECT_GT(strikes, 15);
-  EXPECT_LE(strikes, 20);
+  // Under the fixture's seed the draws of the twenty strikes find this many pieces.
+  EXPECT_EQ(strikes, 20);
   int targets = 0;
   for (int x = 0; x < b->columns; ++x) {
     for (int y = 0; y < b->rows; ++y)
@@ -392,7 +392,7 @@ TEST_F(PowerUpTargetTest, MarkerShrinksOntoTheTarget) {
   b->RenderPowerUpTarget(0);
   EXPECT_TRUE(sprite_.calls.empty());  // no bank yet: nothing drawn
 
-  b->SetInterfaceBank(&bank_);
+  b->interfaceBank = &bank_;
   b->RenderPowerUpTarget(0);
   auto draws = sprite_.Draws();
   ASSERT_EQ(draws.size(), 1u);
@@ -411,7 +411,7 @@ TEST_F(PowerUpTargetTest, MarkerShrinksOntoTheTarget) {
   // The bomb drops in from the upper left, frame 1, unturned.
   sprite_.Clear();
   b = Make(Group, Rect, {"abc", "bca"});
-  b->SetInterfaceBank(&bank_);
+  b->interfaceBank = &bank_;
   ASSERT_TRUE(b->StartPowerUp(BombPowerUp, X(1), Y(1)));
   b->powerUpTimer = 0.5f;
   b->RenderPowerUpTarget(0);

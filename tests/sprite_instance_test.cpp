@@ -52,6 +52,7 @@ class FakeSprite : public ID3DXSprite {
 //  6: frame 7: pieces with broken links around one good piece
 //  7: frame 99, which does not exist
 //  8: frame 8: a composite without pieces
+//  9: frame 3 six times: more frame positions than the set has composites
 SpriteSetSource TestSet(bool motion) {
   SpriteSetSource s;
   s.flags = kSsTextureNames | kSsImageRects | kSsRectTextureIndex | kSsPieces | kSsComposites |
@@ -78,7 +79,7 @@ SpriteSetSource TestSet(bool motion) {
   s.frames = {{0, 10, 1, 2}, {0, 20, 3, 4}, {0, 30, 5, 6}, {0, 1}, {1, 1}, {2, 1}, {42, 1}, {3, 1}, {4, 1}};
   s.animations = {
       {0, {0, 1, 2}}, {kAnimationLoops, {0, 1}}, {0, {3}}, {0, {4}}, {0, {5}}, {0, {6}}, {0, {7}}, {0, {99}},
-      {0, {8}}};
+      {0, {8}},       {0, {3, 3, 3, 3, 3, 3}}};
   return s;
 }
 
@@ -266,6 +267,17 @@ TEST_F(SpriteInstanceTest, BoundsAndFrameBox) {
   s.Bounds(&r, bank_);
   EXPECT_EQ(r.right, 0);
   EXPECT_EQ(r.bottom, 0);
+  // The frame position is held below the set's composite count (5) as well as below the
+  // animation's frame count (6): position 4 has its box, position 5 the zero box.
+  s.SetAnimation(9);
+  s.frame = 4;
+  s.FrameBox(&box, bank_);
+  EXPECT_EQ(box.width, 50);
+  EXPECT_EQ(box.height, 10);
+  s.frame = 5;
+  s.FrameBox(&box, bank_);
+  EXPECT_EQ(box.width, 0);
+  EXPECT_EQ(box.x, 0);
 }
 
 TEST_F(SpriteInstanceTest, BrokenLinksDrawNothing) {
