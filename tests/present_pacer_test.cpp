@@ -12,7 +12,8 @@ constexpr std::int64_t kMs = 1'000'000;
 
 // A made-up clock: each frame takes `work` ns before its present, the swap itself `swap` ns, and
 // the pacer's sleep is carried out exactly. Returns the times the swaps began.
-struct Run {
+struct FakeFrames {
+  explicit FakeFrames(PresentPacer& p) : pacer(p) {}
   PresentPacer& pacer;
   std::int64_t now = 0;
   std::vector<std::int64_t> swapStarts;
@@ -37,7 +38,7 @@ struct Run {
 TEST(PresentPacer, ADriverThatIgnoresTheSwapIntervalIsPacedToTheRefreshWithoutDrift) {
   PresentPacer pacer;
   pacer.SetRefreshRate(60);
-  Run run{pacer};
+  FakeFrames run(pacer);
   // 2 ms frames: the first window runs free, then the pacer learns and holds them to 60 a second.
   run.Frames(PresentPacer::kWindow, 2 * kMs, 0);
   EXPECT_TRUE(pacer.Pacing());
@@ -47,15 +48,15 @@ TEST(PresentPacer, ADriverThatIgnoresTheSwapIntervalIsPacedToTheRefreshWithoutDr
   const std::int64_t period = pacer.Period();
   for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
     ASSERT_EQ(period, run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
-  // 600 frames after the first paced one: exactly 600 periods, no drift.
-  EXPECT_EQ(599 * period, run.swapStarts.back() - run.swapStarts[from + 1]);
+  // The 599 frames after the first paced one: exactly 598 periods from the second, no drift.
+  EXPECT_EQ(598 * period, run.swapStarts.back() - run.swapStarts[from + 1]);
   EXPECT_GT(run.slept, 0);
 }
 
 TEST(PresentPacer, ASwapThatWaitsForTheRefreshIsNeverDelayed) {
   PresentPacer pacer;
   pacer.SetRefreshRate(60);
-  Run run{pacer};
+  FakeFrames run(pacer);
   // Vsync works: the swap blocks until the refresh, so presents come one period apart.
   const std::int64_t period = pacer.Period();
   run.Frames(300, 3 * kMs, period - 3 * kMs);
@@ -69,7 +70,7 @@ TEST(PresentPacer, ImmediatePresentsAreNotPacedAndALateFrameRestartsTheDeadlines
   EXPECT_EQ(1'000'000'000 / 60, pacer.Period());
   pacer.SetEnabled(false);
   pacer.Restart(true);  // even when told the driver will not wait
-  Run run{pacer};
+  FakeFrames run(pacer);
   run.Frames(200, 1 * kMs, 0);
   EXPECT_FALSE(pacer.Pacing());
   EXPECT_EQ(0, run.slept);
@@ -90,7 +91,7 @@ TEST(PresentPacer, PacingStopsWhenTheSwapStartsWaitingForTheRefresh) {
   PresentPacer pacer;
   pacer.SetRefreshRate(60);
   pacer.Restart(true);
-  Run run{pacer};
+  FakeFrames run(pacer);
   run.Frames(5, 1 * kMs, 0);
   EXPECT_TRUE(pacer.Pacing());
   // The swap now blocks for most of a period by itself.
