@@ -112,7 +112,7 @@ std::vector<std::uint8_t> EncodePngArgb(int width, int height, const std::vector
 }
 
 bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector<std::uint8_t>& record,
-              std::vector<std::uint8_t>& picture, std::string& error) {
+              std::vector<std::uint8_t>& picture, std::string& error, std::vector<int>* glyphWidths) {
   if (alphabet.empty()) {
     error = "the alphabet is empty";
     return false;
@@ -165,6 +165,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   // A power-of-two picture, as square as the glyphs allow.
   std::vector<int> widths;
   for (const GlyphImage& g : glyphs) widths.push_back(std::max(g.width, 1));
+  if (glyphWidths) *glyphWidths = widths;
   int width = 64, height = 0;
   for (;; width *= 2) {
     height = NextPowerOfTwo(Pack(widths, lineHeight, width, nullptr));
@@ -205,24 +206,38 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   return true;
 }
 
+namespace {
+
+struct BrakmereFont {
+  int record, picture;
+  FontSpec style;
+};
+const BrakmereFont kBrakmereFonts[4] = {
+    {59, 58, {"DejaVuSans-Bold.ttf", 30, 2}},  // titles, menu items, big board texts
+    {60, 61, {"DejaVuSans-Bold.ttf", 19, 1}},  // buttons, labels, lists, the HUD
+    {62, 63, {"DejaVuSans.ttf", 15, 1}},       // tooltips, hints, small captions
+    {64, 65, {"DejaVuSans.ttf", 16, 1}},       // frame captions and prompts
+};
+
+}  // namespace
+
 bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEntry>& out,
                          std::string& error) {
-  struct Font {
-    int record, picture;
-    FontSpec style;
-  };
-  const Font fonts[4] = {
-      {59, 58, {"DejaVuSans-Bold.ttf", 30, 2}},  // titles, menu items, big board texts
-      {60, 61, {"DejaVuSans-Bold.ttf", 19, 1}},  // buttons, labels, lists, the HUD
-      {62, 63, {"DejaVuSans.ttf", 15, 1}},       // tooltips, hints, small captions
-      {64, 65, {"DejaVuSans.ttf", 16, 1}},       // frame captions and prompts
-  };
   for (int n = 0; n < 4; ++n) {
     std::vector<std::uint8_t> record, picture;
-    if (!MakeFont(alphabet, fonts[n].style, record, picture, error)) return false;
+    if (!MakeFont(alphabet, kBrakmereFonts[n].style, record, picture, error)) return false;
     const std::string base = "font" + std::to_string(n);
-    out.push_back({fonts[n].record, base + ".fnt", std::move(record)});
-    out.push_back({fonts[n].picture, base + ".png", std::move(picture)});
+    out.push_back({kBrakmereFonts[n].record, base + ".fnt", std::move(record)});
+    out.push_back({kBrakmereFonts[n].picture, base + ".png", std::move(picture)});
+  }
+  return true;
+}
+
+bool BrakmereFontGlyphWidths(const std::u16string& alphabet, std::vector<int> (&widths)[4],
+                             std::string& error) {
+  for (int n = 0; n < 4; ++n) {
+    std::vector<std::uint8_t> record, picture;
+    if (!MakeFont(alphabet, kBrakmereFonts[n].style, record, picture, error, &widths[n])) return false;
   }
   return true;
 }
