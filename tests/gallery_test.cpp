@@ -181,11 +181,19 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       shot("hint");
       closeAll();
     }
-    g_interfaceManager.ShowTooltip(19);
-    drv.Frame(90);
-    shot("tooltip");
-    g_interfaceManager.ShowTooltip(-1);
-    g_interfaceManager.ClearTooltip();
+    // The menu's tooltip: the mouse rests on the Options item.
+    {
+      CSpriteInstance item;
+      item.Set(1, 0, 0);
+      item.frame = 1;
+      SpriteBox box{0, 0, 0, 0};
+      item.FrameBox(&box, g_back.bank);
+      drv.MoveTo(box.x + box.width / 2, box.y + box.height / 2);
+      drv.Frame(120);
+      shot("tooltip");
+      drv.MoveTo(5, 5);
+      drv.Frame(30);
+    }
     const int firstDialogue = GetInterfaceTables()->firstDialogueId;
     g_saveBlock[firstDialogue] = 0;
     if (g_interfaceManager.OpenDialogueOnce(firstDialogue)) {

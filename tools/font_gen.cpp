@@ -130,6 +130,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
     return false;
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  const int ascent = TTF_FontAscent(font);  // the baseline's row in a rendered glyph
 
   std::vector<GlyphImage> glyphs(alphabet.size());
   bool ok = true;
@@ -155,6 +156,13 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
     return false;
   }
   const int lineHeight = bandBottom - bandTop + 2 * style.padding;
+  // Every glyph's offset is minus the baseline's row in the band: drawn with the top flag "none"
+  // the text stands on y; without top flags the band lies below y by the depth under the baseline.
+  const int baseline = ascent - bandTop + style.padding;
+  if (baseline <= 0 || baseline > lineHeight) {
+    error = std::string("the baseline of ") + style.file + " lies outside its band";
+    return false;
+  }
   if (lineHeight > 127) {
     error = "the font is too tall for its offsets";
     return false;
@@ -192,7 +200,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
       }
     }
     src.rects.push_back({0, px, py, widths[i], lineHeight});
-    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -lineHeight, 0});
+    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -baseline, 0});
   }
   if (!formats::WriteSpriteSet(src, record)) {
     error = "the font record does not fit its fields";
