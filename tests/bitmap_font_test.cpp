@@ -388,11 +388,14 @@ TEST_F(BuiltFontsTest, LoadsTheFourFontsWithEveryAlphabetGlyph) {
     ASSERT_EQ(f.Load(records[i], pictures[i], nullptr), 0);
     ASSERT_NE(f.Texture(), nullptr);
     EXPECT_EQ(f.GlyphCount(), alphabet);
-    // Every glyph is cut to the font's band: the line height, drawn from the band's top at y.
+    // Every glyph is cut to the font's band, the line height, and stands on the baseline: its
+    // offset is minus the baseline's row, the same for every glyph, in the band's lower half.
     for (int g = 0; g < f.GlyphCount(); ++g) {
       EXPECT_EQ(f.GlyphHeight(g), f.lineHeight);
-      EXPECT_EQ(f.GlyphOffset(g), -f.lineHeight);
+      EXPECT_EQ(f.GlyphOffset(g), f.GlyphOffset(0));
     }
+    EXPECT_LT(f.GlyphOffset(0), -f.lineHeight / 2);
+    EXPECT_GT(f.GlyphOffset(0), -f.lineHeight);
     EXPECT_GT(f.GlyphWidth(0), f.GlyphWidth(75));  // a wide letter and the narrow caret
     EXPECT_EQ(f.spaceWidth, f.GlyphWidth(0) / 3);
     D3DSURFACE_DESC desc{};

@@ -492,13 +492,16 @@ TEST(GeneratedLevels, EveryLevelLoadsInEveryModeWithAReachableGoal) {
         g_board.Clear();
         ASSERT_EQ(0, g_board.LoadLevel(mode, shape, level)) << "shape " << shape << " level " << level;
         EXPECT_EQ(shape, g_board.shape);
-        // Fits the screen: rectangular at most 18 x 12, hexagonal at most 18 x 10.
+        // Fits the screen with the gap rows and columns that centre it: rectangular at most 18 x
+        // 13, hexagonal at most 18 x 11.
         EXPECT_LE(g_board.columns - 3, 18);
-        EXPECT_LE(g_board.rows - 2, shape == Rect ? 12 : 10);
+        EXPECT_LE(g_board.rows - 2, shape == Rect ? 13 : 11);
         EXPECT_GE(g_board.columns - 3, 6);
         EXPECT_GE(g_board.rows - 2, 6);
         const int gx = g_board.goalColumn;
-        EXPECT_EQ(1, g_board.goalFirstRow);
+        // The goal enters at its column's first playable row, under the border row or gap rows.
+        EXPECT_GE(g_board.goalFirstRow, 1);
+        EXPECT_EQ(0, g_board.cells[gx][g_board.goalFirstRow - 1].playable);
         EXPECT_GT(g_board.goalLastRow, g_board.goalFirstRow);
         for (int y = g_board.goalFirstRow; y <= g_board.goalLastRow; ++y) {
           const Piece* p = g_board.PieceAt(gx, y);

@@ -204,6 +204,9 @@ class Driver {
   // Milliseconds from Run to the end of the first presented frame.
   double FirstFrameMs() const { return firstFrameMs_; }
   const std::vector<std::string>& Screenshots() const { return saved_; }
+  // For each saved screenshot, the share of its pixels that differ from its most common colour
+  // (0 for a frame of one flat colour).
+  const std::vector<double>& ScreenshotVariety() const { return variety_; }
 
  private:
   static inline Driver* current_ = nullptr;
@@ -237,7 +240,18 @@ class Driver {
         std::copy(row, row + w, pixels.begin() + static_cast<std::ptrdiff_t>(y) * w);
       }
       bb->UnlockRect();
-      if (WritePng(path, pixels, w, h)) saved_.push_back(path.string());
+      if (WritePng(path, pixels, w, h)) {
+        saved_.push_back(path.string());
+        std::vector<std::uint32_t> sorted = pixels;
+        std::sort(sorted.begin(), sorted.end());
+        std::size_t best = 0, run = 0;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+          run = (i > 0 && sorted[i] == sorted[i - 1]) ? run + 1 : 1;
+          best = std::max(best, run);
+        }
+        variety_.push_back(
+            sorted.empty() ? 0.0 : 1.0 - static_cast<double>(best) / static_cast<double>(sorted.size()));
+      }
     }
     bb->Release();
   }
@@ -343,6 +357,7 @@ class Driver {
   std::vector<std::function<void()>> jobs_;
   std::vector<int> states_;
   std::vector<std::string> saved_;
+  std::vector<double> variety_;
   bool measure_ = false;
   LPDXUTCALLBACKFRAMEMOVE move_ = nullptr;
   LPDXUTCALLBACKD3D9FRAMERENDER render_ = nullptr;

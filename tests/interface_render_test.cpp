@@ -255,10 +255,14 @@ TEST_F(BuiltInterfaceTest, BanksHoldEveryFrameTheInterfaceDraws) {
       EXPECT_GT(c->box.height, 0);
     }
   }
-  // The window picture fills the menu windows' frame; the portraits stand on their origin.
+  // The window picture holds the menu windows' controls: its inner frame (40 in, 110 narrower, 70
+  // down, 165 shorter) is centred on their middle (x 190) and reaches below the lowest button
+  // (y 370 + 40); its title ribbon starts above the window's origin. The portraits stand on
+  // their origin.
   const Composite* picture = ui.interfaceBank.GetAnimationComposite(10, 0);
-  EXPECT_NEAR(picture->box.width, 385, 10);
-  EXPECT_NEAR(picture->box.height, 450, 15);
+  EXPECT_EQ(190, 40 + (picture->box.width - 110) / 2);
+  EXPECT_GE(70 + picture->box.height - 165, 410);
+  EXPECT_LT(picture->box.y, -15);
   for (int portrait : {14, 15}) {
     const Composite* c = ui.interfaceBank.GetAnimationComposite(portrait, 0);
     EXPECT_EQ(c->box.y + c->box.height, 0);

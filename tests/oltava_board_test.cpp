@@ -703,8 +703,9 @@ TEST_F(OltavaBoardTest, EveryBuiltLevelLoadsInEveryMode) {
         b.Clear();
         ASSERT_EQ(0, b.LoadLevel(mode, shape, level)) << "shape " << shape << " level " << level;
         const int gx = b.goalColumn;
-        // Below the border row and the two gap rows that keep game B's levels clear of its top bar.
-        EXPECT_EQ(3, b.goalFirstRow);
+        // Below the border row and the gap rows that keep game B's levels clear of its top bar.
+        EXPECT_GE(b.goalFirstRow, 3);
+        EXPECT_EQ(0, b.cells[gx][b.goalFirstRow - 1].playable);
         EXPECT_GT(b.goalLastRow, b.goalFirstRow);
         for (int y = b.goalFirstRow; y <= b.goalLastRow; ++y) {
           const Piece* p = b.PieceAt(gx, y);

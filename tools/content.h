@@ -22,6 +22,20 @@ inline constexpr int kCaretGlyph = 75;
 std::vector<std::string> BrakmereStrings();
 std::vector<std::string> OltavaStrings();
 
+// Texts that a game draws wrapped into a box of `width` pixels in font `font`: ids first..last.
+struct WrapRule {
+  int first, last, font, width;
+};
+std::vector<WrapRule> BrakmereWrapRules();
+std::vector<WrapRule> OltavaWrapRules();
+
+// Breaks the lines of the ruled texts ("\n") so that no line is wider than its rule's width in
+// the font (glyph widths in alphabet order; a space is a third of glyph 0). The game's wrapping
+// lets a line run on to the next space once it reaches the width; lines that end in a break
+// before the width never do. A single word wider than the width stays whole.
+void WrapTexts(std::vector<std::string>& texts, const std::vector<WrapRule>& rules,
+               const std::vector<int> (&glyphWidths)[4]);
+
 // Encodes texts (ASCII, "\n" for line breaks) as a string file. Fails, naming the text, when a
 // character is missing from the alphabet.
 bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,

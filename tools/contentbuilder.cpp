@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/content.h"
+#include "tools/font_gen.h"
 #include "tools/level_gen.h"
 #include "tools/sound_synth.h"
 
@@ -82,8 +83,16 @@ int Build(bool gameB, const fs::path& out) {
 
   std::vector<std::uint8_t> strings;
   std::string error;
-  if (!content::BuildStringFile(gameB ? content::OltavaStrings() : content::BrakmereStrings(), strings,
-                                error)) {
+  std::vector<std::string> texts = gameB ? content::OltavaStrings() : content::BrakmereStrings();
+  {
+    std::vector<int> widths[4];
+    if (!content::BrakmereFontGlyphWidths(content::Alphabet(), widths, error)) {
+      std::fprintf(stderr, "contentbuilder: fonts: %s\n", error.c_str());
+      return 1;
+    }
+    content::WrapTexts(texts, gameB ? content::OltavaWrapRules() : content::BrakmereWrapRules(), widths);
+  }
+  if (!content::BuildStringFile(texts, strings, error)) {
     std::fprintf(stderr, "contentbuilder: strings.sbs: %s\n", error.c_str());
     return 1;
   }

@@ -112,7 +112,7 @@ std::vector<std::uint8_t> EncodePngArgb(int width, int height, const std::vector
 }
 
 bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector<std::uint8_t>& record,
-              std::vector<std::uint8_t>& picture, std::string& error) {
+              std::vector<std::uint8_t>& picture, std::string& error, std::vector<int>* glyphWidths) {
   if (alphabet.empty()) {
     error = "the alphabet is empty";
     return false;
@@ -130,6 +130,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
     return false;
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  const int ascent = TTF_FontAscent(font);  // the baseline's row in a rendered glyph
 
   std::vector<GlyphImage> glyphs(alphabet.size());
   bool ok = true;
@@ -155,6 +156,13 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
     return false;
   }
   const int lineHeight = bandBottom - bandTop + 2 * style.padding;
+  // Every glyph's offset is minus the baseline's row in the band: drawn with the top flag "none"
+  // the text stands on y; without top flags the band lies below y by the depth under the baseline.
+  const int baseline = ascent - bandTop + style.padding;
+  if (baseline <= 0 || baseline > lineHeight) {
+    error = std::string("the baseline of ") + style.file + " lies outside its band";
+    return false;
+  }
   if (lineHeight > 127) {
     error = "the font is too tall for its offsets";
     return false;
@@ -165,6 +173,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   // A power-of-two picture, as square as the glyphs allow.
   std::vector<int> widths;
   for (const GlyphImage& g : glyphs) widths.push_back(std::max(g.width, 1));
+  if (glyphWidths) *glyphWidths = widths;
   int width = 64, height = 0;
   for (;; width *= 2) {
     height = NextPowerOfTwo(Pack(widths, lineHeight, width, nullptr));
@@ -191,7 +200,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
       }
     }
     src.rects.push_back({0, px, py, widths[i], lineHeight});
-    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -lineHeight, 0});
+    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -baseline, 0});
   }
   if (!formats::WriteSpriteSet(src, record)) {
     error = "the font record does not fit its fields";
@@ -205,24 +214,38 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   return true;
 }
 
+namespace {
+
+struct BrakmereFont {
+  int record, picture;
+  FontSpec style;
+};
+const BrakmereFont kBrakmereFonts[4] = {
+    {59, 58, {"DejaVuSans-Bold.ttf", 30, 2}},  // titles, menu items, big board texts
+    {60, 61, {"DejaVuSans-Bold.ttf", 19, 1}},  // buttons, labels, lists, the HUD
+    {62, 63, {"DejaVuSans.ttf", 15, 1}},       // tooltips, hints, small captions
+    {64, 65, {"DejaVuSans.ttf", 16, 1}},       // frame captions and prompts
+};
+
+}  // namespace
+
 bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEntry>& out,
                          std::string& error) {
-  struct Font {
-    int record, picture;
-    FontSpec style;
-  };
-  const Font fonts[4] = {
-      {59, 58, {"DejaVuSans-Bold.ttf", 30, 2}},  // titles, menu items, big board texts
-      {60, 61, {"DejaVuSans-Bold.ttf", 19, 1}},  // buttons, labels, lists, the HUD
-      {62, 63, {"DejaVuSans.ttf", 15, 1}},       // tooltips, hints, small captions
-      {64, 65, {"DejaVuSans.ttf", 16, 1}},       // frame captions and prompts
-  };
   for (int n = 0; n < 4; ++n) {
     std::vector<std::uint8_t> record, picture;
-    if (!MakeFont(alphabet, fonts[n].style, record, picture, error)) return false;
+    if (!MakeFont(alphabet, kBrakmereFonts[n].style, record, picture, error)) return false;
     const std::string base = "font" + std::to_string(n);
-    out.push_back({fonts[n].record, base + ".fnt", std::move(record)});
-    out.push_back({fonts[n].picture, base + ".png", std::move(picture)});
+    out.push_back({kBrakmereFonts[n].record, base + ".fnt", std::move(record)});
+    out.push_back({kBrakmereFonts[n].picture, base + ".png", std::move(picture)});
+  }
+  return true;
+}
+
+bool BrakmereFontGlyphWidths(const std::u16string& alphabet, std::vector<int> (&widths)[4],
+                             std::string& error) {
+  for (int n = 0; n < 4; ++n) {
+    std::vector<std::uint8_t> record, picture;
+    if (!MakeFont(alphabet, kBrakmereFonts[n].style, record, picture, error, &widths[n])) return false;
   }
   return true;
 }

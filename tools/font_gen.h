@@ -33,13 +33,19 @@ inline constexpr int kFontCaretGlyph = 75;
 
 // A font of every alphabet character in glyph order. False with a message when the font file
 // cannot be opened or a glyph cannot be rendered.
+// glyphWidths, when given, receives every glyph's width in the record.
 bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector<std::uint8_t>& record,
-              std::vector<std::uint8_t>& picture, std::string& error);
+              std::vector<std::uint8_t>& picture, std::string& error,
+              std::vector<int>* glyphWidths = nullptr);
 
 // Game A's four fonts as media.sfp entries: records 59, 60, 62, 64 and pictures 58, 61, 63, 65
 // (font 0 big titles, 1 normal text, 2 small text, 3 frame captions and prompts), appended to out.
 bool BrakmereFontEntries(const std::u16string& alphabet, std::vector<GeneratedEntry>& out,
                          std::string& error);
+
+// The glyph widths of the four fonts above (both games draw with them), in glyph order.
+bool BrakmereFontGlyphWidths(const std::u16string& alphabet, std::vector<int> (&widths)[4],
+                             std::string& error);
 
 // PNG bytes of an ARGB picture (rows top to bottom); empty on failure.
 std::vector<std::uint8_t> EncodePngArgb(int width, int height, const std::vector<std::uint32_t>& pixels);

@@ -1,6 +1,7 @@
 #include "tools/level_gen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <queue>
 
 namespace content {
@@ -80,17 +81,59 @@ bool OnColumnFloor(Level& lv, int x, int y) {
   return y == lv.h - 1 || lv.at(x, y + 1).kind == 0;
 }
 
+// The part of the 800x600 play screen that the heads-up display leaves to the board. Game A: right
+// of the left column (x 60), above the bottom bar (y 530) and left of the timed-play column (x 760).
+// Game B: right of the progress bar (x 35), below the top bar and its caption tab (y 76) and above
+// the bottom bar (y 524).
+PlayArea AreaOf(bool gameB) {
+  return LevelPlayArea(gameB);
+}
+
+// The screen box of a level's cells: record column c lies in the board's grid column c + 2, record
+// row r in grid row r + 1; the board draws grid cell (x, y) at (x * columnStep - 39 or 40,
+// y * rowStep - 40 or 36), hex columns of odd x half a row lower.
+struct BoardBox {
+  int x0 = 1 << 20, y0 = 1 << 20, x1 = -(1 << 20), y1 = -(1 << 20);
+};
+
+template <typename Playable>
+BoardBox BoxOfCells(int w, int h, bool hex, int left, int top, Playable playable) {
+  BoardBox b;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!playable(x, y)) continue;
+      const int gx = x + left + 2, gy = y + top + 1;
+      const int px = hex ? gx * 39 - 39 : gx * 40 - 40;
+      const int py = hex ? gy * 44 - 40 + (gx % 2 ? 22 : 0) : gy * 40 - 36;
+      b.x0 = std::min(b.x0, px);
+      b.y0 = std::min(b.y0, py);
+      b.x1 = std::max(b.x1, px + (hex ? 52 : 40));
+      b.y1 = std::max(b.y1, py + (hex ? 44 : 40));
+    }
+  return b;
+}
+
+// The most columns and rows a full board of the shape can have inside the area.
+int MaxColumns(const PlayArea& a, bool hex) {
+  return hex ? (a.x1 - a.x0 - 52) / 39 + 1 : (a.x1 - a.x0) / 40;
+}
+int MaxRows(const PlayArea& a, bool hex) {
+  return hex ? (a.y1 - a.y0 - 22) / 44 : (a.y1 - a.y0) / 40;
+}
+
 Level MakeLevel(int index, bool hex, bool gameB) {
   Lcg rng(static_cast<std::uint32_t>(index * 7919 + (hex ? 104729 : 0)));
   const int chapter = index / 24, stage = index % 24;
   Level lv;
-  const int maxW = 18, maxH = hex ? 10 : 12;
+  const PlayArea area = AreaOf(gameB);
+  const int maxW = std::min(17, MaxColumns(area, hex)), maxH = std::min(hex ? 10 : 12, MaxRows(area, hex));
   lv.w = std::min(maxW, 7 + stage * 7 / 23 + chapter);
   lv.h = std::min(maxH, 6 + stage * 3 / 23 + chapter / 2 + (hex ? 0 : 1));
   lv.cells.assign(static_cast<size_t>(lv.w * lv.h), Cell{});
   lv.goal = lv.w / 2;
 
-  // Shape: some levels lose their corners, some get a hole away from the goal column.
+  // Shape: some levels lose their bottom corners, some get a hole away from the goal column, and
+  // later in a chapter the boards take a roof (top corners cut), a waist or a notched floor.
   const int variant = index % 4;
   if (variant == 1 || variant == 3) {
     const int cut = 1 + (stage % 2);
@@ -106,6 +149,28 @@ Level MakeLevel(int index, bool hex, bool gameB) {
     lv.at(hx, lv.h / 2).kind = 0;
     lv.at(hx + 1, lv.h / 2).kind = 0;
     if (!Connected(lv)) lv.at(hx + 1, lv.h / 2).kind = 1, lv.at(hx, lv.h / 2).kind = 1;
+  }
+  if (stage >= 5 && lv.w >= 9 && lv.h >= 7) {
+    const int form = (index / 4 + chapter) % 3;
+    std::vector<std::pair<int, int>> cut;
+    if (form == 0) {  // a roof: the top corners go
+      const int depth = 1 + (lv.w >= 12 ? 1 : 0);
+      for (int y = 0; y < depth; ++y)
+        for (int x = 0; x < depth - y + 1; ++x) cut.push_back({x, y}), cut.push_back({lv.w - 1 - x, y});
+    } else if (form == 1) {  // a waist: the side columns lose their middle rows
+      for (int y = lv.h / 2 - 1; y <= lv.h / 2; ++y) cut.push_back({0, y}), cut.push_back({lv.w - 1, y});
+    } else {  // a notched floor: two bottom cells on each side of the goal column
+      for (int x = 2; x < 4; ++x)
+        cut.push_back({lv.goal - x, lv.h - 1}), cut.push_back({lv.goal + x, lv.h - 1});
+    }
+    std::vector<std::pair<int, int>> done;
+    for (auto [x, y] : cut) {
+      if (x < 0 || x >= lv.w || x == lv.goal || lv.at(x, y).kind == 0) continue;
+      lv.at(x, y).kind = 0;
+      done.push_back({x, y});
+    }
+    if (!Connected(lv))
+      for (auto [x, y] : done) lv.at(x, y).kind = 1;
   }
 
   auto inGoal = [&](int x) { return x == lv.goal; };
@@ -185,15 +250,22 @@ Level MakeLevel(int index, bool hex, bool gameB) {
   return lv;
 }
 
-// The record centres the level across a field 18 columns wide of gap columns, so that the board
-// sits in the middle of the play area, right of the HUD's left column (field column 0 lies under
-// it and stays empty). In game A the level's top row is the record's top row; game B's heads-up
-// bar runs along the top edge, so its levels start two gap rows lower.
+// The record pads the level with gap columns on its left and gap rows above it, as many as put
+// the board's middle nearest to the middle of the game's play area.
 std::vector<std::uint8_t> Encode(const Level& lv, bool hex, bool gameB) {
-  const int fieldW = 18;
-  const int left = 1 + std::max(0, fieldW - 1 - lv.w) / 2;
-  const int top = gameB ? 2 : 0;
-  const int w = std::max(fieldW, left + lv.w), h = lv.h + top;
+  const PlayArea area = AreaOf(gameB);
+  auto playable = [&](int x, int y) { return lv.cells[static_cast<size_t>(y * lv.w + x)].kind > 0; };
+  int left = 0, top = 0;
+  double best = 1e9;
+  for (int l = 0; l < 24; ++l)
+    for (int t = 0; t < 16; ++t) {
+      const BoardBox b = BoxOfCells(lv.w, lv.h, hex, l, t, playable);
+      const bool inside = b.x0 >= area.x0 && b.y0 >= area.y0 && b.x1 <= area.x1 && b.y1 <= area.y1;
+      const double d = std::abs((b.x0 + b.x1) / 2.0 - (area.x0 + area.x1) / 2.0) +
+                       std::abs((b.y0 + b.y1) / 2.0 - (area.y0 + area.y1) / 2.0) + (inside ? 0.0 : 1000.0);
+      if (d < best) best = d, left = l, top = t;
+    }
+  const int w = left + lv.w, h = lv.h + top;
   std::vector<std::uint8_t> out;
   out.reserve(4 + 3 * static_cast<size_t>(w * h));
   out.push_back(hex ? 1 : 0);
@@ -214,6 +286,10 @@ std::vector<std::uint8_t> Encode(const Level& lv, bool hex, bool gameB) {
 }
 
 }  // namespace
+
+PlayArea LevelPlayArea(bool gameB) {
+  return gameB ? PlayArea{35, 76, 800, 524} : PlayArea{60, 0, 760, 530};
+}
 
 std::vector<std::vector<std::uint8_t>> BuildLevelRecords(bool hex, bool gameB) {
   std::vector<std::vector<std::uint8_t>> levels;

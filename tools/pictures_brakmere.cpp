@@ -2,6 +2,7 @@
 // texture.
 // Pixel work: optimised in every build type (see canvas.cpp).
 #pragma GCC optimize("O2")
+#include <algorithm>
 #include <cmath>
 
 #include "tools/art.h"
@@ -127,19 +128,23 @@ Canvas ComicMask() {
   };
   pillar(3, 3, 91, 363);
   pillar(104, 2, 193, 361);
-  auto corner = [&](int x0, int y0, int x1, int y1, bool right, bool bottom) {
-    float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
-    float cx = right ? x1 - 20.0f : x0 + 20.0f, cy = bottom ? y1 - 20.0f : y0 + 20.0f;
-    float dx = right ? -1.0f : 1.0f, dy = bottom ? -1.0f : 1.0f;
-    c.Line(cx, cy, cx + dx * (w - 30), cy, 8, kGold);
-    c.Line(cx, cy, cx, cy + dy * (h - 30), 8, kGold);
-    c.Ring(cx + dx * 30, cy + dy * 30, 22, 6, kGold);
-    c.FillCircle(cx, cy, 14, Canvas::Radial(cx, cy, 16, 0xFFFFF0B0, kGoldDark));
+  // The corners hug the comic's picture (65..735 by 130..470 on the screen): each is laid with its
+  // rectangle's top-left at `place`, and its bars run along the picture's edges, so nothing of them
+  // reaches the caption under the picture (from y 480, x 150..650).
+  auto corner = [&](int x0, int y0, int x1, int y1, bool right, bool bottom, int placeX, int placeY) {
+    const float cx = static_cast<float>(x0 + ((right ? 735 : 65) - placeX));
+    const float cy = static_cast<float>(y0 + ((bottom ? 470 : 130) - placeY));
+    const float dx = right ? -1.0f : 1.0f, dy = bottom ? -1.0f : 1.0f;
+    const float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
+    c.Line(cx, cy, cx + dx * std::min(110.0f, w - 40), cy, 7, kGold);
+    c.Line(cx, cy, cx, cy + dy * std::min(90.0f, h - 40), 7, kGold);
+    c.Ring(cx + dx * 24, cy + dy * 24, 14, 4, kGold);
+    c.FillCircle(cx, cy, 11, Canvas::Radial(cx, cy, 13, 0xFFFFF0B0, kGoldDark));
   };
-  corner(212, 1, 398, 141, false, false);
-  corner(209, 145, 401, 296, false, true);
-  corner(135, 367, 313, 507, true, false);
-  corner(316, 371, 506, 510, true, true);
+  corner(212, 1, 398, 141, false, false, 30, 100);
+  corner(209, 145, 401, 296, false, true, 30, 360);
+  corner(135, 367, 313, 507, true, false, 590, 100);
+  corner(316, 371, 506, 510, true, true, 590, 360);
   return c;
 }
 

@@ -18,6 +18,62 @@ std::u16string Alphabet() {
   return a;
 }
 
+void WrapTexts(std::vector<std::string>& texts, const std::vector<WrapRule>& rules,
+               const std::vector<int> (&glyphWidths)[4]) {
+  const std::u16string alphabet = Alphabet();
+  for (const WrapRule& rule : rules) {
+    if (rule.font < 0 || rule.font > 3) continue;
+    const std::vector<int>& widths = glyphWidths[rule.font];
+    if (widths.empty()) continue;
+    const int space = widths[0] / 3;
+    auto wordWidth = [&](const std::string& word) {
+      int w = 0;
+      for (char c : word) {
+        const std::size_t g = alphabet.find(static_cast<char16_t>(static_cast<unsigned char>(c)));
+        if (g < widths.size()) w += widths[g];
+      }
+      return w;
+    };
+    for (int id = rule.first; id <= rule.last && id < static_cast<int>(texts.size()); ++id) {
+      if (id < 0) continue;
+      const std::string& text = texts[static_cast<std::size_t>(id)];
+      std::string out, line, word;
+      int lineWidth = 0;
+      auto endWord = [&] {
+        if (word.empty()) return;
+        const int w = wordWidth(word);
+        if (!line.empty() && lineWidth + space + w > rule.width) {
+          out += line + "\n";
+          line.clear();
+          lineWidth = 0;
+        }
+        if (!line.empty()) {
+          line += ' ';
+          lineWidth += space;
+        }
+        line += word;
+        lineWidth += w;
+        word.clear();
+      };
+      for (char c : text) {
+        if (c == ' ') {
+          endWord();
+        } else if (c == '\n') {
+          endWord();
+          out += line + "\n";
+          line.clear();
+          lineWidth = 0;
+        } else {
+          word += c;
+        }
+      }
+      endWord();
+      out += line;
+      texts[static_cast<std::size_t>(id)] = out;
+    }
+  }
+}
+
 bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uint8_t>& out,
                      std::string& error) {
   formats::StringFileSource src;

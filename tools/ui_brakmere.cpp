@@ -95,18 +95,62 @@ Canvas Portrait(bool keeper, const char* name) {
   c.FillCircle(76, 140, 6, kInk);
   c.FillCircle(114, 140, 6, kInk);
   c.Line(82, 168, 108, 168, 3, 0xFF803030);
-  Caption(c, name, 95, 270, 18, 0xFFFFF0C0);
+  // The name card sits well above the portrait's foot: the dialogue's bottom bar covers the last
+  // 40 to 50 pixels of a portrait (the right-hand speaker stands 10 pixels lower).
+  c.FillRoundRect(25, 218, 140, 30, 10, Canvas::Solid(0xE0101420));
+  c.StrokeRoundRect(25, 218, 140, 30, 10, 2, kGold);
+  Caption(c, name, 95, 233, 17, 0xFFFFF0C0);
   return c;
 }
 
+// The window background, drawn with its top kWindowHeader pixels above the window's origin: 410
+// wide, so that the inner frame the game lays on it (40 in from the left, 110 narrower) is centred
+// on the windows' controls (x 190), and tall enough that the inner frame (165 shorter) reaches
+// below the lowest button. The header ribbon is opaque over the title's place (y -15 .. 20), so a
+// window opened over another hides the title beneath.
+constexpr int kWindowHeader = 24;
 Canvas WindowBackground() {
-  Canvas c(380, 440);
+  Canvas c(410, 509);
   // Dark leather: the window's labels are drawn on it in white.
-  DrawPanel(c, 0, 8, 380, 432, 24, 0xFF3E3428);
+  DrawPanel(c, 0, 18, 410, 491, 24, 0xFF3E3428);
   // The header ribbon behind the title.
-  c.FillRoundRect(30, 0, 320, 52, 14, Canvas::Vertical(0, 52, 0xFF7A2A22, 0xFF4A140E));
-  c.StrokeRoundRect(30, 0, 320, 52, 14, 3, kGold);
+  c.FillRoundRect(25, 0, 330, 64, 16, Canvas::Vertical(0, 64, 0xFF7A2A22, 0xFF4A140E));
+  c.StrokeRoundRect(25, 0, 330, 64, 16, 3, kGold);
   return c;
+}
+
+// A power-up button (56 x 56): a disc with the power-up's sign large and bright, so that the
+// grey empty button and the charged part both read at a glance. 0 hammer, 1 bomb, 2 bolt,
+// 3 shuffle.
+Canvas PowerUpButton(int i) {
+  const std::uint32_t tints[4] = {0xFF4A6A9A, 0xFF8A3A2A, 0xFF3A5AC0, 0xFF3A8A50};
+  Canvas b(56, 56);
+  b.FillCircle(28, 28, 27, kInk);
+  b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.45f), tints[i]));
+  switch (i) {
+    case 0:  // hammer: a wooden handle and a steel head
+      b.Line(18, 42, 34, 22, 6, 0xFF8A5A28);
+      b.FillPolygon({{24, 12}, {44, 28}, {38, 35}, {18, 19}},
+                    Canvas::Vertical(12, 35, 0xFFF0F4FF, 0xFF8A96A8));
+      break;
+    case 1:  // bomb with a lit fuse
+      b.FillCircle(26, 31, 13, Canvas::Radial(22, 27, 16, 0xFF808080, 0xFF101010));
+      b.Line(34, 21, 40, 14, 3, 0xFFC08A40);
+      b.Glow(41, 13, 6, 0xFFFFE060, 1.0f);
+      break;
+    case 2:  // lightning bolt
+      b.FillPolygon({{32, 8}, {17, 31}, {27, 31}, {22, 49}, {40, 24}, {30, 24}, {37, 8}},
+                    Canvas::Solid(0xFFFFF060));
+      break;
+    default:  // shuffle: three turning arms
+      for (int k = 0; k < 3; ++k) {
+        const float a = k * 2 * kPi / 3;
+        b.Line(28, 28, 28 + 15 * std::cos(a), 28 + 15 * std::sin(a), 5, 0xFFFFFFFF);
+        b.FillCircle(28 + 15 * std::cos(a), 28 + 15 * std::sin(a), 5, PieceColour(k * 3));
+      }
+      break;
+  }
+  return b;
 }
 
 // Game B's heads-up display, laid along the top and bottom edges: 0 the bottom bar's parts
@@ -119,7 +163,8 @@ void HudB(BankBuilder& bank) {
   Canvas bottom(800, 76);
   bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
   bottom.Line(0, 7, 800, 7, 3, kGold);
-  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 47, 31, 0xFF0A0E18);
+  // The power-up buttons' sockets (the buttons lie at 543..599): kept inside the screen's bottom edge.
+  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 47, 28.5f, 0xFF0A0E18);
   bottom.FillCircle(406, 57, 16, Canvas::Radial(402, 52, 18, 0xFF7A8AAA, 0xFF2A3450));
   hud[0] = bank.ImageFrame(bottom, 0, -76);
   Canvas trim(800, 12);
@@ -131,7 +176,7 @@ void HudB(BankBuilder& bank) {
   flash.Glow(60, 35, 60, 0xB0FFE080, 1.5f);
   hud[3] = bank.ImageFrame(flash, 560, -70);
   Canvas glass(800, 76);
-  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 47, 30, 2, 0x80FFFFFF);
+  for (int i = 0; i < 4; ++i) glass.Ring(150.0f + 68 * i, 47, 27.5f, 2, 0x80FFFFFF);
   hud[4] = bank.ImageFrame(glass, 0, -76);
   for (int k = 0; k < 6; ++k) {
     Canvas lamp(24, 24);
@@ -139,15 +184,7 @@ void HudB(BankBuilder& bank) {
     lamp.FillCircle(12, 12, 6, 0xFFFFFFE0);
     hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 580 + (k % 3) * 34, -64 + (k / 3) * 28);
   }
-  const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
-  const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
-  for (int i = 0; i < 4; ++i) {
-    Canvas b(56, 56);
-    b.FillCircle(28, 28, 27, kInk);
-    b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
-    Caption(b, signs[i], 28, 44, 9);
-    hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
-  }
+  for (int i = 0; i < 4; ++i) hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(PowerUpButton(i));
   Canvas lit(34, 32);
   lit.Glow(17, 16, 16, 0xC0FFF0A0, 1.0f);
   hud[15] = bank.TopLeftFrame(lit);
@@ -193,9 +230,11 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
   {
     std::vector<Canvas> parts;
     for (const Canvas& p : ThreePart(ButtonWhole(0xFF3A6A9A, 0xFF1A3450, kGold), 20, 16)) parts.push_back(p);
+    // The hover overlay lights the button: a bright rim and a light blue sheen, under which the
+    // white caption stays readable.
     Canvas hover(56, 40);
-    hover.FillRoundRect(0, 1, 56, 38, 17, 0x90FFF0A0);
-    hover.FillRoundRect(3, 4, 50, 32, 14, 0x60FFFFFF);
+    hover.StrokeRoundRect(0.5f, 1.5f, 55, 37, 17, 3, 0xE0FFF0A0);
+    hover.FillRoundRect(3, 4, 50, 32, 14, Canvas::Vertical(4, 36, 0x5080C8FF, 0x204080C0));
     for (const Canvas& p : ThreePart(hover, 20, 16)) parts.push_back(p);
     for (const Canvas& p : ThreePart(ButtonWhole(0xFF505A66, 0xFF2A3038, kGoldDark), 20, 16))
       parts.push_back(p);
@@ -307,8 +346,8 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     AddNineSlice(bank, ParchmentFrame(), frames);
     bank.SetAnimation(L.frame, frames);
   }
-  // 10: window background (380 x 440).
-  bank.TopLeftAnimation(L.windowBackground, {WindowBackground()});
+  // 10: window background (410 x 509, from 24 pixels above the origin).
+  bank.SetAnimation(L.windowBackground, {bank.ImageFrame(WindowBackground(), 0, -kWindowHeader)});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
@@ -412,9 +451,10 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
         for (int y = 0; y < bottom.Height(); ++y)
           for (int x = 0; x < bottom.Width(); ++x) {
             const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
-            if (dx * dx + dy * dy < 30.0f * 30.0f) bottom.Set(x, y, 0);
+            if (dx * dx + dy * dy < 28.5f * 28.5f) bottom.Set(x, y, 0);
           }
-        bottom.Ring(cx, cy, 31, 3, kGold);
+        // The ring ends above the screen's bottom edge (the buttons lie at 541..597).
+        bottom.Ring(cx, cy, 29, 2.5f, kGold);
       }
       bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
       for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
@@ -442,15 +482,7 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
         hud[static_cast<size_t>(5 + k)] = bank.ImageFrame(lamp, 6 + (k % 3) * 32, 500 + (k / 3) * 28);
       }
       // 11-14: the four power-up buttons (56 x 56 at (132 + 68 i, 541)), each with its own sign.
-      const char* signs[4] = {"Hammer", "Bomb", "Bolt", "Shuffle"};
-      const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
-      for (int i = 0; i < 4; ++i) {
-        Canvas b(56, 56);
-        b.FillCircle(28, 28, 27, kInk);
-        b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.5f), tints[i]));
-        Caption(b, signs[i], 28, 44, 9);
-        hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(b);
-      }
+      for (int i = 0; i < 4; ++i) hud[static_cast<size_t>(11 + i)] = bank.TopLeftFrame(PowerUpButton(i));
       // 15: the lock over a button that is not yet open.
       Canvas lock(70, 58);
       lock.Ring(35, 22, 14, 5, 0xFFB0B0B0);
