@@ -415,6 +415,12 @@ void Restore2DRenderStates(IDirect3DDevice9* device) {
   device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
   device->SetRenderState(D3DRS_NORMALIZENORMALS, FALSE);
   device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  // The alpha test took stage 0's alpha from the texture alone; the sprites drawn after the 3D
+  // pass in the same frame fade by their colour's alpha again (texture x diffuse), else a faded
+  // bubble, tooltip or text would be drawn opaque.
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
   device->SetTransform(D3DTS_VIEW, &g_identityMatrix);
   device->SetTransform(D3DTS_PROJECTION, &g_projectionMatrix);

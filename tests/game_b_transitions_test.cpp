@@ -150,4 +150,24 @@ TEST_F(GameBTransitionTest, TheChapterMapsOverlayLiesOnPageBWithoutDepth) {
   Restore2DRenderStates(device_);
 }
 
+// The map's book, the dialogue's figure and the morpher view ask the page camera for the alpha
+// test, which takes stage 0's alpha from the texture alone; the sprites drawn after it in the same
+// frame (a fading bubble, a tooltip, the prompt) must fade by their colour again.
+TEST_F(GameBTransitionTest, SpritesAfterAnAlphaTestedPassFadeByTheirColourAgain) {
+  g_deviceCaps |= 1u << 3;
+  SetPageTransitionCamera(device_, true);
+  DWORD op = 0, arg1 = 0, arg2 = 0, test = 0;
+  device_->GetTextureStageState(0, D3DTSS_ALPHAOP, &op);
+  EXPECT_EQ(static_cast<DWORD>(D3DTOP_SELECTARG1), op);
+  Restore2DRenderStates(device_);
+  device_->GetTextureStageState(0, D3DTSS_ALPHAOP, &op);
+  device_->GetTextureStageState(0, D3DTSS_ALPHAARG1, &arg1);
+  device_->GetTextureStageState(0, D3DTSS_ALPHAARG2, &arg2);
+  device_->GetRenderState(D3DRS_ALPHATESTENABLE, &test);
+  EXPECT_EQ(static_cast<DWORD>(D3DTOP_MODULATE), op);
+  EXPECT_EQ(static_cast<DWORD>(D3DTA_TEXTURE), arg1);
+  EXPECT_EQ(static_cast<DWORD>(D3DTA_DIFFUSE), arg2);
+  EXPECT_EQ(static_cast<DWORD>(FALSE), test);
+}
+
 }  // namespace

@@ -71,11 +71,12 @@ struct InterfaceLayout {
       frame, windowBackground, confirm, back, portrait0, portrait1, scrollBar, counter;
   const char* name0;  // dialogue speakers 0 and 1
   const char* name1;
+  int bubbleBorder;  // the speech bubble's border outside the text's box
 };
-inline constexpr InterfaceLayout kBrakmereInterface = {0, -1, 1,  2,  3,  4,  5,  4,  6,      7,           8,
-                                                       9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow"};
-inline constexpr InterfaceLayout kOltavaInterface = {0,  1,  3,  4,  5,  6,  7, 6,  8,       -1,           10,
-                                                     11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr"};
+inline constexpr InterfaceLayout kBrakmereInterface = {
+    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow", 14};
+inline constexpr InterfaceLayout kOltavaInterface = {
+    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr", 9};
 void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // every interface control
 // The heads-up display, power-up markers and the chapter scene's panel (game A 49, game B 25).
 void BuildIngameBank(BankBuilder& bank, bool gameB);
@@ -100,7 +101,9 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part);
 // Game B's text meshes: the title plate laid on the chapter book's cover (sized by the page's
 // half width in model units) and the lantern spirit of the morpher (the base mesh is frame 0, the
 // key frames 1 to 5), with the spirit's texture.
-std::string BookPlateMesh(float halfWidth);
+std::string BookPagesMesh();  // game B's chapter book: pages (49), cover (48), title plate (51)
+std::string BookCoverMesh();
+std::string BookPlateMesh();
 std::string SpiritMesh(int frame);
 std::vector<std::uint8_t> SpiritTexturePng();
 

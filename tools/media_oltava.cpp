@@ -3,6 +3,7 @@
 // interface layout. Chapter scenes, effects, board and fonts are drawn by game A's builders.
 // Pixel work: optimised in every build type (see canvas.cpp).
 #pragma GCC optimize("O2")
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -63,12 +64,15 @@ Canvas BookPlate() {
   return c;
 }
 
-// A page of the comics: full-screen pictures whose panels are cut by the comic screen.
+// A page of the comics: full-screen pictures whose panels are cut by the comic screen. A panel's
+// picture ends above the prompt's line at the bottom of the screen (y 570), which is drawn over
+// the page once a panel has faded in; below it the panel's rectangle stays black.
+constexpr int kComicPromptTop = 570;
 Canvas ComicPage(const std::vector<std::array<int, 4>>& panels, unsigned seed, const char* title) {
-  Canvas c(800, 600, 0xFF101010);
+  Canvas c(800, 600, 0xFF000000);
   for (size_t i = 0; i < panels.size(); ++i) {
     const auto& p = panels[i];
-    const int w = p[2] - p[0], h = p[3] - p[1];
+    const int w = p[2] - p[0], h = std::min(p[3], kComicPromptTop) - p[1];
     Canvas panel = Landscape(w, h, Mix(0xFF3A5A9A, 0xFF9A3A5A, static_cast<float>(i) / 4), 0xFFB0C8E0,
                              0xFF3A6A4A, seed + static_cast<unsigned>(i), true, i % 2 == 0, true);
     panel.StrokeRoundRect(1, 1, w - 2.0f, h - 2.0f, 4, 3, 0xFFF0E0C0);
@@ -91,7 +95,9 @@ void BuildMenuBankB(BankBuilder& bank) {
     float cx, cy, r;
     int type;
   };
-  const Item items[4] = {{170, 210, 90, 5}, {110, 410, 60, 4}, {250, 440, 60, 0}, {390, 470, 55, 2}};
+  // The middle column stays clear: the emblem floats at (380, 280) and the light rises from
+  // (380, 470) under it, so Quit stands right of it.
+  const Item items[4] = {{170, 210, 90, 5}, {110, 410, 60, 4}, {250, 440, 60, 0}, {590, 470, 55, 2}};
   std::vector<int> frames;
   for (const Item& it : items) {
     const int size = static_cast<int>(it.r * 2 + 8);
@@ -135,10 +141,13 @@ void BuildMenuBankB(BankBuilder& bank) {
     bank.TopLeftAnimation(3, {plate});
   }
   {
+    // A free-floating light, not a control: a soft halo, a star of rays and a flame at its heart.
     Canvas e(200, 200);
-    e.Glow(100, 100, 100, 0x70FFE0A0, 1.4f);
-    e.FillCircle(100, 100, 60, Canvas::Radial(90, 85, 80, 0xFFFFF4C0, 0xFFE08A30));
-    e.Ring(100, 100, 70, 5, kGold);
+    e.Glow(100, 100, 100, 0x60FFE0A0, 1.6f);
+    e.FillPolygon(Canvas::StarPoints(100, 100, 92, 22, 8),
+                  Canvas::Radial(100, 100, 92, 0xB0FFF4C0, 0x00FFE0A0));
+    e.FillEllipse(100, 104, 20, 32, Canvas::Radial(100, 114, 36, 0xFFFFFFF0, 0xC0FFB040));
+    e.FillEllipse(100, 112, 9, 15, Canvas::Solid(0xFFFFFFFF));
     bank.CentredAnimation(4, {e});
   }
   for (int a = 5; a <= 6; ++a) {
@@ -163,6 +172,8 @@ void BuildMapBankB(BankBuilder& bank) {
   {
     Canvas map(800, 600);
     map.FillRect(0, 0, 800, 600, Canvas::Radial(400, 300, 560, 0xFFF4E4BC, 0xFFB89860));
+    // The header band behind the white score and title, which the top bar's trim frames.
+    map.FillRect(0, 0, 800, 36, Canvas::Vertical(0, 36, 0xFF243450, 0xFF101828));
     Canvas land = Landscape(520, 380, 0xFF8AA0C0, 0xFFE0E8F0, 0xFF6A8A5A, 44, true, true, true);
     map.Draw(land, 60, 90);
     map.StrokeRoundRect(60, 90, 520, 380, 6, 4, 0xFF6A4A2A);
@@ -208,8 +219,9 @@ void BuildMapBankB(BankBuilder& bank) {
     bank.SetAnimation(3, frames);
   }
   {
+    // Drawn over the header's texts: only the gold trim under the band and a faint sheen.
     Canvas top(800, 40);
-    top.FillRect(0, 0, 800, 36, Canvas::Vertical(0, 36, 0xE0243450, 0xE0101828));
+    top.FillRect(0, 0, 800, 4, 0x30FFFFFF);
     top.Line(0, 36, 800, 36, 3, kGold);
     bank.TopLeftAnimation(4, {top});
   }
@@ -234,9 +246,12 @@ void BuildMapBankB(BankBuilder& bank) {
     std::vector<int> frames;
     Canvas spare(8, 8);
     for (int i = 0; i < 8; ++i) frames.push_back(bank.CentredFrame(spare));
+    // The open book's right page (its left edge is the spine): paper, shaded towards the
+    // spine, with a thin ruled border round the text's area (440..760 on the screen).
     Canvas pages(360, 400);
-    pages.FillRoundRect(0, 0, 360, 400, 10, Canvas::Vertical(0, 400, 0xFFF8F0DC, 0xFFE0D0A8));
-    pages.Line(180, 10, 180, 390, 2, 0x60402010);
+    pages.FillRect(0, 0, 360, 400, Canvas::Vertical(0, 400, 0xFFF8F0DC, 0xFFEADCB8));
+    pages.FillRect(0, 0, 28, 400, Canvas::Horizontal(0, 28, 0x60402010, 0x00402010));
+    pages.StrokeRoundRect(30, 16, 318, 368, 6, 2, 0x90A07840);
     frames.push_back(bank.TopLeftFrame(pages));
     frames.push_back(bank.TopLeftFrame(pages));
     bank.SetAnimation(9, frames);
@@ -318,10 +333,10 @@ bool BuildOltavaMedia(PackWriter& pack) {
   }
   // The page turn and the chapter book: 48 the cover (page B), 49 the page (page A), 50 the
   // photograph (game A's meshes), 51 the cover's title plate.
-  ok = ok && pack.Place(48, "pagecover.msh", Bytes(PageMeshB()));
-  ok = ok && pack.Place(49, "pageback.msh", Bytes(PageMeshA()));
+  ok = ok && pack.Place(48, "pagecover.msh", Bytes(BookCoverMesh()));
+  ok = ok && pack.Place(49, "pageback.msh", Bytes(BookPagesMesh()));
   ok = ok && pack.Place(50, "pagephoto.msh", Bytes(SnapshotMesh()));
-  ok = ok && pack.Place(51, "bookplate.msh", Bytes(BookPlateMesh(690)));
+  ok = ok && pack.Place(51, "bookplate.msh", Bytes(BookPlateMesh()));
   // The lantern spirit: base mesh 52 and key frames 53-57.
   for (int f = 0; f < 6 && ok; ++f)
     ok = pack.Place(52 + f, "spirit" + std::to_string(f) + ".msh", Bytes(SpiritMesh(f)));

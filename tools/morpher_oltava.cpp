@@ -27,6 +27,9 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kBodyRadius = 180.0f;
+// The body's centre stands this far above the model's origin, so that the figure, placed at its
+// origin beside the dialogue bubbles' middle, floats above their lines instead of over them.
+constexpr float kFloatHeight = 300.0f;
 
 struct Pose {
   float squash;               // body height factor (width shrinks by the same factor)
@@ -73,7 +76,7 @@ class Figure {
         nz /= length;
         float x = cx + rx * dx, y = cy + ry * dy, z = cz + rz * dz;
         x += y * pose_.lean;
-        y += pose_.lift;
+        y += pose_.lift + kFloatHeight;
         verts_.push_back({x, y, z, nx, ny, nz,
                           u0 + (u1 - u0) * static_cast<float>(i) / static_cast<float>(lon),
                           v0 + (v1 - v0) * static_cast<float>(j) / static_cast<float>(lat)});

@@ -74,13 +74,39 @@ Canvas Light() {
   return c;
 }
 
+// The game's first scene uses its first relic, the lantern that wakes as the spirit, by itself
+// and never shows it on the tower, so that relic's place is the tower's bare lantern bracket
+// rather than an empty ring: still a place the lantern can be brought to, drawn as part of the
+// tower. Same box and flags as the ring it replaces (84 x 84 round (150, 330)).
+void TowerBracket(BankBuilder& bank) {
+  std::vector<int> frames = bank.AnimationFrames(2);
+  if (frames.empty()) return;
+  Canvas c(84, 84);
+  const std::uint32_t iron = 0xFF24242A, edge = 0xFF6A6A74;
+  c.FillRect(20, 24, 12, 36, Canvas::Vertical(24, 60, edge, iron));  // the plate on the wall
+  c.Line(26, 30, 70, 30, 5, iron);                                   // the arm
+  c.Line(26, 30, 70, 30, 1, edge);
+  c.Line(30, 54, 60, 31, 4, iron);  // its strut
+  c.Ring(68, 38, 4, 2, iron);       // the chain and the empty hook
+  c.Ring(68, 46, 4, 2, iron);
+  c.Line(68, 50, 68, 58, 3, iron);
+  c.Ring(64, 60, 5, 2, iron);
+  constexpr int kPlaceOfSlot0 =
+      1 | (0 << 2) | (1 << 10) | (1 << 16);  // target of slot 0, visible, changes group 1
+  frames[0] = bank.ImageFrame(c, 108, 288, 10, kPlaceOfSlot0);
+  bank.SetAnimation(2, frames);
+}
+
 }  // namespace
 
 void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter) {
   BuildOpeningSceneBank(bank, chapter);
   ReplaceChapterPictures(bank, chapter, 1, 200);
   AddFragmentTwins(bank, 2);
-  if (chapter == 1) bank.CentredAnimation(3, {Light()});
+  if (chapter == 1) {
+    bank.CentredAnimation(3, {Light()});
+    TowerBracket(bank);
+  }
 }
 
 void BuildOltavaChapterBank(BankBuilder& bank, int chapter) {

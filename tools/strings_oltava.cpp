@@ -56,7 +56,7 @@ const Entry kTexts[] = {
     {37, "Total score"},                                             // results row label
     {38, "Pieces removed"},                                          // results row label
     {39, "Power-ups used"},                                          // results row label
-    {40, "Click to see your score"},                                 // results subheading
+    {40, "Here is how you did"},                                     // results subheading
     {41, "Largest group"},                                           // results best move, mode 0
     {42, "Longest chain"},                                           // results best move, mode 1
     {43, "Longest cascade"},                                         // results best move, mode 2

@@ -38,10 +38,13 @@ NineSlice ParchmentFrame() {
   return n;
 }
 
-NineSlice BubbleFrame() {
-  NineSlice n{14, 16, Canvas(44, 44)};
-  n.whole.FillRoundRect(0, 0, 44, 44, 13, kInk);
-  n.whole.FillRoundRect(3, 3, 38, 38, 11, Canvas::Solid(0xFFFFFBEE));
+// A bubble whose border of `c` pixels lies outside the text's box.
+NineSlice BubbleFrame(int c) {
+  const int size = 2 * c + 16;
+  const float f = static_cast<float>(size);
+  NineSlice n{c, 16, Canvas(size, size)};
+  n.whole.FillRoundRect(0, 0, f, f, c - 1.0f, kInk);
+  n.whole.FillRoundRect(3, 3, f - 6, f - 6, c - 3.0f, Canvas::Solid(0xFFFFFBEE));
   return n;
 }
 
@@ -163,9 +166,17 @@ void HudB(BankBuilder& bank) {
   Canvas bottom(800, 76);
   bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
   bottom.Line(0, 7, 800, 7, 3, kGold);
-  // The power-up buttons' sockets (the buttons lie at 543..599): kept inside the screen's bottom edge.
-  for (int i = 0; i < 4; ++i) bottom.FillCircle(150.0f + 68 * i, 47, 28.5f, 0xFF0A0E18);
+  const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
+  for (int i = 0; i < 4; ++i) {
+    // An empty socket shows its power-up dimmed; the charge fills it from the bottom. The sockets (the
+    // buttons lie at 543..599) are kept inside the screen's bottom edge.
+    bottom.FillCircle(150.0f + 68 * i, 47, 28.5f, 0xFF0A0E18);
+    bottom.FillCircle(150.0f + 68 * i, 47, 24, WithAlpha(Mix(tints[i], 0xFF0A0E18, 0.55f), 255));
+    bottom.Ring(150.0f + 68 * i, 47, 25, 2, 0x80FFFFFF);
+  }
+  // The menu button: three bars on a round face.
   bottom.FillCircle(406, 57, 16, Canvas::Radial(402, 52, 18, 0xFF7A8AAA, 0xFF2A3450));
+  for (int i = 0; i < 3; ++i) bottom.Line(398, 52.0f + 5 * i, 414, 52.0f + 5 * i, 2, 0xFFFFFFFF);
   hud[0] = bank.ImageFrame(bottom, 0, -76);
   Canvas trim(800, 12);
   trim.Line(0, 6, 800, 6, 4, kGoldDark);
@@ -286,7 +297,7 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
   // the origin.
   {
     std::vector<int> frames;
-    AddNineSlice(bank, BubbleFrame(), frames);
+    AddNineSlice(bank, BubbleFrame(L.bubbleBorder), frames);
     Canvas tail(44, 36);
     tail.FillPolygon({{0, 2}, {43, 18}, {0, 34}}, Canvas::Solid(kInk));
     tail.FillPolygon({{0, 6}, {36, 18}, {0, 30}}, Canvas::Solid(0xFFFFFBEE));
@@ -523,7 +534,25 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
     Canvas panel(800, 92);
     panel.FillRect(0, 0, 800, 84, Canvas::Vertical(0, 84, 0xF0243450, 0xF0101828));
     panel.Line(0, 84, 800, 84, 4, kGold);
-    for (int k = 0; k < 4; ++k) panel.FillCircle(258.0f + 95 * k, 44, 36, 0xFF0A0E18);
+    // The dark sockets under the four slots: game A's at (258 + 95 k, 48), game B's at (285 + 76 k, 40).
+    for (int k = 0; k < 4; ++k) {
+      if (gameB)
+        panel.FillCircle(285.0f + 76 * k, 40, 35, 0xFF0A0E18);
+      else
+        panel.FillCircle(258.0f + 95 * k, 44, 36, 0xFF0A0E18);
+    }
+    if (gameB) {
+      // Game B draws its hint and pause buttons (58 x 58 at (186, 0) and (557, 0)) before the
+      // panel: the panel is open over them, with a gold rim round each opening.
+      for (const float cx : {215.0f, 586.0f}) {
+        for (int y = 0; y < panel.Height(); ++y)
+          for (int x = 0; x < panel.Width(); ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - 29;
+            if (dx * dx + dy * dy < 30.0f * 30.0f) panel.Set(x, y, 0);
+          }
+        panel.Ring(cx, 29, 31, 3, kGold);
+      }
+    }
     auto button = [](const char* label, std::uint32_t tint, float shade) {
       Canvas b(58, 58);
       b.FillCircle(29, 29, 28, kInk);
