@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/effects_manager.h"
+#include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
 #include "engine/frame_move.h"
@@ -12,10 +13,13 @@
 #include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
+#include "engine/mesh_manager.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
 #include "engine/shell_links.h"
+#include "engine/texture_manager.h"
 #include "engine/transitions.h"
+#include "game_b/mesh_instance.h"
 #include "game_b/morpher.h"
 #include "scenes/back.h"
 #include "scenes/comics.h"
@@ -43,6 +47,12 @@ void RestoreProcessGlobals() {
   g_mapScene.device = nullptr;
   g_board.device = nullptr;
   g_interfaceManager.device = nullptr;
+  g_effectsManager.OnCreateDevice(nullptr);
+  g_textureManager.OnCreateDevice(nullptr);
+  g_meshManager.OnCreateDevice(nullptr);
+  g_morpher.OnCreateDevice(nullptr);
+  for (CBitmapFont& font : g_fonts) font.OnCreateDevice(nullptr);
+  CMeshInstance::SetDevice(nullptr);
 
   // The edition and its tables: game A's, as the test program starts.
   SetEdition(kBrakmereEdition);
