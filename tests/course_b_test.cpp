@@ -15,13 +15,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/board_event.h"
 #include "engine/edition.h"
+#include "engine/frame_move.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
+#include "engine/string_table.h"
 #include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
@@ -40,6 +44,7 @@ using course::Passes;
 using course::ReadSave;
 using course::ReadText;
 using course::UnexpectedLogLines;
+using course::WriteProfile;
 
 class CourseB : public course::CourseFixture {
  protected:
@@ -198,6 +203,237 @@ TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {
   EXPECT_EQ(0, save[SaveSlot::GameMode]);
   EXPECT_EQ(2, save[SaveSlot::ShapeChoice]);
   EXPECT_EQ(0, save[SaveSlot::SceneMarker]);
+  const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
+  std::string lines;
+  for (const auto& l : unexpected) lines += l + "\n";
+  EXPECT_TRUE(unexpected.empty()) << lines;
+}
+
+// What a game B run of the course reached and where it stopped first.
+struct StagesB {
+  std::vector<std::string> reached;
+  std::string failure;
+  bool operator()(const std::string& name, bool ok, const course::Player& p, int frame) {
+    if (std::getenv("COURSE_DEBUG"))
+      std::fprintf(stderr, "frame %d: %s %s\n", frame, name.c_str(), ok ? "ok" : "failed");
+    if (ok)
+      reached.push_back(name);
+    else if (failure.empty())
+      failure = name + ": " + p.why;
+    return ok;
+  }
+  std::string Path() const {
+    std::string path;
+    for (const auto& r : reached) path += r + " / ";
+    return path;
+  }
+};
+
+// From the first frame to the main menu with a saved profile: every splash, the sepia intro and the
+// loading screen cut short or waited out.
+bool StartUpToMenuB(course::Driver& drv, course::Player& p, StagesB& stages) {
+  auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+  drv.Frame(40);
+  const bool leftSplashes = drv.Until(
+      [&] {
+        if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
+        return g_screenState != 0;
+      },
+      3000);
+  if (!stage("sepia intro", (leftSplashes && g_screenState == 1) || (p.Fail("no sepia intro"), false)))
+    return false;
+  drv.Frame(75);
+  drv.Click(400, 300);
+  if (!stage("loading", p.WaitForState(2, 600))) return false;
+  if (!stage("main menu", p.WaitForState(3, 1500))) return false;
+  drv.Frame(30);
+  return stage("menu with the saved profile",
+               (CurrentProfile() != nullptr && !UiIsWindowOpen(2)) || (p.Fail("no saved profile"), false));
+}
+
+// One row of hs.dat: the name (UTF-16, up to its zero) and the score.
+struct HighScoreFileRow {
+  std::u16string name;
+  std::uint32_t score = 0;
+};
+
+std::vector<HighScoreFileRow> ReadHighScoreFile(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  std::vector<HighScoreFileRow> rows;
+  for (std::size_t r = 0; r + 32 <= bytes.size(); r += 32) {
+    HighScoreFileRow row;
+    for (std::size_t i = 0; i < 14; ++i) {
+      const char16_t c = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[r + 2 * i]) |
+                                               (static_cast<std::uint8_t>(bytes[r + 2 * i + 1]) << 8));
+      if (c == 0) break;
+      row.name += c;
+    }
+    for (int b = 3; b >= 0; --b) row.score = (row.score << 8) | static_cast<std::uint8_t>(bytes[r + 28 + b]);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// From a save at the last level: that level won, the closing scene of the last chapter solved, the
+// ending's page comic clicked through, the whole credits, the high-score window with the new score,
+// the completed-game hint and out.
+TEST_F(CourseB, LastLevelThroughTheClosingSceneTheEndingAndTheCredits) {
+  constexpr std::int32_t kSavedScore = 650000;  // enters the table between 700,000 and 600,000
+  WriteProfile([] {
+    g_saveBlock[SaveSlot::Level] = 95;
+    g_saveBlock[SaveSlot::SceneMarker] = 2;
+    g_saveBlock[SaveSlot::IntroComicSeen] = 1;
+    g_saveBlock[SaveSlot::GameMode] = 0;
+    g_saveBlock[SaveSlot::ShapeChoice] = 2;
+    g_saveBlock[SaveSlot::Score] = kSavedScore;
+    g_saveBlock[SaveSlot::HintShown + 5] = 1;  // a hint seen on the way stays seen
+  });
+  course::Driver d(kGameFolder, "oltava");
+  d.SetScreenshotDir(kScreenshots);
+  StagesB stages;
+  std::string comicPages;
+  std::int32_t scoreBeforeTheScene = 0;
+  std::set<int> creditLines;
+  int highScoreRow = -1, stationText = -1, sceneBank = -1;
+  const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    course::PlayerB pb(drv, p);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    auto shot = [&](const std::string& name) { drv.Screenshot("b_end_" + name); };
+    if (!StartUpToMenuB(drv, p, stages)) return;
+
+    // The map at the last level: Play starts it.
+    if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
+    drv.Frame(40);
+    p.DismissWindows();
+    shot("map_last_level");
+    if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(4) && p.WaitForState(4, 600)))
+      return;
+    drv.Until(
+        [&] {
+          if (UiDimming()) p.DismissWindows();
+          return course::Player::Ready() && course::Player::BoardShown();
+        },
+        1500);
+    shot("last_level");
+    if (!stage("last level won", p.PlayLevel(25000))) return;
+    drv.Frame(20);
+    shot("last_results");
+    drv.Click(400, 300);
+    if (!stage("last level recorded", p.WaitForState(5, 600))) return;
+    scoreBeforeTheScene = g_saveBlock[SaveSlot::Score];
+
+    // The map after the last level: the last station bursts and the book opens on its text.
+    if (!stage("book opened", p.DismissWindows() && pb.WaitForOpenBook(600))) return;
+    stationText = g_mapScene.stationText;
+    drv.Frame(40);
+    shot("map_book");
+    if (!stage("book closed", pb.CloseBook(600))) return;
+    drv.Frame(20);
+    if (!stage("closing scene chosen", p.DismissWindows() && p.ClickMapButton(4) && p.WaitForState(6, 600)))
+      return;
+    sceneBank = g_back.sceneBank;
+    drv.Frame(60);
+    p.DismissWindows();
+    shot("closing_scene");
+    if (!stage("closing scene solved", p.SolveScene(8000))) return;
+
+    // The ending's pages, each turned by a click once it has faded in.
+    if (!stage("ending comic", p.WaitForState(8, 1200))) return;
+    const bool comicEnded =
+        pb.ClickThroughComic(3000, [&](int page) { shot("ending_page" + std::to_string(page)); });
+    comicPages = pb.Pages();
+    if (!stage("ending comic ended", comicEnded)) return;
+
+    // The credits: a whole cycle of 35 seconds, every group once.
+    if (!stage("credits", p.WaitForState(7, 600))) return;
+    const auto collect = [&] {
+      for (const BoardEvent* e : g_board.events)
+        if (e->type == EventTypes().text) creditLines.insert(e->slot);
+    };
+    for (const double mark : {2.5, 18.5, 22.5, 26.5, 34.0}) {
+      drv.Until(
+          [&] {
+            collect();
+            return g_creditsClock >= mark;
+          },
+          2000);
+      shot("credits_" + std::to_string(static_cast<int>(mark)));
+    }
+    drv.Click(400, 300);
+    if (!stage("menu after the credits", p.WaitForState(3, 600))) return;
+    if (!stage("high scores shown",
+               drv.Until([] { return UiIsWindowOpen(7); }, 200) || (p.Fail("no high-score window"), false)))
+      return;
+    drv.Frame(30);
+    shot("high_scores");
+    for (int k = 0; k < 8; ++k) {
+      const std::u16string text = GetGameString(141 + k).text;
+      if (text.find(u"Tester") != std::u16string::npos) highScoreRow = k;
+    }
+    if (!stage("high scores closed", p.ClickControl(31))) return;
+    // A completed game is congratulated by a hint window on the menu.
+    drv.Until([] { return !UiIsWindowOpen(7); }, 100);
+    if (!stage("completed-game hint", drv.Until([] { return UiIsWindowOpen(67); }, 200) ||
+                                          (p.Fail("no hint window for the completed game"), false)))
+      return;
+    drv.Frame(40);
+    shot("completed_hint");
+    if (!stage("completed-game hint closed", p.DismissWindows())) return;
+    drv.Frame(30);
+    if (!stage("quit question",
+               p.DismissWindows() && p.ClickMenuItem(3) && drv.Until([] { return UiIsWindowOpen(8); }, 100)))
+      return;
+    drv.Frame(20);
+    stage("quit", p.ClickControl(35));
+    drv.Frame(100);
+    stages.failure = "the program did not end after the quit button";
+  });
+  ASSERT_TRUE(stages.failure.empty())
+      << "the course stops at " << stages.failure << "\nreached: " << stages.Path()
+      << "\nstates: " << Join(d.States()) << "\ncomic pages: " << comicPages;
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(Passes(d.States(), {3, 5, 4, 5, 6, 8, 7, 3})) << Join(d.States());
+  EXPECT_EQ("0 1 2 3 4 ", comicPages);
+  EXPECT_EQ(209 + 96 / 3, stationText) << "the book opens on the last station's text";
+  EXPECT_EQ(4 * 4 + 3, sceneBank) << "the last chapter's closing scene";
+  // Every line of the seven credits groups was shown.
+  for (int id = 172; id <= 192; ++id) EXPECT_TRUE(creditLines.count(id)) << "credits line " << id;
+  EXPECT_GT(scoreBeforeTheScene, kSavedScore) << "the last level's score is added";
+  EXPECT_EQ(4, highScoreRow) << "the new score's row in the high-score window";
+
+  // What the session left on disk: the progress reset with the completed game remembered.
+  const std::vector<std::int32_t> save = ReadSave(user_ / "Tester.sav");
+  ASSERT_EQ(150u, save.size());
+  EXPECT_EQ(1, save[SaveSlot::GameCompleted]);
+  EXPECT_EQ(0, save[SaveSlot::Level]) << "the progress is reset after the last scene";
+  EXPECT_EQ(0, save[SaveSlot::Score]);
+  EXPECT_EQ(-1, save[SaveSlot::SceneMarker]);
+  EXPECT_EQ(0, save[SaveSlot::IntroComicSeen]);
+  EXPECT_EQ(1, save[SaveSlot::GameMode]);
+  EXPECT_EQ(1, save[SaveSlot::ShapeChoice]);
+  EXPECT_EQ(1, save[SaveSlot::HintShown + 5]) << "a partial reset keeps the hints seen";
+  EXPECT_EQ(1, save[SaveSlot::HintShown + 17]) << "the completed-game hint was seen";
+  // Game B keeps no level masks: the slots beyond 100 stay empty.
+  for (int i = 101; i < 150; ++i) EXPECT_EQ(0, save[i]) << "slot " << i;
+  // hs.dat: eight rows, the new score fifth, the lowest default row gone.
+  ASSERT_EQ(256u, ReadText(user_ / "hs.dat").size());
+  const std::vector<HighScoreFileRow> rows = ReadHighScoreFile(user_ / "hs.dat");
+  ASSERT_EQ(8u, rows.size());
+  const std::uint32_t expectedScores[8] = {
+      1000000, 900000, 800000, 700000, static_cast<std::uint32_t>(scoreBeforeTheScene),
+      600000,  500000, 400000};
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(expectedScores[r], rows[r].score) << "row " << r;
+  EXPECT_TRUE(rows[4].name == u"Tester");
+  for (int r = 0; r < 8; ++r) {
+    if (r != 4) {
+      EXPECT_FALSE(rows[r].name.empty() || rows[r].name == u"Tester") << "row " << r;
+    }
+  }
+  // users.dat: still the one profile.
+  const char16_t expectedUsers[] = u"\uFEFF1\r\nTester\r\n0\r\n";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(expectedUsers), sizeof expectedUsers - 2),
+            ReadText(user_ / "users.dat"));
   const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
   std::string lines;
   for (const auto& l : unexpected) lines += l + "\n";

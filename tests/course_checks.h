@@ -6,14 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "engine/profiles.h"
+#include "engine/progress_reset.h"
+#include "engine/save_block.h"
+#include "engine/user_data_folder.h"
 
 namespace course {
 
@@ -72,6 +80,26 @@ inline std::string Join(const std::vector<int>& v) {
   std::string s;
   for (int x : v) s += std::to_string(x) + " ";
   return s;
+}
+
+// Writes a profile "Tester" and its save block as a player who got that far would have them, in
+// the user-data folder of the running edition.
+inline void WriteProfile(const std::function<void()>& setSlots) {
+  ChooseUserDataFolder();
+  g_profiles.clear();
+  auto record = std::make_unique<ProfileRecord>();
+  std::fill(std::begin(record->name), std::end(record->name), 0);
+  const std::u16string name = u"Tester";
+  std::copy(name.begin(), name.end(), record->name);
+  record->score = 0;
+  g_profiles.push_back(std::move(record));
+  g_currentProfile = 0;
+  ResetProgress(true);
+  setSlots();
+  SaveUsers();
+  SaveProgress();
+  g_profiles.clear();
+  g_currentProfile = -1;
 }
 
 // A fresh user-data and runtime folder for one run of the program; kept when the test fails.

@@ -49,8 +49,15 @@ class PlayerB {
 
   // Waits for the chapter map's book to be open, then closes it with a click away from every
   // button and waits until it lies closed again.
+  // A tutorial dialogue that opens with the book holds the map still; it is closed first.
   bool WaitForOpenBook(int maxFrames) {
-    if (d_.Until([] { return g_mapScene.bookState == kBookOpen; }, maxFrames)) return true;
+    const bool open = d_.Until(
+        [this] {
+          if (UiDimming()) p_.DismissWindows();
+          return g_mapScene.bookState == kBookOpen;
+        },
+        maxFrames);
+    if (open) return true;
     return p_.Fail("the book did not open (book state " + std::to_string(g_mapScene.bookState) + ")");
   }
   bool CloseBook(int maxFrames) {

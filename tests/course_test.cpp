@@ -235,24 +235,7 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
 
 namespace {
 
-// Writes a profile "Tester" and its save block as a player who got that far would have them.
-void WriteProfile(const std::function<void()>& setSlots) {
-  ChooseUserDataFolder();
-  g_profiles.clear();
-  auto record = std::make_unique<ProfileRecord>();
-  std::fill(std::begin(record->name), std::end(record->name), 0);
-  const std::u16string name = u"Tester";
-  std::copy(name.begin(), name.end(), record->name);
-  record->score = 0;
-  g_profiles.push_back(std::move(record));
-  g_currentProfile = 0;
-  ResetProgress(true);
-  setSlots();
-  SaveUsers();
-  SaveProgress();
-  g_profiles.clear();
-  g_currentProfile = -1;
-}
+using course::WriteProfile;
 
 TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
   WriteProfile([] {

@@ -5,6 +5,7 @@
 #include "engine/edition.h"
 #include "engine/interface_tables.h"
 #include "scenes/comics.h"
+#include "tests/process_globals.h"
 
 int main(int argc, char** argv) {
   // The tests run headless unless told otherwise: SDL's offscreen video and silent audio, and
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
   SetInterfaceTables(&kBrakmereInterfaceTables);
   SetComicTables(&kBrakmereComicTables);
   ::testing::InitGoogleTest(&argc, argv);
+  // Each test finds the process as a fresh program has it, whatever ran before it.
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessGlobalsListener);
   return RUN_ALL_TESTS();
 }

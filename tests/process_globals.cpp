@@ -1,0 +1,80 @@
+#include "tests/process_globals.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "board/board.h"
+#include "board/effects_manager.h"
+#include "engine/bitmap_font.h"
+#include "engine/device_callbacks.h"
+#include "engine/edition.h"
+#include "engine/frame_move.h"
+#include "engine/globals.h"
+#include "engine/input.h"
+#include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
+#include "engine/mesh_manager.h"
+#include "engine/profiles.h"
+#include "engine/save_block.h"
+#include "engine/shell_links.h"
+#include "engine/texture_manager.h"
+#include "engine/transitions.h"
+#include "game_b/mesh_instance.h"
+#include "game_b/morpher.h"
+#include "scenes/back.h"
+#include "scenes/comics.h"
+#include "scenes/map_scene.h"
+
+void RestoreProcessGlobals() {
+  // Windows, tooltips and events a test left open.
+  g_interfaceManager.CloseAll(true);
+  g_interfaceManager.Update(0.0f, 0.0);
+  g_interfaceManager.dimming = 0;
+  g_interfaceManager.ClearTooltip();
+  g_board.ClearEvents();
+  g_effectsManager.Clear();
+
+  // Every bank, texture and mesh let go, as at the device's end, and no device kept.
+  g_back.SetState(CBack::NONE, 0, 0);
+  OnDestroyDevice();
+  g_morpher.OnDestroyDevice();
+  g_back.comic.UnloadBank();
+  g_back.device = nullptr;
+  g_back.argA = g_back.argB = 0;
+  g_back.splashCount = 0;
+  g_back.zoom = g_back.zoomTarget = 1.0f;
+  g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
+  g_mapScene.device = nullptr;
+  g_board.device = nullptr;
+  g_interfaceManager.device = nullptr;
+  g_effectsManager.OnCreateDevice(nullptr);
+  g_textureManager.OnCreateDevice(nullptr);
+  g_meshManager.OnCreateDevice(nullptr);
+  g_morpher.OnCreateDevice(nullptr);
+  for (CBitmapFont& font : g_fonts) font.OnCreateDevice(nullptr);
+  CMeshInstance::SetDevice(nullptr);
+
+  // The edition and its tables: game A's, as the test program starts.
+  SetEdition(kBrakmereEdition);
+  SetInterfaceTables(&kBrakmereInterfaceTables);
+  SetComicTables(&kBrakmereComicTables);
+
+  // The shell's values.
+  ResetTransitionGlobals();
+  ResetInputGlobals();
+  ResetRenderGlobals();
+  ResetFrameMoveGlobals();
+  g_leftDown = g_rightDown = 0;
+  g_leftWentDown = g_rightWentDown = 0;
+  g_quitting = 0;
+  g_queuedHint = -1;
+  g_queuedHintDelay = 0.0f;
+  g_screenState = 0;
+  g_loadingPhase = 0;
+  g_loadingClock = 0.0f;
+  g_creditsClock = 0.0f;
+  g_mapEntryMode = 0;
+  g_currentProfile = -1;
+  g_profiles.clear();
+  std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+}
