@@ -72,11 +72,14 @@ struct InterfaceLayout {
   const char* name0;  // dialogue speakers 0 and 1
   const char* name1;
   int bubbleBorder;  // the speech bubble's border outside the text's box
+  // The window background's width: the game lays its inner frame innerLeft in and innerLess
+  // narrower, which the width makes wide enough for the windows' controls.
+  int windowWidth;
 };
 inline constexpr InterfaceLayout kBrakmereInterface = {
-    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow", 14};
+    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow", 14, 410};
 inline constexpr InterfaceLayout kOltavaInterface = {
-    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr", 9};
+    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr", 9, 420};
 void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // every interface control
 // The heads-up display, power-up markers and the chapter scene's panel (game A 49, game B 25).
 void BuildIngameBank(BankBuilder& bank, bool gameB);

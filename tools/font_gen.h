@@ -4,9 +4,9 @@
 // offsets).
 //
 // Every glyph is cut to the same band of rows, the ink of the whole alphabet with a little room
-// above and below, so the font's line height is the band's height L and every glyph's offset is
-// -L. The draw flags then place the band: without top flags its top at y, with 0x20 its middle
-// at y, with 0x10 its bottom at y.
+// above and below, so the font's line height is the band's height L, and every glyph's offset is
+// minus the baseline's row B in the band. The draw flags then place the band: with 0x10 the
+// baseline at y, without top flags the band's top at y + L - B, with 0x20 at y + L / 2 - B.
 #pragma once
 
 #include <cstdint>

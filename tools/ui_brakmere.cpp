@@ -106,16 +106,17 @@ Canvas Portrait(bool keeper, const char* name) {
   return c;
 }
 
-// The window background, drawn with its top kWindowHeader pixels above the window's origin: 410
-// wide, so that the inner frame the game lays on it (40 in from the left, 110 narrower) is centred
-// on the windows' controls (x 190), and tall enough that the inner frame (165 shorter) reaches
-// below the lowest button. The header ribbon is opaque over the title's place (y -15 .. 20), so a
-// window opened over another hides the title beneath.
+// The window background, drawn with its top kWindowHeader pixels above the window's origin: wide
+// enough that the inner frame the game lays on it holds the windows' controls (game A: 40 in from
+// the left and 110 narrower, so 410 centres it on the controls at x 190; game B: 50 in and 130
+// narrower, so 420 reaches past the name box and the high scores at x 335), and tall enough that
+// the inner frame (game A 165 shorter, game B 180) reaches below the lowest button. The header ribbon is
+// opaque over the title's place (y -15 .. 20), so a window opened over another hides the title beneath.
 constexpr int kWindowHeader = 24;
-Canvas WindowBackground() {
-  Canvas c(410, 509);
+Canvas WindowBackground(int width) {
+  Canvas c(width, 509);
   // Dark leather: the window's labels are drawn on it in white.
-  DrawPanel(c, 0, 18, 410, 491, 24, 0xFF3E3428);
+  DrawPanel(c, 0, 18, static_cast<float>(width), 491, 24, 0xFF3E3428);
   // The header ribbon behind the title.
   c.FillRoundRect(25, 0, 330, 64, 16, Canvas::Vertical(0, 64, 0xFF7A2A22, 0xFF4A140E));
   c.StrokeRoundRect(25, 0, 330, 64, 16, 3, kGold);
@@ -357,8 +358,9 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     AddNineSlice(bank, ParchmentFrame(), frames);
     bank.SetAnimation(L.frame, frames);
   }
-  // 10: window background (410 x 509, from 24 pixels above the origin).
-  bank.SetAnimation(L.windowBackground, {bank.ImageFrame(WindowBackground(), 0, -kWindowHeader)});
+  // 10: window background (410 or 420 x 509, from 24 pixels above the origin).
+  bank.SetAnimation(L.windowBackground,
+                    {bank.ImageFrame(WindowBackground(L.windowWidth), 0, -kWindowHeader)});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
