@@ -67,7 +67,11 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
   }
   if (problem) {
     g_userDataFolder[0] = 0;
+    // The scratch copy of pack entries is no player's file: it goes to a private temporary folder,
+    // so the game still runs.
+    WCHAR temp[MAX_PATH];
     g_tempFilePath[0] = 0;
+    if (GetPrivateTempPathW(MAX_PATH, temp) > 0) swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", temp);
     LogMessage("The user-data folder %s: profiles, progress, settings and high scores will not be saved\n",
                problem);
     return;

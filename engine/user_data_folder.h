@@ -29,7 +29,8 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
 // Start-up: sets g_userDataFolder from g_exeFolder and the edition, makes the folder (an existing
 // one is fine) and formats g_tempFilePath as "%sdata.tmp". Only a folder inside a special folder
 // is taken: when the choice ends on a fallback ("C:" or "UserData\" beside the program), when the
-// path does not fit, or when the folder cannot be made, both paths stay empty, g_noUserDataFolder
-// is set and a log line (to the standard error stream) says that nothing will be saved.
+// path does not fit, or when the folder cannot be made, the folder stays empty, g_noUserDataFolder
+// is set and a log line (to the standard error stream) says that nothing will be saved; the scratch
+// file then lives in a private temporary folder (GetPrivateTempPathW).
 void ChooseUserDataFolder();
 void ChooseUserDataFolder(const UserDataFolderSystem& system);

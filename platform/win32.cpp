@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,24 @@ bool MakeFolders(const std::string& path) {
 }
 
 }  // namespace
+
+DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer) {
+  static const std::u16string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
+    pattern += "/vq-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return std::u16string();
+    std::u16string wide = FromUtf8(pattern + "/");
+    for (char16_t& c : wide)
+      if (c == u'/') c = u'\\';
+    return wide;
+  }();
+  if (!buffer || folder.empty() || folder.size() >= size) return 0;
+  std::copy(folder.begin(), folder.end(), buffer);
+  buffer[folder.size()] = 0;
+  return static_cast<DWORD>(folder.size());
+}
 
 BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create) {
   if (!path) return FALSE;

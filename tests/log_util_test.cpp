@@ -360,6 +360,10 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     std::u16string found;
     const char* logged;
   };
+  // The private temporary folder is made under TMPDIR (the test's own scratch folder).
+  const std::string tmp = dir_ + "-tmp";
+  std::filesystem::create_directories(tmp);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
   // A file where the game's folder would be made.
   std::ofstream(dir_ + "/TheVorlBrakmereQuessit") << "x";
   const Case cases[] = {
@@ -378,7 +382,13 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     ChooseUserDataFolder(fake.Make());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_userDataFolder[0], 0);
-    EXPECT_EQ(g_tempFilePath[0], 0);
+    // The scratch file goes to a private temporary folder, never beside the program.
+    const std::string temp = HostPath(g_tempFilePath);
+    EXPECT_EQ(temp.rfind("/data.tmp"), temp.size() - 9) << temp;
+    struct stat st {};
+    ASSERT_EQ(::stat(temp.substr(0, temp.size() - 9).c_str(), &st), 0) << temp;
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(temp.rfind(tmp + "/vq-", 0), 0u) << temp;
     EXPECT_TRUE(g_noUserDataFolder);
     EXPECT_NE(err.find(std::string("The user-data folder ") + c.logged +
                        ": profiles, progress, settings and high scores will not be saved"),
@@ -395,5 +405,7 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
   EXPECT_FALSE(std::filesystem::exists("users.dat"));
   EXPECT_FALSE(std::filesystem::exists("Ann.sav"));
   EXPECT_FALSE(std::filesystem::exists("settings.dat"));
+  ::unsetenv("TMPDIR");
+  std::filesystem::remove_all(tmp);
   wcscpy_s(g_exeFolder, MAX_PATH, savedExe);
 }
