@@ -31,8 +31,6 @@ CSpriteInstance g_cursorSprite;
 namespace {
 
 constexpr std::uint16_t kSnapshotBit = 1u << 1;
-// The mouse pointer's animation in the interface sprite bank (hot spot at its origin).
-constexpr int kCursorAnimation = 6;
 
 // The credits scene's emblem (menu bank) and glow (effects bank) animations, the x of the three
 // sprites and the prompt below them, per game.
@@ -127,8 +125,11 @@ void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
   }
 }
 
-void DrawCursorSprite(CSpriteInstance& sprite, const CSpriteBank* bank, int x, int y, float elapsed) {
+// Draws a cursor picture of the interface bank at (x, y), stepping its animation by elapsed.
+void DrawCursorSprite(CSpriteInstance& sprite, int animation, const CSpriteBank* bank, int x, int y,
+                      float elapsed) {
   if (!bank) return;
+  if (sprite.animation != animation) sprite.SetAnimation(animation);
   sprite.x = x;
   sprite.y = y;
   sprite.colour = 0xFFFFFFFFu;
@@ -146,7 +147,8 @@ void RenderPauseOverlay(IDirect3DDevice9* device) {
 }  // namespace
 
 void ResetRenderGlobals() {
-  g_cursorSprite.Set(kCursorAnimation, 0, 0);
+  g_cursorSprite.Set(Edition().cursorAnimation, 0, 0);
+  g_carriedItemSprite.Set(Edition().carriedItemAnimation, 0, 0);
   D3DXMatrixIdentity(&g_identityMatrix);
   g_material = D3DMATERIAL9{};
   g_material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -324,10 +326,12 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
   device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
 
   if (g_customCursor && !g_systemCursorShown && g_screenState != 0 && g_screenState != 1) {
-    DrawCursorSprite(g_cursorSprite, UiInterfaceBank(), g_mouseX, g_mouseY, elapsed);
+    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), g_mouseX, g_mouseY,
+                     elapsed);
   }
   if (g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming()) {
-    DrawCursorSprite(g_carriedItemSprite, &g_back.bank, g_mouseX + 40, g_mouseY + 30, elapsed);
+    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), g_mouseX + 40,
+                     g_mouseY + 30, elapsed);
   }
   // Game B shows the overlay whenever time is paused, also before the loading screen hands over.
   if ((g_pauseWhenInactive || Edition().isGameB) && DXUTIsTimePaused()) RenderPauseOverlay(device);

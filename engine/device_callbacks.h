@@ -10,7 +10,8 @@ class CSpriteInstance;
 extern D3DXMATRIX g_projectionMatrix;  // pixel-centred 800x600, y down
 extern D3DXMATRIX g_identityMatrix;
 extern D3DMATERIAL9 g_material;
-// The game's mouse cursor (interface bank, animation 0), drawn when the custom cursor is on.
+// The game's mouse cursor (the edition's pointer animation of the interface bank), drawn when the
+// custom cursor is on.
 extern CSpriteInstance g_cursorSprite;
 
 // The pause overlay's text (game B: kPauseStringIdB) and the credits' prompt.

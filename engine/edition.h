@@ -16,6 +16,10 @@ struct EditionData {
   int highScoreRows;               // rows in hs.dat and the high-score window
   int maxNameLength;               // characters a player may type in a name box
   int profileNameChars;            // characters kept from a users.dat name word
+  // Animations of the interface sprite bank: the mouse pointer of the custom cursor (hot spot at
+  // its origin) and the chapter scene's carried-item marker drawn below-right of the pointer.
+  int cursorAnimation;
+  int carriedItemAnimation;
   // The interface's windows, tooltips, dialogues and hint windows; SetEdition registers them.
   const InterfaceTables* interfaceTables;
 };

@@ -12,12 +12,42 @@
 unsigned char g_quitting = 0;
 unsigned char g_leftDown = 0;
 unsigned char g_rightDown = 0;
-unsigned char g_leftWentDown = 0;
-unsigned char g_rightWentDown = 0;
 
 namespace {
 
 constexpr int kPauseWindow = 6;
+
+// The button changes reported since the machines last stepped, oldest first. Each step takes one,
+// so a press and its release that arrive between two steps are seen in two frames, in order.
+struct ButtonQueue {
+  static constexpr int kCapacity = 8;
+  unsigned char states[kCapacity];
+  int count = 0;
+
+  void Report(bool down, unsigned char applied) {
+    const unsigned char state = down ? 1 : 0;
+    const unsigned char last = count > 0 ? states[count - 1] : applied;
+    if (state == last) return;
+    if (count == kCapacity) {
+      // More changes than frames can show: the newest state stands in for the last queued one.
+      --count;
+      const unsigned char before = count > 0 ? states[count - 1] : applied;
+      if (state == before) return;
+    }
+    states[count++] = state;
+  }
+  // The next queued state, or the applied one when nothing is waiting.
+  unsigned char Take(unsigned char applied) {
+    if (count == 0) return applied;
+    const unsigned char next = states[0];
+    for (int i = 1; i < count; ++i) states[i - 1] = states[i];
+    --count;
+    return next;
+  }
+};
+
+ButtonQueue g_leftQueue;
+ButtonQueue g_rightQueue;
 
 void AskForMouseLeave(HWND hwnd) {
   TRACKMOUSEEVENT track{};
@@ -37,35 +67,30 @@ void ResetInputGlobals() {
   g_keyPressed = 0;
   g_leftButton = 0;
   g_rightButton = 0;
-  g_leftWentDown = 0;
-  g_rightWentDown = 0;
+  g_leftQueue.count = 0;
+  g_rightQueue.count = 0;
 }
 
 void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y) {
   g_mouseX = x;
   g_mouseY = y;
-  if (leftDown && !g_leftDown) g_leftWentDown = 1;
-  if (rightDown && !g_rightDown) g_rightWentDown = 1;
-  g_leftDown = leftDown ? 1 : 0;
-  g_rightDown = rightDown ? 1 : 0;
+  g_leftQueue.Report(leftDown, g_leftDown);
+  g_rightQueue.Report(rightDown, g_rightDown);
 }
 
-int StepMouseButton(bool down, bool wentDown, int before) {
-  if (down) {
-    if (before == 0) return 1;
-    if (before == 1) return 2;
-    return before;
-  }
-  // A press that began and ended between two steps still counts as pressed for one frame.
-  if (wentDown && (before == 0 || before == 3)) return 1;
-  return before == 2 ? 3 : 0;
+// Every press is seen as 1 and every release of a seen press as 3, however short the press and
+// however soon it follows the last release.
+int StepMouseButton(bool down, int before) {
+  const bool wasDown = before == 1 || before == 2;
+  if (down) return wasDown ? 2 : 1;
+  return wasDown ? 3 : 0;
 }
 
 void UpdateMouseButtons() {
-  g_leftButton = StepMouseButton(g_leftDown != 0, g_leftWentDown != 0, g_leftButton);
-  g_rightButton = StepMouseButton(g_rightDown != 0, g_rightWentDown != 0, g_rightButton);
-  g_leftWentDown = 0;
-  g_rightWentDown = 0;
+  g_leftDown = g_leftQueue.Take(g_leftDown);
+  g_rightDown = g_rightQueue.Take(g_rightDown);
+  g_leftButton = StepMouseButton(g_leftDown != 0, g_leftButton);
+  g_rightButton = StepMouseButton(g_rightDown != 0, g_rightButton);
 }
 
 void OnKeyboard(UINT key, bool down, bool altDown) {

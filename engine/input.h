@@ -5,18 +5,17 @@
 #include "platform/window.h"
 
 extern unsigned char g_quitting;  // the player quit (Alt+F4 or the quit button)
-extern unsigned char g_leftDown;  // raw button states as last reported
+// The button states the machines last stepped with. Changes reported between two steps wait in a
+// queue and are taken one per step, so none is lost to the frame rate.
+extern unsigned char g_leftDown;
 extern unsigned char g_rightDown;
-// A press reported since the last button step (kept even when its release came in the same frame).
-extern unsigned char g_leftWentDown;
-extern unsigned char g_rightWentDown;
 
 void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta,
              int x, int y);
 // Steps both buttons' four-state machines; once at the end of every frame move.
 void UpdateMouseButtons();
-// One button's step: raw state, a press seen since the last step, the machine before; the machine after.
-int StepMouseButton(bool down, bool wentDown, int before);
+// One button's step: the state taken from the queue and the machine before; the machine after.
+int StepMouseButton(bool down, int before);
 void OnKeyboard(UINT key, bool down, bool altDown);
 LRESULT MsgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurtherProcessing);
 // Opens the pause window where the game can be paused; hides the tooltip in every case.

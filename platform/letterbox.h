@@ -42,4 +42,17 @@ inline void WindowToGame(const Letterbox& box, int wx, int wy, int* gx, int* gy)
   *gy = static_cast<int>(dy >= 0 ? dy / box.height : -((-dy + box.height - 1) / box.height));
 }
 
+// Game pixel -> the first window pixel that maps back onto it (the letterbox scales by whole
+// pixels, so a game pixel covers one or more window pixels; this is the top-left one).
+inline void GameToWindow(const Letterbox& box, int gx, int gy, int* wx, int* wy) {
+  if (box.width <= 0 || box.height <= 0) {
+    *wx = gx;
+    *wy = gy;
+    return;
+  }
+  auto up = [](long long n, long long d) { return n >= 0 ? (n + d - 1) / d : -(-n / d); };
+  *wx = box.x + static_cast<int>(up(static_cast<long long>(gx) * box.width, kScreenWidth));
+  *wy = box.y + static_cast<int>(up(static_cast<long long>(gy) * box.height, kScreenHeight));
+}
+
 }  // namespace platform

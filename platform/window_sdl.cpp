@@ -32,6 +32,11 @@ struct PlatformWindow {
   bool trackLeave = false;
   bool mouseInside = false;
   bool closePosted = false;
+  // After a switch between full screen and a window: the game pixel the pointer was over, put
+  // back under it whenever the window's geometry changes until warpUntil (SDL ticks).
+  bool warpPending = false;
+  int warpGameX = 0, warpGameY = 0;
+  Uint32 warpUntil = 0;
 };
 
 struct WindowClass {
@@ -129,6 +134,29 @@ void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
   }
   platform::WindowToGame(platform::ComputeLetterbox(dw, dh), static_cast<int>(px), static_cast<int>(py), gx,
                          gy);
+}
+
+// Puts the pointer over the game pixel kept before a full-screen switch, with the window's
+// present geometry.
+void WarpToKeptGamePoint(PlatformWindow* w) {
+  if (!w->warpPending) return;
+  if (SDL_TICKS_PASSED(SDL_GetTicks(), w->warpUntil)) {
+    w->warpPending = false;
+    return;
+  }
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(w->sdl, &ww, &wh);
+  SDL_GL_GetDrawableSize(w->sdl, &dw, &dh);
+  if (ww <= 0 || wh <= 0) return;
+  if (dw <= 0 || dh <= 0) {
+    dw = ww;
+    dh = wh;
+  }
+  int px = 0, py = 0;
+  platform::GameToWindow(platform::ComputeLetterbox(dw, dh), w->warpGameX, w->warpGameY, &px, &py);
+  const int wx = static_cast<int>((static_cast<long long>(px) * ww + dw - 1) / dw);
+  const int wy = static_cast<int>((static_cast<long long>(py) * wh + dh - 1) / dh);
+  SDL_WarpMouseInWindow(w->sdl, std::clamp(wx, 0, ww - 1), std::clamp(wy, 0, wh - 1));
 }
 
 WPARAM MouseKeyFlags() {
@@ -352,6 +380,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
           Focus(w, false);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          WarpToKeptGamePoint(w);
           Post(Handle(w), WM_SIZE,
                (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                ClientSizeParam(w));
@@ -366,6 +395,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
           Post(Handle(w), WM_SIZE, SIZE_MAXIMIZED, ClientSizeParam(w));
           break;
         case SDL_WINDOWEVENT_MOVED:
+          WarpToKeptGamePoint(w);
           Post(Handle(w), WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2));
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -794,8 +824,20 @@ BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
 
 // ---- Messages ----
 
+namespace {
+
+// Only while a window of ours is alive. Once the last one is destroyed (hidden until the framework
+// lets it go at exit) the window manager takes its frame apart; SDL's handling of the
+// configure events of that, which asks the server about the frame, would then fail with an X
+// error that ends the program. No event is left for a destroyed window anyway.
+bool PollSdl() {
+  return VideoReady() && !S().windows.empty();
+}
+
+}  // namespace
+
 void PlatformPumpEvents() {
-  if (VideoReady()) {
+  if (PollSdl()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
   }
@@ -817,7 +859,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   MSG m{};
   while (!PeekMessageW(&m, hwnd, filterMin, filterMax, PM_REMOVE)) {
-    if (VideoReady())
+    if (PollSdl())
       SDL_WaitEventTimeout(nullptr, 10);
     else
       SDL_Delay(10);
@@ -980,7 +1022,18 @@ bool PlatformSetWindowFullscreen(HWND hwnd, bool fullScreen) {
   if (!w) return false;
   bool now = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (now == fullScreen) return true;
-  return SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  // The pointer stays over the game pixel it was over (a pointer outside the window stays put);
+  // the window manager settles the new geometry over the next moments.
+  const bool keepPointer = w->mouseInside && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_SHOWN);
+  const bool ok = SDL_SetWindowFullscreen(w->sdl, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  if (keepPointer) {
+    w->warpPending = true;
+    w->warpGameX = S().gameX;
+    w->warpGameY = S().gameY;
+    w->warpUntil = SDL_GetTicks() + 1500;
+    WarpToKeptGamePoint(w);
+  }
+  return ok;
 }
 
 bool PlatformIsWindowFullscreen(HWND hwnd) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using platform::ComputeLetterbox;
+using platform::GameToWindow;
 using platform::WindowToGame;
 
 TEST(Letterbox, PlacesTheScreenAndMapsWindowPixelsBack) {
@@ -30,4 +31,24 @@ TEST(Letterbox, PlacesTheScreenAndMapsWindowPixelsBack) {
     EXPECT_EQ(c.gx, gx) << c.winW << "x" << c.winH << " at " << c.wx;
     EXPECT_EQ(c.gy, gy) << c.winW << "x" << c.winH << " at " << c.wy;
   }
+}
+
+TEST(Letterbox, AGamePixelMapsToAWindowPixelThatMapsBackOntoIt) {
+  const int sizes[][2] = {{800, 600}, {1280, 1024}, {1920, 1080}, {1366, 768}, {1024, 768}, {801, 601}};
+  const int points[][2] = {{0, 0}, {799, 599}, {400, 300}, {123, 457}, {-5, 610}};
+  for (const auto& size : sizes) {
+    const auto box = ComputeLetterbox(size[0], size[1]);
+    for (const auto& p : points) {
+      int wx = 0, wy = 0, gx = 0, gy = 0;
+      GameToWindow(box, p[0], p[1], &wx, &wy);
+      WindowToGame(box, wx, wy, &gx, &gy);
+      EXPECT_EQ(p[0], gx) << size[0] << "x" << size[1] << " at " << p[0];
+      EXPECT_EQ(p[1], gy) << size[0] << "x" << size[1] << " at " << p[1];
+    }
+  }
+  // 1280x1024 scales by 1.6 below a 32-pixel bar: game (400, 300) is window (640, 512).
+  int wx = 0, wy = 0;
+  GameToWindow(ComputeLetterbox(1280, 1024), 400, 300, &wx, &wy);
+  EXPECT_EQ(640, wx);
+  EXPECT_EQ(512, wy);
 }

@@ -68,7 +68,7 @@ Canvas ComicMask();  // 512 x 512: the frame bands and ornaments laid over the c
 // Where each control's art sits in an interface sprite set (-1: the game has no such control).
 struct InterfaceLayout {
   int button, buttonAlt, slider, check, bubble, nameBox, arrows, rightArrowFrame, pointer, band, listBar,
-      frame, windowBackground, confirm, back, portrait0, portrait1, scrollBar, counter;
+      frame, windowBackground, confirm, back, portrait0, portrait1, scrollBar, counter, carriedItem;
   const char* name0;  // dialogue speakers 0 and 1
   const char* name1;
   int bubbleBorder;  // the speech bubble's border outside the text's box
@@ -77,9 +77,9 @@ struct InterfaceLayout {
   int windowWidth;
 };
 inline constexpr InterfaceLayout kBrakmereInterface = {
-    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, "Ilsa", "Old Marrow", 14, 410};
+    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, 13, "Ilsa", "Old Marrow", 14, 410};
 inline constexpr InterfaceLayout kOltavaInterface = {
-    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, "Vessa", "Captain Orr", 9, 420};
+    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, 13, "Vessa", "Captain Orr", 9, 420};
 void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // every interface control
 // The heads-up display, power-up markers and the chapter scene's panel (game A 49, game B 25).
 void BuildIngameBank(BankBuilder& bank, bool gameB);

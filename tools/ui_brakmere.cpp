@@ -334,6 +334,21 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     p.FillPolygon(inner, Canvas::Vertical(0, 34, 0xFFFFF4C0, kGold));
     bank.SetAnimation(L.pointer, {bank.ImageFrame(p, 0, 0)}, true);
   }
+  // The carried item, drawn below-right of the pointer while a finished object in the chapter
+  // scene is over the place where it belongs: a small relic in a gold ring whose spark twinkles.
+  {
+    std::vector<int> frames;
+    for (float spark : {7.0f, 10.0f}) {
+      Canvas c(30, 30);
+      c.Glow(15, 15, 15, 0x90FFF0A0, 1.5f);
+      c.FillCircle(15, 15, 10, kInk);
+      c.FillCircle(15, 15, 8.5f, Canvas::Radial(12, 12, 10, 0xFFFFF4C0, kGold));
+      c.FillPolygon(Canvas::RegularPolygon(15, 15, 5.5f, 4, 0), Canvas::Solid(0xFF3A6AB0));
+      c.FillPolygon(Canvas::StarPoints(21, 9, spark, spark / 4.0f, 4), Canvas::Solid(0xFFFFFFFF));
+      frames.push_back(bank.ImageFrame(c, 0, 0, 30));
+    }
+    bank.SetAnimation(L.carriedItem, frames, true);
+  }
   // 7: band: centre piece, edge, body.
   {
     Canvas centre(120, 40);

@@ -13,5 +13,7 @@ const EditionData kBrakmereEdition = {
     10,
     10,
     11,
+    6,
+    13,
     &kBrakmereInterfaceTables,
 };

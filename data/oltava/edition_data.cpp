@@ -13,5 +13,7 @@ const EditionData kOltavaEdition = {
     8,
     12,
     13,
+    8,
+    13,
     &kOltavaInterfaceTables,
 };
