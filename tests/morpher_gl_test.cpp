@@ -159,9 +159,10 @@ TEST_F(MorpherGlTest, TheBuiltFigureFacesTheViewerAndMovesBetweenKeyFrames) {
   morpher.SetFramePair(0, 1);
   std::vector<D3DCOLOR> first = Draw();
   ASSERT_FALSE(first.empty());
-  // The face's dark eyes lie in the lit middle of the figure, which faces the camera.
+  // The face's dark eyes lie in the lit middle of the figure, which faces the camera. The body
+  // floats 300 units above the model's origin (about 174 pixels at scale 2), above the middle.
   int dark = 0, figure = 0;
-  for (int y = 240; y < 360; ++y)
+  for (int y = 66; y < 186; ++y)
     for (int x = 340; x < 460; ++x) {
       const D3DCOLOR c = At(first, x, y);
       figure += c != 0x404040u;
