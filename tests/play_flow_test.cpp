@@ -544,6 +544,60 @@ TEST_F(PlayFlowTest, ExchangeIsBlockedWhileOneRuns) {
   EXPECT_EQ(1, EventCount(*b, ExchangeEvent)) << "a press starts one";
 }
 
+TEST_F(PlayFlowTest, ExchangeHeldPieceHidesOffTheBoardAndOverSpecials) {
+  // The held piece shows over a playable cell under a valid cursor; it hides over a gap, over a
+  // special, off the grid, and while a power-up is selected.
+  struct Case {
+    const char* name;
+    int x, y;  // level cell, or -9 for a point off the board
+    int selected;
+    int shown;
+  };
+  const Case cases[] = {
+      {"colour piece", 0, 0, -1, 1},
+      {"gap", 1, 1, -1, 0},
+      {"bomb", 2, 0, -1, 0},
+      {"off the grid", -9, -9, -1, 0},
+      {"power-up selected", 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = Make(Exchange, Rect, {"abB", "b.a"});
+    ASSERT_TRUE(b);
+    b->selectedPowerUp = c.selected;
+    if (c.x == -9) {
+      g_mouseX = 790;
+      g_mouseY = 10;
+    } else {
+      Aim(*b, X(c.x), Y(c.y));
+    }
+    Frames(*b, 2);
+    EXPECT_EQ(c.shown, b->heldPiece.state);
+  }
+}
+
+TEST_F(PlayFlowTest, SwapDragAppendsANeighbourOfAnotherColour) {
+  // Pressed on a, held over its neighbour b: the pair swaps without a second press. Held over a
+  // like neighbour or a far piece, nothing is appended.
+  auto b = Make(Swap, Rect, {"aab", "cdc"});
+  ASSERT_TRUE(b);
+  Press(*b, X(0), Y(0));
+  ASSERT_EQ(1, b->selectionCount());
+  Aim(*b, X(1), Y(0));  // the same colour
+  Frames(*b, 2);
+  EXPECT_EQ(1, b->selectionCount());
+  Aim(*b, X(2), Y(0));  // not a neighbour
+  Frames(*b, 2);
+  EXPECT_EQ(1, b->selectionCount());
+  Aim(*b, X(0), Y(1));  // a neighbour of another colour
+  Frames(*b, 2);
+  EXPECT_EQ(0, b->selectionCount());
+  EXPECT_EQ(Swapping, b->PieceAt(X(0), Y(0))->state);
+  EXPECT_EQ(Swapping, b->PieceAt(X(0), Y(1))->state);
+  EXPECT_EQ(1, EventCount(*b, SwapEvent));
+  Release(*b);
+}
+
 TEST_F(PlayFlowTest, PowerUpButtons) {
   auto b = Make(Group, Rect, {"abab", "baba"});
   ASSERT_TRUE(b);
