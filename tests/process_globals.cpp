@@ -1,6 +1,7 @@
 #include "tests/process_globals.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 #include "board/board.h"
@@ -38,6 +39,7 @@ void RestoreProcessGlobals() {
   g_back.SetState(CBack::NONE, 0, 0);
   OnDestroyDevice();
   g_morpher.OnDestroyDevice();
+  g_morpher.Release();  // no frames and no tween
   g_back.comic.UnloadBank();
   g_back.device = nullptr;
   g_back.argA = g_back.argB = 0;
@@ -58,6 +60,9 @@ void RestoreProcessGlobals() {
   SetEdition(kBrakmereEdition);
   SetInterfaceTables(&kBrakmereInterfaceTables);
   SetComicTables(&kBrakmereComicTables);
+
+  // The random generator as a program starts it.
+  std::srand(1);
 
   // The shell's values.
   ResetTransitionGlobals();
