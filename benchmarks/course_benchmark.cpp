@@ -1,16 +1,24 @@
-// Frame cost of game A's screens on the real OpenGL path: the program runs in-process (WinMain and
-// its main loop, as in tests/course_test.cpp) and a script brings it to each screen and lets it run
-// there for at least 600 frames, timing the frame-move and frame-render callbacks of every frame
-// (CPU time of the main thread, and wall time). The screens the course reaches by playing (splashes,
-// sepia intro, loading, menu) are reached by input; the others are entered through the shell's
-// transitions, as the game's own buttons do, so that the figures do not depend on a player's luck.
-// Prints one line per screen: frames, median and 99th percentile of move and render CPU time (ms),
-// render wall time, then the time to the first presented frame and the peak resident memory.
+// Frame cost of either game's screens on the real OpenGL path: the program runs in-process (WinMain
+// and its main loop, as in tests/course_test.cpp) and a script brings it to each screen and lets it
+// run there for at least 600 frames, timing the frame-move and frame-render callbacks of every frame
+// (CPU time of the main thread) and the whole frame with the graphics driver's work finished (wall
+// time, and CPU time of the whole process with the driver's threads). The screens the course
+// reaches by playing (splashes, sepia intro, loading, menu) are reached by input; the others are
+// entered through the shell's transitions, as the game's own buttons do, so that the figures do not
+// depend on a player's luck. Frames are timed back to back (presents not paced); then, at the main
+// menu, the game idles for some seconds with presents paced as in play, for its frames a second and
+// the cores it keeps busy.
+//
+// The floor program (benchmarks/floor/floor_program.cpp, a bare SDL2 + OpenGL program) runs first
+// in the same conditions, and every figure is printed beside its ratio to the floor: frame costs
+// to the floor's frame of one full-screen textured quad, the idle cores to the floor's unpaced
+// clear-and-swap loop, the first presented frame and the peak resident memory to the floor's.
 //
 // The start-up screens (splashes, sepia intro, loading) last only a few seconds each: their
 // figures cover the frames they have.
 //
-// Usage: course_benchmark [frames per screen (600)] [folder of the built game (bin/brakmere)]
+// Usage: course_benchmark [brakmere|oltava] [frames per screen (600)] [idle seconds (10)]
+//                         [folder of the built game (bin/<game>)]
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +47,25 @@ struct Span {
   std::size_t begin, end;  // indices into Driver::Costs()
 };
 
+// Runs the floor program beside this one and reads its "key value" lines.
+std::map<std::string, double> RunFloor(int frames, double idleSeconds) {
+  std::map<std::string, double> floor;
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return floor;
+  const fs::path program =
+      fs::path(std::string(self, static_cast<std::size_t>(n))).parent_path() / "floor_program";
+  const std::string command =
+      "'" + program.string() + "' " + std::to_string(frames) + " " + std::to_string(idleSeconds);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return floor;
+  char key[64];
+  double value = 0;
+  while (std::fscanf(pipe, "%63s %lf", key, &value) == 2) floor[key] = value;
+  pclose(pipe);
+  return floor;
+}
+
 double Percentile(std::vector<std::int64_t> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -48,10 +76,25 @@ double Percentile(std::vector<std::int64_t> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-  const fs::path game = argc > 2 ? fs::path(argv[2]) : fs::path(VQ_BIN_DIR) / "brakmere";
-  SetEdition(kBrakmereEdition);
-  SetInterfaceTables(&kBrakmereInterfaceTables);
+  const std::string gameName = argc > 1 ? argv[1] : "brakmere";
+  const bool gameB = gameName == "oltava";
+  const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+  const double idleSeconds = argc > 3 ? std::max(1.0, std::atof(argv[3])) : 10.0;
+  const fs::path game = argc > 4 ? fs::path(argv[4]) : fs::path(VQ_BIN_DIR) / gameName;
+  if (gameName != "brakmere" && !gameB) {
+    std::fprintf(stderr, "usage: course_benchmark [brakmere|oltava] [frames] [idle seconds] [game folder]\n");
+    return 2;
+  }
+  SetEdition(gameB ? kOltavaEdition : kBrakmereEdition);
+  SetInterfaceTables(gameB ? &kOltavaInterfaceTables : &kBrakmereInterfaceTables);
+
+  // The floor first, alone, in the same conditions.
+  std::map<std::string, double> floor = RunFloor(std::min(frames, 300), idleSeconds);
+  if (floor.count("quad_cpu_ms") == 0) std::fprintf(stderr, "the floor program did not run\n");
+  auto ratio = [&](double value, const char* key) {
+    const auto it = floor.find(key);
+    return it != floor.end() && it->second > 0 ? value / it->second : 0.0;
+  };
 
   const fs::path root = fs::temp_directory_path() / ("vq-course-bench-" + std::to_string(getpid()));
   fs::create_directories(root / "data");
@@ -64,6 +107,7 @@ int main(int argc, char** argv) {
   double firstFrameMs = 0;
   std::vector<course::FrameCost> all;
   std::string stopped;
+  double idleFps = 0, idleCores = 0;
 
   auto startUp = [&](course::Driver& d) {
     auto mark = [&](const std::string& screen, int state) {
@@ -76,7 +120,8 @@ int main(int argc, char** argv) {
     mark("loading", 2);
   };
 
-  course::Driver d(game);
+  PlatformAllowPresentPacing(false);
+  course::Driver d(game, gameName);
   {
     d.Run(
         u"-constantframetime:0.02 -noerrormsgboxes",
@@ -98,6 +143,18 @@ int main(int argc, char** argv) {
             return;
           }
           stay("main menu");
+          // Idle at the menu with presents paced as in play.
+          {
+            PlatformAllowPresentPacing(true);
+            drv.Frame(30);
+            const std::int64_t w0 = course::WallNs(), c0 = course::ProcessCpuNs();
+            const int f0 = drv.FrameNumber();
+            while (course::WallNs() - w0 < static_cast<std::int64_t>(idleSeconds * 1e9)) drv.Frame();
+            const double wall = (course::WallNs() - w0) / 1e9;
+            idleFps = (drv.FrameNumber() - f0) / wall;
+            idleCores = (course::ProcessCpuNs() - c0) / 1e9 / wall;
+            PlatformAllowPresentPacing(false);
+          }
           g_saveBlock[SaveSlot::Level] = 0;
           g_saveBlock[SaveSlot::SceneMarker] = -1;
           if (!go(8, 0, 0, kTransitionPage)) return void(stopped = p.why);
@@ -107,9 +164,10 @@ int main(int argc, char** argv) {
           g_saveBlock[SaveSlot::SceneMarker] = 0;
           if (!go(5, 0, 0, kTransitionPage)) return void(stopped = p.why);
           stay("chapter map");
+          // Game B has no exchange mode.
           const int modes[] = {Group, Chain, Swap, Exchange};
           const char* names[] = {"play group", "play chain", "play swap", "play exchange"};
-          for (int i = 0; i < 4; ++i) {
+          for (int i = 0; i < (gameB ? 3 : 4); ++i) {
             g_saveBlock[SaveSlot::GameMode] = modes[i];
             g_saveBlock[SaveSlot::ShapeChoice] = i % 2 == 0 ? 2 : 0;
             if (!go(4, i, 0, kTransitionPage)) return void(stopped = p.why);
@@ -142,30 +200,44 @@ int main(int argc, char** argv) {
     firstFrameMs = d.FirstFrameMs();
     all = d.Costs();
   }
+  PlatformAllowPresentPacing(true);
 
-  std::printf("%-16s %7s %10s %10s %10s %10s %10s %10s\n", "screen", "frames", "move med", "move p99",
-              "rend med", "rend p99", "rwall med", "rwall p99");
+  std::printf("%s: times in ms; (x) is the ratio to the floor's frame of one full-screen textured quad\n",
+              gameName.c_str());
+  std::printf("%-14s %6s %8s %8s %8s %8s %16s %16s\n", "screen", "frames", "move med", "move p99", "rend med",
+              "rend p99", "frame wall med", "frame cpu med");
   std::vector<std::string> order;
   for (const Span& sp : spans)
     if (std::find(order.begin(), order.end(), sp.screen) == order.end()) order.push_back(sp.screen);
   for (const std::string& screen : order) {
-    std::vector<std::int64_t> move, render, renderWall;
+    std::vector<std::int64_t> move, render, frameWall, frameCpu;
     for (const Span& sp : spans) {
       if (sp.screen != screen) continue;
       for (std::size_t k = sp.begin; k < sp.end; ++k) {
         move.push_back(all[k].moveCpu);
         render.push_back(all[k].renderCpu);
-        renderWall.push_back(all[k].renderWall);
+        frameWall.push_back(all[k].frameWall);
+        frameCpu.push_back(all[k].frameCpu);
       }
     }
-    std::printf("%-16s %7zu %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", screen.c_str(), move.size(),
-                Percentile(move, 0.5), Percentile(move, 0.99), Percentile(render, 0.5),
-                Percentile(render, 0.99), Percentile(renderWall, 0.5), Percentile(renderWall, 0.99));
+    const double wall = Percentile(frameWall, 0.5), cpu = Percentile(frameCpu, 0.5);
+    std::printf("%-14s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f (%5.2f) %8.3f (%5.2f)\n", screen.c_str(),
+                move.size(), Percentile(move, 0.5), Percentile(move, 0.99), Percentile(render, 0.5),
+                Percentile(render, 0.99), wall, ratio(wall, "quad_wall_ms"), cpu, ratio(cpu, "quad_cpu_ms"));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("first presented frame: %.1f ms after start\n", firstFrameMs);
-  std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  const double rss = usage.ru_maxrss / 1024.0;
+  std::printf(
+      "floor: first frame %.1f ms, clear+swap %.3f ms wall %.3f ms cpu, quad %.3f ms wall %.3f ms cpu, "
+      "idle %.0f fps %.2f cores, peak rss %.1f MB\n",
+      floor["first_frame_ms"], floor["clear_wall_ms"], floor["clear_cpu_ms"], floor["quad_wall_ms"],
+      floor["quad_cpu_ms"], floor["idle_fps"], floor["idle_cores"], floor["peak_rss_mb"]);
+  std::printf("idle at the menu: %.1f frames a second, %.2f cores (floor unpaced: %.2f cores)\n", idleFps,
+              idleCores, floor["idle_cores"]);
+  std::printf("first presented frame: %.1f ms after start (%.2f)\n", firstFrameMs,
+              ratio(firstFrameMs, "first_frame_ms"));
+  std::printf("peak resident memory: %.1f MB (%.2f)\n", rss, ratio(rss, "peak_rss_mb"));
   if (!stopped.empty()) std::printf("stopped early: %s\n", stopped.c_str());
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -14,14 +14,18 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9_device_base.h"
 #include "platform/d3d9_resources.h"
 #include "platform/letterbox.h"
+#include "platform/present_pacer.h"
 #include "platform/window_internal.h"
 
 namespace platform::d3d9 {
@@ -46,6 +50,7 @@ struct GlFunctions {
   PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
   PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
   PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 };
 GlFunctions gl;
 
@@ -87,6 +92,7 @@ void LoadGlFunctions() {
     Load(&gl.BindRenderbuffer, "glBindRenderbuffer", nullptr);
     Load(&gl.RenderbufferStorage, "glRenderbufferStorage", nullptr);
     Load(&gl.FramebufferRenderbuffer, "glFramebufferRenderbuffer", nullptr);
+    Load(&gl.BlitFramebuffer, "glBlitFramebuffer", nullptr);
   } else if (ext) {
     Load(&gl.GenFramebuffers, "glGenFramebuffersEXT", nullptr);
     Load(&gl.DeleteFramebuffers, "glDeleteFramebuffersEXT", nullptr);
@@ -98,6 +104,7 @@ void LoadGlFunctions() {
     Load(&gl.BindRenderbuffer, "glBindRenderbufferEXT", nullptr);
     Load(&gl.RenderbufferStorage, "glRenderbufferStorageEXT", nullptr);
     Load(&gl.FramebufferRenderbuffer, "glFramebufferRenderbufferEXT", nullptr);
+    if (HasExtension("GL_EXT_framebuffer_blit")) Load(&gl.BlitFramebuffer, "glBlitFramebufferEXT", nullptr);
   }
   gl.fbo = gl.GenFramebuffers && gl.DeleteFramebuffers && gl.BindFramebuffer && gl.FramebufferTexture2D &&
            gl.CheckFramebufferStatus && gl.GenRenderbuffers && gl.DeleteRenderbuffers &&
@@ -118,6 +125,16 @@ void SetGlAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+// Presents wait for the display's refresh (paced when the driver does not); benchmarks turn it off
+// to time frames back to back.
+std::atomic<bool> g_pacingAllowed{true};
+
+std::int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The largest texture of this machine's GL, found once with a hidden window when no device has
@@ -454,6 +471,8 @@ class GlDevice final : public DeviceBase {
 
   std::vector<float> scratchPositions_, scratchNormals_;
   std::vector<BYTE> scratchColors_;
+  PresentPacer pacer_;
+  bool pacingApplied_ = true;
 };
 
 GlDevice::~GlDevice() {
@@ -580,8 +599,18 @@ void GlDevice::DestroyTarget() {
 }
 
 void GlDevice::ApplySwapInterval() {
-  // Presenting waits for the display's refresh unless told not to; a driver that cannot is fine.
-  SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  // Presenting waits for the display's refresh unless told not to. A driver that will not is paced
+  // by the device itself; one that says yes but does not is found out by the pacer as it goes.
+  const bool immediate = params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
+  const bool honoured = SDL_GL_SetSwapInterval(immediate ? 0 : 1) == 0 && SDL_GL_GetSwapInterval() != 0;
+  int refresh = 0;
+  SDL_DisplayMode mode{};
+  SDL_Window* w = Window();
+  const int display = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) refresh = mode.refresh_rate;
+  pacer_.SetRefreshRate(refresh);
+  pacer_.SetEnabled(!immediate);
+  if (!immediate && !honoured) pacer_.Restart(true);
 }
 
 HRESULT GlDevice::OnReset() {
@@ -743,38 +772,80 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
   Letterbox box = ComputeLetterbox(dw, dh);
 
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glViewport(0, 0, dw, dh);
+  // Only the bars beside or above and below the picture are cleared; the picture covers the rest.
+  // (GL's window rows count from the bottom.)
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glViewport(box.x, dh - box.y - box.height, box.width, box.height);
-  glDisable(GL_BLEND);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, colorTexture_);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  // The target's first row is the top of the picture.
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 1);
-  glVertex2f(-1, -1);
-  glTexCoord2f(1, 1);
-  glVertex2f(1, -1);
-  glTexCoord2f(1, 0);
-  glVertex2f(1, 1);
-  glTexCoord2f(0, 0);
-  glVertex2f(-1, 1);
-  glEnd();
-  glBindTexture(GL_TEXTURE_2D, 0);
-  SDL_GL_SwapWindow(window_);
+  glEnable(GL_SCISSOR_TEST);
+  auto clearBar = [&](int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    glScissor(x, dh - y - height, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  clearBar(0, 0, dw, box.y);
+  clearBar(0, box.y + box.height, dw, dh - box.y - box.height);
+  clearBar(0, box.y, box.x, box.height);
+  clearBar(box.x + box.width, box.y, dw - box.x - box.width, box.height);
+  glDisable(GL_SCISSOR_TEST);
+  const bool oneToOne =
+      box.width == static_cast<int>(targetWidth_) && box.height == static_cast<int>(targetHeight_);
+  if (oneToOne && gl.BlitFramebuffer) {
+    // Unscaled: a straight copy, turned over (the target's first row is the top of the picture).
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    gl.BlitFramebuffer(0, 0, box.width, box.height, box.x, dh - box.y, box.x + box.width,
+                       dh - box.y - box.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  } else {
+    glViewport(box.x, dh - box.y - box.height, box.width, box.height);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    // Scaled pictures are filtered; an unscaled one samples texel centres, which filtering leaves
+    // as they are.
+    const GLint filter = oneToOne ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // The target's first row is the top of the picture.
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, 1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  const bool paced = g_pacingAllowed.load(std::memory_order_relaxed);
+  if (paced != pacingApplied_) {
+    pacingApplied_ = paced;
+    if (paced) {
+      ApplySwapInterval();
+    } else {
+      SDL_GL_SetSwapInterval(0);
+    }
+  }
+  if (paced) {
+    const std::int64_t sleep = pacer_.SleepBeforeSwap(MonotonicNs());
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+    const std::int64_t swapStart = MonotonicNs();
+    SDL_GL_SwapWindow(window_);
+    pacer_.AfterSwap(swapStart, MonotonicNs());
+  } else {
+    SDL_GL_SwapWindow(window_);
+  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   shadow_.valid = false;
   shadow_.envValid = false;
@@ -1417,6 +1488,14 @@ class GlDirect3D final : public IDirect3D9 {
 
 }  // namespace
 }  // namespace platform::d3d9
+
+void PlatformAllowPresentPacing(bool allowed) {
+  platform::d3d9::g_pacingAllowed.store(allowed);
+}
+
+void PlatformFinishRendering() {
+  if (SDL_GL_GetCurrentContext()) glFinish();
+}
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;

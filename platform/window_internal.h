@@ -18,6 +18,12 @@ void PlatformReleaseDestroyedWindows();
 // Moves SDL's pending events into the message queue (PeekMessageW does this itself).
 void PlatformPumpEvents();
 
+// Benchmarks: false presents frames back to back even where they would wait for the display's
+// refresh (paced or vsynced), true (the default) paces them again. Finishing waits until the
+// graphics driver has drawn everything asked of it so far.
+void PlatformAllowPresentPacing(bool allowed);
+void PlatformFinishRendering();
+
 // How many raise requests from a second instance this process has carried out.
 int PlatformRemoteRaiseCount();
 

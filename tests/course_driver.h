@@ -52,6 +52,12 @@ inline std::int64_t ThreadCpuNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+inline std::int64_t ProcessCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 inline std::int64_t WallNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -59,10 +65,13 @@ inline std::int64_t WallNs() {
 }
 
 // What one frame cost: the screen state it ran in and the main thread's CPU and wall time of the
-// frame-move and frame-render callbacks.
+// frame-move and frame-render callbacks; and the whole frame (from the end of the script's turn
+// to the start of the next, with the graphics driver's work finished) in wall time and in CPU time
+// of the whole process, the driver's threads included.
 struct FrameCost {
   int screenState;
   std::int64_t moveCpu, moveWall, renderCpu, renderWall;
+  std::int64_t frameWall = 0, frameCpu = 0;
 };
 
 // Thrown inside the script when the program has ended, to unwind it.
@@ -263,6 +272,9 @@ class Driver {
     DXUTState& s = DXUTGetState();
     if (frame_ == 1) firstFrameMs_ = (WallNs() - startWall_) / 1e6;
     if (measure_) {
+      PlatformFinishRendering();
+      pending_.frameWall = WallNs() - frameStartWall_;
+      pending_.frameCpu = ProcessCpuNs() - frameStartCpu_;
       if (frame_ > 0) costs_.push_back(pending_);
       pending_ = {g_screenState, 0, 0, 0, 0};
       if (s.frameMove != &Driver::TimedMove) {
@@ -310,6 +322,8 @@ class Driver {
     std::vector<std::function<void()>> jobs;
     jobs.swap(jobs_);
     for (auto& job : jobs) job();
+    frameStartWall_ = WallNs();
+    frameStartCpu_ = ProcessCpuNs();
   }
 
   fs::path gameFolder_;
@@ -335,6 +349,7 @@ class Driver {
   FrameCost pending_{};
   std::vector<FrameCost> costs_;
   std::int64_t startWall_ = 0;
+  std::int64_t frameStartWall_ = 0, frameStartCpu_ = 0;
   double firstFrameMs_ = 0;
 };
 
