@@ -122,6 +122,7 @@ class DeviceBase : public IDirect3DDevice9, protected ResourceOwner {
 
   void OnTextureDestroyed(unsigned) override {}
   void OnDefaultPoolResource(bool created) override { defaultPoolResources_ += created ? 1 : -1; }
+  void ReadTextureLevel(Texture*, UINT, std::vector<BYTE>&) override {}
 
   enum class LostState { kOk, kLostUnseen, kNotReset };
 
@@ -173,6 +174,4 @@ D3DCAPS9 DefaultDeviceCaps(DWORD maxTextureSize);
 
 }  // namespace platform
 
-namespace platform::d3d9 {
-
-}  // namespace platform::d3d9
+namespace platform::d3d9 {}  // namespace platform::d3d9

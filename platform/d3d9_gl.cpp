@@ -407,6 +407,7 @@ class GlDevice final : public DeviceBase {
   HRESULT OnReset() override;
   UINT MaxTextureSize() const override { return static_cast<UINT>(maxTextureSize_); }
   void OnTextureDestroyed(unsigned glName) override;
+  void ReadTextureLevel(Texture* texture, UINT level, std::vector<BYTE>& bits) override;
 
  private:
   ~GlDevice() override;
@@ -540,6 +541,7 @@ HRESULT GlDevice::Create(const D3DPRESENT_PARAMETERS& params) {
   if (gl.ProvokingVertex) gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   ApplySwapInterval();
 
+  backBuffer_.KeepCopyOnlyWhileLocked();
   backBuffer_.onLock = [this](std::vector<BYTE>& pixels) { ReadBackBuffer(pixels); };
   backBuffer_.onUnlock = [this](const std::vector<BYTE>& pixels) { WriteBackBuffer(pixels); };
   ResetStateToDefaults();
@@ -628,6 +630,15 @@ HRESULT GlDevice::OnReset() {
   ApplySwapInterval();
   shadow_.valid = false;
   return D3D_OK;
+}
+
+void GlDevice::ReadTextureLevel(Texture* texture, UINT level, std::vector<BYTE>& bits) {
+  if (!texture->glName || !texture->glAllocated || !MakeCurrent()) return;
+  const Texture::Level& l = texture->LevelAt(level);
+  if (bits.size() < static_cast<size_t>(l.width) * l.height * 4) return;
+  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, bits.data());
+  glBindTexture(GL_TEXTURE_2D, shadow_.texture);
 }
 
 void GlDevice::OnTextureDestroyed(unsigned glName) {
@@ -1174,6 +1185,8 @@ void GlDevice::ApplyTexture(Texture* t) {
     }
     t->glAllocated = true;
     t->dirtyLevels = 0;
+    // The driver has the pixels now; a managed texture's own copy is read back if it is locked again.
+    t->DropSystemCopy();
   } else if (t->dirtyLevels) {
     for (UINT i = 0; i < t->LevelCountU() && i < 32; ++i) {
       if (!(t->dirtyLevels & (1u << i))) continue;
@@ -1182,6 +1195,7 @@ void GlDevice::ApplyTexture(Texture* t) {
                       static_cast<GLsizei>(l.height), GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
     }
     t->dirtyLevels = 0;
+    t->DropSystemCopy();
   }
   // Sampler state belongs to the stage in Direct3D and to the texture object in GL.
   const auto& ss = samplerStates_[0];

@@ -164,6 +164,10 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   if (pool_ == D3DPOOL_DEFAULT && !(usage_ & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
   Level& l = levels_[level];
   if (l.locked) return D3DERR_INVALIDCALL;
+  if (l.bits.empty()) {
+    l.bits.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+    owner_->ReadTextureLevel(this, level, l.bits);
+  }
   LONG left = 0, top = 0;
   if (rect) {
     if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
@@ -178,6 +182,16 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   locked->pBits = l.bits.data() + static_cast<size_t>(top) * l.pitch +
                   static_cast<size_t>(left) * TextureFormatSize(format_);
   return D3D_OK;
+}
+
+void Texture::DropSystemCopy() {
+  if (pool_ != D3DPOOL_MANAGED) return;
+  for (UINT i = 0; i < levels_.size(); ++i) {
+    Level& l = levels_[i];
+    if (l.locked || (i < 32 && (dirtyLevels & (1u << i)))) continue;
+    l.bits.clear();
+    l.bits.shrink_to_fit();
+  }
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
@@ -222,7 +236,15 @@ void DeviceSurface::Resize(D3DFORMAT format, UINT width, UINT height) {
   format_ = format;
   width_ = width;
   height_ = height;
-  if (lockable_) pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
+  if (lockable_ && !copyWhileLockedOnly_) pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
+}
+
+void DeviceSurface::KeepCopyOnlyWhileLocked() {
+  copyWhileLockedOnly_ = true;
+  if (!locked_) {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+  }
 }
 
 HRESULT DeviceSurface::GetDevice(IDirect3DDevice9** device) {
@@ -248,6 +270,7 @@ HRESULT DeviceSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD 
     left = rect->left;
     top = rect->top;
   }
+  if (pixels_.empty()) pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
   if (onLock) onLock(pixels_);
   locked_ = true;
   lockFlags_ = flags;
@@ -260,6 +283,10 @@ HRESULT DeviceSurface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   if (!(lockFlags_ & D3DLOCK_READONLY) && onUnlock) onUnlock(pixels_);
+  if (copyWhileLockedOnly_) {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+  }
   return D3D_OK;
 }
 

@@ -1,6 +1,7 @@
 // Memory-backed Direct3D 9 resources shared by the OpenGL device and the recording device:
 // textures with a system-memory copy of every level, vertex and index buffers, vertex
-// declarations. Nothing here touches GL; the OpenGL device uploads dirty texture levels itself.
+// declarations. Nothing here touches GL; the OpenGL device uploads dirty texture levels itself, and
+// may drop a managed texture's copy once the driver holds the pixels (a later lock reads them back).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class ResourceOwner {
  public:
   virtual void OnTextureDestroyed(unsigned glName) = 0;
   virtual void OnDefaultPoolResource(bool created) = 0;
+  // Fills a level whose system-memory copy was dropped with the pixels the driver holds.
+  virtual void ReadTextureLevel(class Texture* texture, UINT level, std::vector<BYTE>& bits) = 0;
 
  protected:
   ~ResourceOwner() = default;
@@ -108,6 +111,11 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(UINT level) override;
 
+  // Drops the system-memory copy of every level that is neither locked nor waiting for upload.
+  // Only for managed textures, whose pixels the device keeps; a later lock reads the level back.
+  void DropSystemCopy();
+  bool HasSystemCopy(UINT level) const { return !levels_[level].bits.empty(); }
+
   D3DFORMAT Format() const { return format_; }
   D3DPOOL Pool() const { return pool_; }
   DWORD Usage() const { return usage_; }
@@ -149,6 +157,8 @@ class DeviceSurface final : public IDirect3DSurface9 {
   HRESULT UnlockRect() override;
 
   void Resize(D3DFORMAT format, UINT width, UINT height);
+  // The copy exists only while the surface is locked (for a device that keeps the pixels itself).
+  void KeepCopyOnlyWhileLocked();
   std::vector<BYTE>& Pixels() { return pixels_; }  // 4 bytes per pixel, rows top-down
   UINT Width() const { return width_; }
   UINT Height() const { return height_; }
@@ -163,6 +173,7 @@ class DeviceSurface final : public IDirect3DSurface9 {
   DWORD usage_;
   UINT width_, height_;
   bool lockable_;
+  bool copyWhileLockedOnly_ = false;
   bool locked_ = false;
   DWORD lockFlags_ = 0;
   std::vector<BYTE> pixels_;
@@ -213,6 +224,7 @@ class IndexBuffer final : public DeviceChild<IDirect3DIndexBuffer9> {
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
   const BufferData& Data() const { return data_; }
+
   D3DFORMAT Format() const { return format_; }
   D3DPOOL Pool() const { return pool_; }
 

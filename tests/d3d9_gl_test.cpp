@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/d3d9_resources.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -472,6 +473,44 @@ TEST_F(GlDeviceTest, TextureLockRoundTripAndSubRectangle) {
     }
   dev->SetTexture(0, nullptr);
   tex->Release();
+}
+
+TEST_F(GlDeviceTest, ADrawnManagedTextureIsHeldOnceAndALaterLockReadsItBack) {
+  auto texel = [](UINT x, UINT y) -> D3DCOLOR { return 0x80000000 | (x * 60) << 16 | (y * 60) << 8 | 0x22; };
+  IDirect3DTexture9* tex = MakeTexture(4, 4, D3DFMT_A8R8G8B8, texel);
+  auto* t = static_cast<platform::d3d9::Texture*>(tex);
+  EXPECT_TRUE(t->HasSystemCopy(0)) << "kept until the driver has it";
+  dev->SetTexture(0, tex);
+  dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  DrawRhwQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  EXPECT_FALSE(t->HasSystemCopy(0)) << "dropped once uploaded";
+
+  // A lock reads every texel back, alpha included; a write to part of it is drawn with the rest kept.
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < 4; ++y)
+    for (UINT x = 0; x < 4; ++x) {
+      D3DCOLOR c;
+      std::memcpy(&c, static_cast<const BYTE*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+      EXPECT_EQ(c, texel(x, y)) << x << "," << y;
+    }
+  const D3DCOLOR cyan = 0xFF00FFFF;
+  std::memcpy(lr.pBits, &cyan, 4);
+  ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+  DrawRhwQuad(0, 0, 16, 16, 0xFFFFFFFF);
+  EXPECT_FALSE(t->HasSystemCopy(0));
+  std::vector<D3DCOLOR> s = Snapshot();
+  EXPECT_TRUE(Near(s[2 * 800 + 2], 0x00FFFF, 0)) << std::hex << s[2 * 800 + 2];
+  EXPECT_TRUE(Near(s[(3 * 4 + 2) * 800 + 3 * 4 + 2], texel(3, 3) & 0xFFFFFF, 0));
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+
+  // The back buffer keeps no copy of its own between locks, and a lock still sees the frame.
+  EXPECT_EQ(0xFF00FFFFu, Pixel(1, 1) | 0xFF000000u);
+  IDirect3DSurface9* bb = nullptr;
+  ASSERT_EQ(dev->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+  EXPECT_TRUE(static_cast<platform::d3d9::DeviceSurface*>(bb)->Pixels().empty());
+  bb->Release();
 }
 
 TEST_F(GlDeviceTest, MipLevelsAreUploadedAndSampledPerLevel) {
