@@ -3,9 +3,13 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "engine/edition.h"
@@ -57,6 +61,30 @@ void ApplyFrequency(IDirectSoundBuffer* voice, float frequency) {
   if (!(hz >= DSBFREQUENCY_MIN && hz <= DSBFREQUENCY_MAX)) return;
   voice->SetFrequency(static_cast<DWORD>(hz));
 }
+
+// Sounds read and decoded ahead of InitSound (PrepareSounds).
+struct PreparedSound {
+  bool read = false;  // the pack entry could be read
+  int result = -1;    // DecodeOggFile's result
+  std::unique_ptr<BYTE[]> pcm;
+  DWORD bytes = 0;
+  WAVEFORMATEX format{};
+};
+
+struct SoundPreparation {
+  std::vector<std::promise<PreparedSound>> promises;
+  std::vector<std::future<PreparedSound>> futures;
+  std::vector<std::thread> workers;
+  std::atomic<int> next{0};
+  std::atomic<bool> cancelled{false};
+  ~SoundPreparation() {
+    cancelled = true;
+    for (std::thread& t : workers)
+      if (t.joinable()) t.join();
+  }
+};
+
+std::unique_ptr<SoundPreparation> g_preparation;
 
 }  // namespace
 
@@ -203,6 +231,15 @@ bool CSoundManager::Init(HWND window, int channels, int rate, int bits) {
 }
 
 int CSoundManager::AddSound(int entry) {
+  if (g_preparation && entry >= 0 && static_cast<std::size_t>(entry) < g_preparation->futures.size() &&
+      g_preparation->futures[static_cast<std::size_t>(entry)].valid()) {
+    PreparedSound prepared = g_preparation->futures[static_cast<std::size_t>(entry)].get();
+    if (!prepared.read) {
+      ++m_count;  // the attempt still takes its slot
+      return -1;
+    }
+    return AddDecodedSound(prepared.result, prepared.pcm.release(), prepared.bytes, prepared.format);
+  }
   std::vector<BYTE> file;
   if (!g_packFile.ReadEntry(u"sounds.sfp", entry, file)) {
     ++m_count;  // the attempt still takes its slot
@@ -212,14 +249,25 @@ int CSoundManager::AddSound(int entry) {
 }
 
 int CSoundManager::AddSoundFromMemory(const BYTE* file, std::size_t size) {
-  const int index = m_count++;
-  if (index < 0 || index >= m_slotCount || !m_pDS) return -1;
-  SoundSlot& slot = m_slots[index];
-
+  if (m_count < 0 || m_count >= m_slotCount || !m_pDS) {
+    ++m_count;
+    return -1;
+  }
   BYTE* pcm = nullptr;
   DWORD bytes = 0;
   WAVEFORMATEX format{};
   const int decoded = DecodeOggFile(file, size, &pcm, &bytes, &format);
+  return AddDecodedSound(decoded, pcm, bytes, format);
+}
+
+int CSoundManager::AddDecodedSound(int decoded, BYTE* pcm, DWORD bytes, const WAVEFORMATEX& decodedFormat) {
+  const int index = m_count++;
+  if (index < 0 || index >= m_slotCount || !m_pDS) {
+    delete[] pcm;
+    return -1;
+  }
+  SoundSlot& slot = m_slots[index];
+  WAVEFORMATEX format = decodedFormat;
 
   // A failed decode leaves no samples, so the buffer cannot be made.
   DSBUFFERDESC desc{};
@@ -315,7 +363,44 @@ void CSoundManager::ReleaseAll() {
 
 // ---- Start-up ----
 
+void PrepareSounds() {
+  const int count = std::clamp(Edition().soundCount, 0, kMaxSounds);
+  auto prep = std::make_unique<SoundPreparation>();
+  prep->promises.resize(static_cast<std::size_t>(count));
+  for (auto& promise : prep->promises) prep->futures.push_back(promise.get_future());
+  SoundPreparation* p = prep.get();
+  auto work = [p, count] {
+    CPackFile pack;  // a reader of its own: the shared one belongs to the main thread
+    for (int i; !p->cancelled && (i = p->next.fetch_add(1)) < count;) {
+      PreparedSound sound;
+      std::vector<BYTE> file;
+      sound.read = pack.ReadEntry(u"sounds.sfp", i, file);
+      if (sound.read) {
+        BYTE* pcm = nullptr;
+        sound.result = DecodeOggFile(file.data(), file.size(), &pcm, &sound.bytes, &sound.format);
+        sound.pcm.reset(pcm);
+      }
+      p->promises[static_cast<std::size_t>(i)].set_value(std::move(sound));
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int workers = static_cast<int>(std::min<unsigned>(cores > 1 ? cores - 1 : 1, 4));
+  for (int w = 0; w < workers && w < count; ++w) {
+    try {
+      prep->workers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no thread: what is not prepared is decoded by AddSound itself
+    }
+  }
+  if (prep->workers.empty()) return;
+  g_preparation = std::move(prep);
+}
+
 void InitSound() {
+  // Whatever is not taken below is dropped (and its workers joined) when InitSound returns.
+  struct Done {
+    ~Done() { g_preparation.reset(); }
+  } done;
   g_soundOn = 0;
   g_pSoundManager = new CSoundManager();
   if (!g_pSoundManager->Init(DXUTGetHWND(), 2, 44100, 16)) {

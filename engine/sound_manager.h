@@ -48,6 +48,8 @@ class CSoundManager {
   int AddSound(int entry);
   // Loads one Ogg Vorbis file held in memory into the next slot: 0, or -1 on failure.
   int AddSoundFromMemory(const BYTE* file, std::size_t size);
+  // Fills the next slot with samples DecodeOggFile made (result: its result; the slot takes pcm).
+  int AddDecodedSound(int result, BYTE* pcm, DWORD bytes, const WAVEFORMATEX& format);
 
   void Play(int id, DWORD flags);  // flags: 1 = loop
   void Stop(int id);               // stops and rewinds all four voices
@@ -75,6 +77,11 @@ class CSoundManager {
 // decoder's negative error code.
 int DecodeOggFile(const BYTE* file, std::size_t size, BYTE** pcm, DWORD* bytes, WAVEFORMATEX* format);
 
+// Start-up: begins reading and decoding the edition's sounds of sounds.sfp on worker threads, so that
+// they are ready, or nearly, when InitSound adds them one by one; AddSound then takes each result as
+// if it had decoded the sound itself (same results, same log lines, in the same order). Needs the
+// program's folder; harmless when never followed by InitSound.
+void PrepareSounds();
 // Start-up: makes g_pSoundManager, loads every sound of sounds.sfp and sets g_soundOn when all loaded.
 void InitSound();
 // Gives every sound its volume (0..1): the music sounds 6, 8 and 9 the music volume, the others the

@@ -4,8 +4,8 @@
 
 #include "engine/edition.h"
 #include "engine/framework_adapt.h"
-#include "engine/interface_events.h"
 #include "engine/globals.h"
+#include "engine/interface_events.h"
 #include "engine/log.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
@@ -106,6 +106,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
   GetExeFolder(g_exeFolder, MAX_PATH);
   ChooseUserDataFolder();
+  // The sounds are decoded on worker threads while the window and the device are made.
+  PrepareSounds();
 
   if (!AcceptDirectXVersion()) return -1;
 

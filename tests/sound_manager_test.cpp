@@ -411,6 +411,51 @@ TEST_F(SoundPack, AMissingPackLeavesTheGameSilent) {
   EXPECT_FALSE(g_pSoundManager->IsPlaying(1));
 }
 
+// Sounds decoded ahead on worker threads load, fail and log exactly as sounds decoded by AddSound.
+TEST_F(SoundPack, PreparedSoundsLoadAndFailAsBefore) {
+  struct Outcome {
+    int soundOn, count;
+    bool slot2Loaded;
+    std::string log;
+  };
+  auto load = [&](bool prepared) {
+    std::filesystem::remove(dir_ / "error.log");
+    if (prepared) PrepareSounds();
+    InitSound();
+    Outcome o{g_soundOn, g_pSoundManager->m_count, g_pSoundManager->Slot(2)->voices[0] != nullptr, Log()};
+    delete g_pSoundManager;
+    g_pSoundManager = nullptr;
+    g_soundOn = 0;
+    return o;
+  };
+  std::vector<std::vector<std::uint8_t>> bad = GameSounds(false);
+  const char text[] = "not a sound";
+  bad[3].assign(text, text + sizeof(text));
+  std::vector<std::vector<std::uint8_t>> truncated = GameSounds(false);
+  truncated.resize(10);
+  const std::vector<std::vector<std::uint8_t>>* packs[] = {&GameSounds(false), &bad, &truncated};
+  for (const auto* entries : packs) {
+    WritePack(*entries);
+    const Outcome before = load(false), after = load(true);
+    EXPECT_EQ(before.soundOn, after.soundOn);
+    EXPECT_EQ(before.count, after.count);
+    EXPECT_EQ(before.slot2Loaded, after.slot2Loaded);
+    // The log lines carry the time of day: compare them without it.
+    auto strip = [](std::string log) {
+      std::string out;
+      for (std::size_t at = 0; at < log.size();) {
+        const std::size_t tab = log.find('\t', at), end = log.find('\n', at);
+        if (tab != std::string::npos && (end == std::string::npos || tab < end)) at = tab + 1;
+        const std::size_t stop = end == std::string::npos ? log.size() : end + 1;
+        out.append(log, at, stop - at);
+        at = stop;
+      }
+      return out;
+    };
+    EXPECT_EQ(strip(before.log), strip(after.log));
+  }
+}
+
 }  // namespace
 
 namespace {
