@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
           // Idle at the menu with presents paced as in play.
           {
             PlatformAllowPresentPacing(true);
+            drv.Focus();
             drv.Frame(30);
             const std::int64_t w0 = course::WallNs(), c0 = course::ProcessCpuNs();
             const int f0 = drv.FrameNumber();

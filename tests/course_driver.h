@@ -98,9 +98,12 @@ class Driver {
     SetModuleFileNameForTests((gameFolder_ / program_).string().c_str());
     current_ = this;
     g_beforeFrameHook = &Driver::Hook;
+    // Frames run back to back: the script, not the display, sets the pace.
+    PlatformAllowPresentPacing(false);
     std::u16string line = commandLine;
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
     g_beforeFrameHook = nullptr;
+    PlatformAllowPresentPacing(true);
     {
       std::unique_lock lock(mutex_);
       ended_ = true;
@@ -186,6 +189,11 @@ class Driver {
       PlatformInjectKey(DXUTGetHWND(), virtualKey, false, false);
     });
     Frame(3);
+  }
+  // The window gains the focus, as when a player clicks it (a window started without it idles).
+  void Focus() {
+    Queue([] { PlatformInjectFocus(DXUTGetHWND(), true); });
+    Frame();
   }
   void Type(const std::string& utf8) {
     Queue([utf8] { PlatformInjectChar(DXUTGetHWND(), utf8.c_str()); });
