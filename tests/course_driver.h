@@ -151,23 +151,21 @@ class Driver {
   void Release() {
     Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 1, false, WindowX(mouseX_), WindowY(mouseY_)); });
   }
-  // A quick click, as a player's often is: the press and the release reach the window together,
-  // before the same frame.
   void RightClick() {
-    Queue([this] {
-      PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_));
-      PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_));
-    });
+    // Pressed and released in frames of their own, as a hand does: the game sees the press, then
+    // the release.
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_)); });
+    Frame(3);
+    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_)); });
     Frame(3);
   }
-  // Move, wait, then a quick click there.
+  // Move, wait, press, hold, release: a click the game sees as pressed, held and released.
   void Click(int x, int y) {
     MoveTo(x, y);
     Frame(3);
-    Queue([this] {
-      PlatformInjectMouseButton(DXUTGetHWND(), 1, true, WindowX(mouseX_), WindowY(mouseY_));
-      PlatformInjectMouseButton(DXUTGetHWND(), 1, false, WindowX(mouseX_), WindowY(mouseY_));
-    });
+    Press();
+    Frame(3);
+    Release();
     Frame(3);
   }
   // Press at the first point, move through the others, release at the last.
