@@ -70,7 +70,6 @@ void RestoreProcessGlobals() {
   ResetRenderGlobals();
   ResetFrameMoveGlobals();
   g_leftDown = g_rightDown = 0;
-  g_leftWentDown = g_rightWentDown = 0;
   g_quitting = 0;
   g_queuedHint = -1;
   g_queuedHintDelay = 0.0f;
