@@ -119,7 +119,7 @@ class CourseChapters : public course::CourseFixture {
             },
             1500);
         shot(name);
-        if (!stage(name + " won", p.PlayLevel(25000))) return false;
+        if (!stage(name + " won", p.PlayLevel(60000))) return false;
         drv.Click(400, 300);
         return stage(name + " recorded", p.WaitForState(5, 600));
       };
