@@ -56,9 +56,7 @@ constexpr int kHighScoreList = 36;
 constexpr int kTimedYes = 37;
 constexpr int kTimedNo = 38;
 
-// Strings of the name message.
-constexpr int kNameTooShortString = 35;
-constexpr int kNameTakenString = 34;
+// The shortest name a profile takes.
 constexpr int kMinNameLength = 3;
 
 // The main menu's items, as the menu background numbers them.
