@@ -230,7 +230,7 @@ TEST_P(Gallery, EveryScreenAndWindow) {
         p.DismissWindows();
         drv.Frame(20);
         shot("scene_chapter" + std::to_string(c + 1) +
-             (v < 0 ? std::string("_opening") : "_" + std::to_string(v)));
+             (v < 0 ? std::string("_opening") : std::string("_").append(std::to_string(v))));
       }
     }
     g_saveBlock[SaveSlot::SceneMarker] = 0;

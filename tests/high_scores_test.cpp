@@ -17,7 +17,7 @@ std::u16string Wide(const std::string& s) {
 void SetTable(HighScoreRow* rows, const std::vector<std::uint32_t>& scores) {
   for (std::size_t r = 0; r < scores.size(); ++r) {
     std::memset(&rows[r], 0, sizeof(HighScoreRow));
-    Wide("R" + std::to_string(r)).copy(rows[r].name, kHighScoreNameCapacity - 1);
+    Wide(std::string("R").append(std::to_string(r))).copy(rows[r].name, kHighScoreNameCapacity - 1);
     rows[r].score = scores[r];
   }
 }
@@ -114,8 +114,8 @@ TEST_F(HighScoresTest, FileLayoutForEitherGame) {
     SaveHighScores();
     Bytes expected;
     for (int r = 0; r < HighScoreRows(); ++r) {
-      const Bytes row =
-          FileRow(Wide("R" + std::to_string(r)), c.nameUnits, scores[static_cast<std::size_t>(r)]);
+      const Bytes row = FileRow(Wide(std::string("R").append(std::to_string(r))), c.nameUnits,
+                                scores[static_cast<std::size_t>(r)]);
       expected.insert(expected.end(), row.begin(), row.end());
     }
     EXPECT_EQ(c.fileSize, expected.size());

@@ -60,7 +60,8 @@ class GameBInterfaceTest : public InterfaceTest {
     ASSERT_EQ(ui.LoadInterfaceSprites(1), 0);
     ASSERT_EQ(ui.OnCreateDevice(dev), S_OK);
     // Game B's strings reach 351.
-    for (int i = kTextCount; i < 360; ++i) texts.push_back(u"t" + std::u16string(1, u'0' + i % 10));
+    for (int i = kTextCount; i < 360; ++i)
+      texts.push_back(std::u16string(u"t").append(1, static_cast<char16_t>(u'0' + i % 10)));
     ReloadStrings();
   }
   void TearDown() override {

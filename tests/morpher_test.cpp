@@ -384,7 +384,8 @@ TEST_F(MorpherContentTest, AnEntryThatCannotBeCopiedIsLeftOut) {
   SetWide(g_exeFolder, root_.string() + "/");
   for (int i = 0; i <= 54; ++i) {
     std::string mesh = i >= 52 ? Square(static_cast<float>(i)) : std::string("-");
-    entries.push_back({"e" + std::to_string(i), std::vector<std::uint8_t>(mesh.begin(), mesh.end())});
+    entries.push_back(
+        {std::string("e").append(std::to_string(i)), std::vector<std::uint8_t>(mesh.begin(), mesh.end())});
   }
   WritePack("media.sfp", entries);
   LoadMorpherMedia(morpher);
