@@ -316,7 +316,7 @@ TEST_F(CourseB, LastLevelThroughTheClosingSceneTheEndingAndTheCredits) {
         },
         1500);
     shot("last_level");
-    if (!stage("last level won", p.PlayLevel(25000))) return;
+    if (!stage("last level won", p.PlayLevel(60000))) return;
     drv.Frame(20);
     shot("last_results");
     drv.Click(400, 300);

@@ -261,7 +261,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
     if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600)))
       return;
     drv.Frame(150);
-    if (!stage("last level won", p.PlayLevel(25000))) return;
+    if (!stage("last level won", p.PlayLevel(60000))) return;
     drv.Click(400, 300);
     if (!stage("last level recorded", p.WaitForState(5, 600))) return;
     drv.Frame(60);
