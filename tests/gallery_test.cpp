@@ -221,19 +221,27 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       shot("map");
     }
 
-    // Every chapter scene: the opening scene and the three later ones of each chapter.
+    // Every chapter scene: the opening scene and the three later ones of each chapter, once the
+    // scene has zoomed out; the opening scenes also while the chapter's titles stand still (they
+    // spin in for 0.7 s and out after 2.2 s).
+    const int savedLevel = g_saveBlock[SaveSlot::Level];
     for (int c = 0; c < 4; ++c) {
       for (int v = -1; v < 3; ++v) {
         g_saveBlock[SaveSlot::SceneMarker] = v < 0 ? -1 : v;
+        g_saveBlock[SaveSlot::Level] = 24 * c + 6 * (v + 1);
         if (!go(6, v < 0 ? game.openingBanks[c] : game.chapterBanks[c], v)) continue;
-        drv.Frame(90);
+        drv.Frame(10);
         p.DismissWindows();
-        drv.Frame(20);
+        drv.Frame(10);
+        if (v < 0) shot("scene_chapter" + std::to_string(c + 1) + "_titles");
+        drv.Frame(v < 0 ? 70 : 90);
+        p.DismissWindows();
         shot("scene_chapter" + std::to_string(c + 1) +
              (v < 0 ? std::string("_opening") : std::string("_").append(std::to_string(v))));
       }
     }
     g_saveBlock[SaveSlot::SceneMarker] = 0;
+    g_saveBlock[SaveSlot::Level] = savedLevel;
 
     // Every play mode on both board shapes; game A also timed.
     for (int mode = 0; mode < game.modes; ++mode)

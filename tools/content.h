@@ -92,9 +92,12 @@ void BuildMapBank(BankBuilder& bank);  // media.sfp 38: the chapter map's button
 void BuildMapPictureBank(BankBuilder& bank, int chapter);
 // media.sfp 4 x chapter + 17: the chapter background behind the board, the chapter's later
 // scenes (variants 0-2) and the level relics.
-void BuildChapterBank(BankBuilder& bank, int chapter);
+// `name`: the chapter's name in the picture's corner caption (null: game A's).
+void BuildChapterBank(BankBuilder& bank, int chapter, const char* name = nullptr);
 // media.sfp 4 x chapter + 16: the chapter's opening scene.
-void BuildOpeningSceneBank(BankBuilder& bank, int chapter);
+void BuildOpeningSceneBank(BankBuilder& bank, int chapter, const char* name = nullptr);
+// The caption in a chapter picture's corner: the chapter's name and the stage (0-2) as "n/3".
+void ChapterCaption(Canvas& picture, const char* name, int stage);
 // Game B's versions of the two (media.sfp 4 x chapter + 3 and 4 x chapter + 2).
 void BuildOltavaChapterBank(BankBuilder& bank, int chapter);
 void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter);

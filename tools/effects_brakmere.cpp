@@ -3,6 +3,7 @@
 // picture (texture 0) holds the ribbon trails: 16 columns of 32 texels in its top quarter.
 // Pixel work: optimised in every build type (see canvas.cpp).
 #pragma GCC optimize("O2")
+#include <algorithm>
 #include <cmath>
 
 #include "tools/art.h"
@@ -123,17 +124,26 @@ void BuildEffectsBank(BankBuilder& bank) {
   bank.CentredAnimation(13, {Soft(16, 0xFFFFFFFF, 1.0f)});
   bank.CentredAnimation(14, {Soft(16, 0xFFFFFFFF, 1.0f)});
   bank.CentredAnimation(15, {Soft(16, 0xFFFFFFFF, 1.0f)});
-  // 16: light rays: a thin beam and a wide beam, pointing along +x.
+  // 16: light rays, pointing along +x: a thin bright beam (sparks) and a wide soft shaft (the
+  // glows that lean in from the corners or rise over the menu and the map). Several shafts overlap
+  // additively and grow to five times this size, so the shaft is faint, with no hard edge, and
+  // leaves buttons and texts under it readable.
   {
-    std::vector<Canvas> rays;
-    for (int k = 0; k < 2; ++k) {
-      Canvas r(128, 48);
-      float w = k ? 22.0f : 8.0f;
-      r.FillPolygon({{0, 24 - w * 0.3f}, {128, 24 - w}, {128, 24 + w}, {0, 24 + w * 0.3f}},
-                    Canvas::Horizontal(0, 128, 0xC0FFFFFF, 0x00FFFFFF));
-      rays.push_back(r);
+    Canvas thin(128, 48);
+    thin.FillPolygon({{0, 24 - 8 * 0.3f}, {128, 16}, {128, 32}, {0, 24 + 8 * 0.3f}},
+                     Canvas::Horizontal(0, 128, 0xC0FFFFFF, 0x00FFFFFF));
+    Canvas shaft(128, 48);
+    for (int x = 0; x < 128; ++x) {
+      const float t = (static_cast<float>(x) + 0.5f) / 128.0f;
+      const float halfWidth = 7.0f + 15.0f * t;
+      const float along = std::pow(1.0f - t, 1.3f) * std::min(1.0f, t * 8.0f);
+      for (int y = 0; y < 48; ++y) {
+        const float d = (static_cast<float>(y) + 0.5f - 24.0f) / halfWidth;
+        const int a = static_cast<int>(0x60 * along * std::exp(-2.5f * d * d));
+        shaft.Set(x, y, WithAlpha(0xFFFFFFFF, a));
+      }
     }
-    bank.CentredAnimation(16, rays);
+    bank.CentredAnimation(16, {thin, shaft});
   }
   bank.CentredAnimation(17, {Soft(16, 0xFFFFFFFF, 1.0f)});
   // 18: ice debris (5); 19: a flying piece by colour type (0-9) and the wildcard (10);

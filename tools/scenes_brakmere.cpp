@@ -31,7 +31,7 @@ const Chapter& ChapterOf(int c) {
 }
 
 // The chapter's picture at a stage of its restoration (0 to 2): later stages are brighter.
-Canvas ChapterPicture(int chapter, int stage, unsigned seed) {
+Canvas ChapterPicture(int chapter, int stage, unsigned seed, const char* name) {
   const Chapter& ch = ChapterOf(chapter);
   float light = 0.55f + 0.22f * stage;
   Canvas c = Landscape(800, 600, Shade(ch.sky0, light), Shade(ch.sky1, light), Shade(ch.land, light),
@@ -47,11 +47,7 @@ Canvas ChapterPicture(int chapter, int stage, unsigned seed) {
     c.FillRect(550, 128, 20, 30, 0xFF5A3A2A);
     c.FillPolygon({{300, 300}, {340, 190}, {380, 300}}, 0xFF6A3A2A);
   }
-  TextStyle s;
-  s.size = 14;
-  s.colour = 0xC0FFFFFF;
-  s.shadow = 1;
-  c.Text(std::string(ch.name) + "  -  " + std::to_string(stage + 1) + "/3", 790, 576, s, Align::kRight);
+  ChapterCaption(c, name ? name : ch.name, stage);
   return c;
 }
 
@@ -181,10 +177,19 @@ Canvas Reward(int chapter) {
 
 }  // namespace
 
-void BuildChapterBank(BankBuilder& bank, int chapter) {
+void ChapterCaption(Canvas& picture, const char* name, int stage) {
+  TextStyle s;
+  s.size = 14;
+  s.colour = 0xC0FFFFFF;
+  s.shadow = 1;
+  picture.Text(std::string(name) + "  -  " + std::to_string(stage + 1) + "/3", 790, 576, s, Align::kRight);
+}
+
+void BuildChapterBank(BankBuilder& bank, int chapter, const char* name) {
   bank.UseFrameExtras();
   // 0-2: the chapter's picture as its scenes are done (also the scenes' pictures, variants 0-2).
-  for (int stage = 0; stage < 3; ++stage) bank.TopLeftAnimation(stage, {ChapterPicture(chapter, stage, 100)});
+  for (int stage = 0; stage < 3; ++stage)
+    bank.TopLeftAnimation(stage, {ChapterPicture(chapter, stage, 100, name)});
   // 3-5: the slots of variants 0-2; 6-8: their items. Animations 3 and 5 also hold the relics of
   // the levels (frame by level, fragment by level within its three).
   for (int v = 0; v < 3; ++v) SceneSet(bank, chapter, v, 3 + v, 6 + v);
@@ -217,9 +222,9 @@ void BuildChapterBank(BankBuilder& bank, int chapter) {
   }
 }
 
-void BuildOpeningSceneBank(BankBuilder& bank, int chapter) {
+void BuildOpeningSceneBank(BankBuilder& bank, int chapter, const char* name) {
   bank.UseFrameExtras();
-  Canvas picture = ChapterPicture(chapter, 0, 200);
+  Canvas picture = ChapterPicture(chapter, 0, 200, name);
   picture.FillRect(0, 0, 800, 600, 0x40000020);
   bank.TopLeftAnimation(0, {picture});
   SceneSet(bank, chapter, -1, 1, 2);

@@ -13,6 +13,14 @@ namespace content {
 
 namespace {
 
+// The chapters' names, as the string table has them (strings 74-77).
+const char* const kChapterNames[4] = {"The Ferry Landing", "The Reed Marshes", "The Sunken Orchard",
+                                      "Oltava Harbour"};
+
+const char* ChapterName(int chapter) {
+  return kChapterNames[(chapter >= 1 && chapter <= 4) ? chapter - 1 : 0];
+}
+
 // Item flags: kind in bits 0-1 (bit 0 clear: counted), slot in 2-5, bit in 6-9.
 constexpr int kCountedTarget = 2;
 
@@ -58,6 +66,7 @@ Canvas ChapterPictureB(int chapter, int stage, unsigned seed) {
     c.Line(722, 70, 722, 300, 5, Shade(0xFF3A2A1A, light));
     c.FillCircle(722, 65, 9, 0xFFFFF0B0);
   }
+  ChapterCaption(c, ChapterName(chapter), stage);
   return c;
 }
 
@@ -100,7 +109,7 @@ void TowerBracket(BankBuilder& bank) {
 }  // namespace
 
 void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter) {
-  BuildOpeningSceneBank(bank, chapter);
+  BuildOpeningSceneBank(bank, chapter, ChapterName(chapter));
   ReplaceChapterPictures(bank, chapter, 1, 200);
   AddFragmentTwins(bank, 2);
   if (chapter == 1) {
@@ -110,7 +119,7 @@ void BuildOltavaOpeningSceneBank(BankBuilder& bank, int chapter) {
 }
 
 void BuildOltavaChapterBank(BankBuilder& bank, int chapter) {
-  BuildChapterBank(bank, chapter);
+  BuildChapterBank(bank, chapter, ChapterName(chapter));
   ReplaceChapterPictures(bank, chapter, 3, 100);
   AddFragmentTwins(bank, 7);  // variant 1's items
   if (chapter == 1) {
