@@ -207,10 +207,18 @@ void BuildEffectsBank(BankBuilder& bank) {
                     Canvas::Radial(12, 12, 12, 0xFFFFFFFF, 0x00FFFFFF));
     bank.CentredAnimation(26, {sq, hex});
   }
-  // 27: the glow behind floating texts.
+  // 27: the glow behind floating texts: an oval that fades to nothing at its rim, so that the
+  // glows of two lines close together merge instead of showing their edges.
   {
     Canvas g(160, 48);
-    g.FillEllipse(80, 24, 78, 22, Canvas::Radial(80, 24, 80, 0x90FFFFFF, 0x00FFFFFF));
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f - 80.0f) / 78.0f;
+        const float dy = (static_cast<float>(y) + 0.5f - 24.0f) / 22.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const int a = r >= 1.0f ? 0 : static_cast<int>(0x90 * std::pow(1.0f - r, 1.2f));
+        g.Set(x, y, WithAlpha(0xFFFFFFFF, a));
+      }
     bank.CentredAnimation(27, {g});
   }
   // 28: the full flash of a chapter change (scaled ten times).

@@ -262,7 +262,8 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
       map.Line(px, py, nx, ny, 4, 0x906A4A2A);
       px = nx, py = ny;
     }
-    Caption(map, ch.name, 400, 430, 26, 0xFF4A2A10, false);
+    // The chapter's name above the country, clear of the menu's buttons and banner and of the map's buttons.
+    Caption(map, ch.name, 370, 66, 22, 0xFF4A2A10, false);
     bank.TopLeftAnimation(0, {map});
   }
   // 1, 2: the map's corner ornaments and compass, over the picture.
