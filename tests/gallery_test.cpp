@@ -140,7 +140,8 @@ TEST_P(Gallery, EveryScreenAndWindow) {
     for (int l = 0; l < static_cast<int>(InterfaceLayout::Count); ++l) {
       if (gameB && static_cast<InterfaceLayout>(l) == InterfaceLayout::TimedPlayQuestion) continue;
       open(static_cast<InterfaceLayout>(l));
-      drv.Frame(30);
+      // The high-score rows come in one after another.
+      drv.Frame(static_cast<InterfaceLayout>(l) == InterfaceLayout::HighScores ? 150 : 30);
       shot(std::string("window_") + names[l]);
       closeAll();
     }
@@ -155,7 +156,7 @@ TEST_P(Gallery, EveryScreenAndWindow) {
     for (const auto& [under, over] : stacks) {
       open(under);
       open(over);
-      drv.Frame(30);
+      drv.Frame(over == InterfaceLayout::HighScores ? 150 : 30);
       shot(std::string("stack_") + names[static_cast<int>(under)] + "_" + names[static_cast<int>(over)]);
       closeAll();
     }
