@@ -93,7 +93,7 @@ Canvas Block(bool hex, int w, int h) {
   return c;
 }
 
-// Border decorations: frame 0 a gold rim round the cell, frame 1 a soft shadow under it.
+// Border decorations: frame 0 a gold rim round the cell, frame 1 a soft halo under it.
 std::vector<int> Borders(BankBuilder& bank, bool hex, int w, int h) {
   std::vector<Point> outer = CellOutline(hex, w + 8, h + 8, 0.5f);
   std::vector<Point> inner = CellOutline(hex, w + 8, h + 8, 4.5f);
@@ -106,9 +106,12 @@ std::vector<int> Borders(BankBuilder& bank, bool hex, int w, int h) {
       int keep = 255 - static_cast<int>(hole.At(x, y) >> 24);
       ring.Set(x, y, WithAlpha(ring.At(x, y), static_cast<int>((ring.At(x, y) >> 24) * keep / 255)));
     }
-  Canvas shadow(w + 24, h + 24);
-  shadow.FillPolygon(CellOutline(hex, w + 24, h + 24, 2.0f), Canvas::Solid(0x60000000));
-  return {bank.ImageFrame(ring, -4, -4), bank.ImageFrame(shadow, -12, -12)};
+  // The halo: warm light that fades over 10 pixels outside the rim (drawn only with effects on).
+  Canvas halo(w + 24, h + 24);
+  for (int k = 0; k < 6; ++k)
+    halo.FillPolygon(CellOutline(hex, w + 24, h + 24, 2.0f + 2.0f * static_cast<float>(k)),
+                     Canvas::Solid(0x22FFC860));
+  return {bank.ImageFrame(ring, -4, -4), bank.ImageFrame(halo, -12, -12)};
 }
 
 void CellSet(BankBuilder& bank, int base, bool hex) {
