@@ -536,6 +536,62 @@ TEST_F(PlayFlowTest, ChainClickByClickAndAVeryLongChain) {
   EXPECT_FLOAT_EQ(5.0f * 144 * 144, b->levelScore);
 }
 
+// A long chain explodes at its last piece: from the small bomb length the neighbours of the last
+// piece are hit with an explosion of scale 0.7 and a shake of 5; from the big length two rings
+// are hit with the full explosion and a shake of 10. The chain's own pieces are hit first.
+TEST_F(PlayFlowTest, ALongChainExplodesAtItsLastPiece) {
+  struct Case {
+    int n;
+    int reach;  // cells this many steps from the last piece are hit; -1 none
+    float shake;
+  };
+  float bigRingScale = 0, smallRingScale = 0;
+  for (const Case c :
+       {Case{5, -1, 0.0f}, Case{6, 1, 5.0f}, Case{7, 1, 5.0f}, Case{8, 2, 10.0f}, Case{9, 2, 10.0f}}) {
+    SCOPED_TRACE(c.n);
+    g_effectsManager.Clear();
+    auto b = Make(Chain, Rect, {"aaaaaaaaaaa", "bcbcbcbcbcb", "cdcdcdcdcdc", "dededededed"});
+    ASSERT_TRUE(b);
+    b->bombChainSmall = 6;
+    b->bombChainBig = 8;
+    for (int i = 0; i < c.n; ++i) {
+      Piece* p = b->PieceAt(X(i), Y(0));
+      p->selected = 1;
+      b->selection.push_back(p);
+    }
+    b->CompleteMove();
+    const int lx = c.n - 1;
+    std::vector<std::string> expected;
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 11; ++i) {
+        const bool inChain = j == 0 && i < c.n;
+        const bool inBlast = std::abs(i - lx) + j <= c.reach;
+        if (inChain || inBlast) expected.push_back(std::to_string(i) + "," + std::to_string(j));
+      }
+    }
+    std::vector<std::string> hit;
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 11; ++i) {
+        if (b->PieceAt(X(i), Y(j))->state == Hit) hit.push_back(std::to_string(i) + "," + std::to_string(j));
+      }
+    }
+    EXPECT_EQ(expected, hit);
+    EXPECT_EQ(c.shake, b->shakeAmplitude);
+    // One explosion burst, centred on the last piece, or none.
+    const auto& sprites = g_effectsManager.SpriteParticles();
+    if (c.reach < 0) {
+      EXPECT_TRUE(sprites.empty());
+      continue;
+    }
+    ASSERT_EQ(10u, sprites.size());
+    const SpriteParticle& ring = *sprites[8];
+    EXPECT_EQ(b->CellPixelX(X(lx)) + b->originX + b->drawOffsetX, ring.x);
+    EXPECT_EQ(b->CellPixelY(X(lx), Y(0)) + b->originY + b->drawOffsetY, ring.y);
+    (c.reach == 2 ? bigRingScale : smallRingScale) = ring.scale;
+  }
+  EXPECT_FLOAT_EQ(0.7f * bigRingScale, smallRingScale);
+}
+
 TEST_F(PlayFlowTest, SwapOfTheSameColourMovesTheSelection) {
   auto b = Make(Swap, Rect, {"abc", "acb", "bca"});
   ASSERT_TRUE(b);
