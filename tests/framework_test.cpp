@@ -525,6 +525,74 @@ TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
   EXPECT_EQ(client.bottom, 600);
 }
 
+// A display that refuses full screen: the toggle fails, comes back to the window it left and
+// reports the failure; the settings record the mode the game is really in.
+bool WindowedOnly(const D3DCAPS9*, D3DFORMAT, D3DFORMAT, bool windowed) {
+  return windowed;
+}
+
+TEST_F(FrameworkDeviceTest, AFailedFullScreenToggleFallsBackToTheWindow) {
+  IDirect3DDevice9* device = DXUTGetD3D9Device();
+  DXUTSetCallbackD3D9DeviceAcceptable(WindowedOnly);
+  g_fullScreen = 1;  // stale: the toggle sets it from the mode it ends in
+  const HRESULT hr = ToggleFullScreen();
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_TRUE(DXUTIsWindowed());
+  EXPECT_FALSE(PlatformIsWindowFullscreen(hwnd_));
+  EXPECT_EQ(DXUTGetD3D9Device(), device);
+  EXPECT_EQ(g_fullScreen, 0);
+  EXPECT_FALSE(DXUTIsTimePaused());
+  EXPECT_FALSE(DXUTIsRenderingPaused());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  FILE* f = std::fopen(settingsPath_.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char bytes[11] = {};
+  EXPECT_EQ(std::fread(bytes, 1, 11, f), 11u);
+  std::fclose(f);
+  EXPECT_EQ(bytes[9], 0);
+  // The game goes on: a frame still renders and presents.
+  RenderStep();
+  EXPECT_FALSE(DXUTGetState().deviceLost);
+}
+
+// A full-screen device that cannot be made: the full-screen settings need a new device (other
+// behaviour flags), and its objects fail to be created in full screen. The toggle reports the
+// failure, makes the windowed device again and carries on.
+HRESULT CreatedOnlyWindowed(IDirect3DDevice9*, const D3DSURFACE_DESC*) {
+  if (!DXUTIsWindowed()) return E_FAIL;
+  g_deviceLog.push_back("created");
+  return S_OK;
+}
+void FullScreenNeedsANewDevice(DXUTDeviceSettings* settings, const D3DCAPS9* caps) {
+  ModifyDeviceSettings(settings, caps);
+  if (!settings->pp.Windowed) settings->BehaviorFlags ^= D3DCREATE_FPU_PRESERVE;
+}
+
+TEST_F(FrameworkDeviceTest, AFullScreenDeviceThatCannotBeMadeFallsBackToTheWindow) {
+  DXUTSetCallbackD3D9DeviceCreated(CreatedOnlyWindowed);
+  DXUTGetState().modifyDeviceSettings = FullScreenNeedsANewDevice;
+  g_deviceLog.clear();
+  const HRESULT hr = ToggleFullScreen();
+  EXPECT_TRUE(FAILED(hr));
+  // The full-screen attempt tore the device down; the fallback made the windowed one again.
+  EXPECT_EQ(g_deviceLog, (std::vector<std::string>{"lost", "destroyed", "created", "reset"}));
+  ASSERT_NE(DXUTGetD3D9Device(), nullptr);
+  EXPECT_TRUE(DXUTIsWindowed());
+  EXPECT_FALSE(PlatformIsWindowFullscreen(hwnd_));
+  EXPECT_EQ(g_fullScreen, 0);
+  EXPECT_FALSE(DXUTIsTimePaused());
+  EXPECT_FALSE(DXUTIsRenderingPaused());
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  RenderStep();
+  EXPECT_FALSE(DXUTGetState().deviceLost);
+}
+
 TEST_F(FrameworkDeviceTest, ALostDeviceIsResetByTheFrameStep) {
   g_frameworkSleep = RecordSleep;
   g_log.clear();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,10 +163,33 @@ TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
     float counted = 0;
     Frames(*b, 1, 0.01f);
     ASSERT_EQ(1, b->subState);
+    // A "+10" rises from the top of the time bar on every frame of the count with the 100 ms tick,
+    // the last frame included.
+    std::vector<float> tens;  // the bar's top on each ticking frame
+    int frame = 0;
     while (b->subState == 1 && counted < 5) {
+      g_tick100ms = (frame++ % 3 == 0 || b->stateTime <= 2.0f) ? 1 : 0;
       b->Update(0.01f, 0);
       counted += 0.01f;
+      if (g_tick100ms) tens.push_back(b->elapsed / b->timeLimit * 350 + 185);
     }
+    g_tick100ms = 0;
+    std::vector<float> risen;
+    for (const auto& t : g_effectsManager.TextParticles()) {
+      if (t->font != 1) continue;
+      EXPECT_EQ(g_pStringTable->ToGlyphs(u"+10"), std::vector<WORD>(t->glyphs, t->glyphs + t->glyphCount));
+      EXPECT_EQ(785.0f, t->x);
+      EXPECT_EQ(0.0f, t->vx);
+      EXPECT_EQ(-40.0f, t->vy);
+      EXPECT_FLOAT_EQ(0.7f, t->life);
+      EXPECT_EQ(1.0f, t->scale);
+      EXPECT_FLOAT_EQ(-0.2f, t->scaleSpeed);
+      EXPECT_FLOAT_EQ(0.2f, t->fadeOut);
+      EXPECT_EQ(0.0f, t->fadeIn);
+      EXPECT_EQ(1, t->layerMask);
+      risen.push_back(t->y);
+    }
+    EXPECT_EQ(tens, risen) << c.left;
     EXPECT_NEAR(c.left / 200.0f, counted, 0.011f);
     EXPECT_NEAR(c.bonusAdded, b->levelScore, 1e-3f) << c.left;
     EXPECT_EQ(1, b->busy);
@@ -512,6 +536,62 @@ TEST_F(PlayFlowTest, ChainClickByClickAndAVeryLongChain) {
   EXPECT_FLOAT_EQ(5.0f * 144 * 144, b->levelScore);
 }
 
+// A long chain explodes at its last piece: from the small bomb length the neighbours of the last
+// piece are hit with an explosion of scale 0.7 and a shake of 5; from the big length two rings
+// are hit with the full explosion and a shake of 10. The chain's own pieces are hit first.
+TEST_F(PlayFlowTest, ALongChainExplodesAtItsLastPiece) {
+  struct Case {
+    int n;
+    int reach;  // cells this many steps from the last piece are hit; -1 none
+    float shake;
+  };
+  float bigRingScale = 0, smallRingScale = 0;
+  for (const Case c :
+       {Case{5, -1, 0.0f}, Case{6, 1, 5.0f}, Case{7, 1, 5.0f}, Case{8, 2, 10.0f}, Case{9, 2, 10.0f}}) {
+    SCOPED_TRACE(c.n);
+    g_effectsManager.Clear();
+    auto b = Make(Chain, Rect, {"aaaaaaaaaaa", "bcbcbcbcbcb", "cdcdcdcdcdc", "dededededed"});
+    ASSERT_TRUE(b);
+    b->bombChainSmall = 6;
+    b->bombChainBig = 8;
+    for (int i = 0; i < c.n; ++i) {
+      Piece* p = b->PieceAt(X(i), Y(0));
+      p->selected = 1;
+      b->selection.push_back(p);
+    }
+    b->CompleteMove();
+    const int lx = c.n - 1;
+    std::vector<std::string> expected;
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 11; ++i) {
+        const bool inChain = j == 0 && i < c.n;
+        const bool inBlast = std::abs(i - lx) + j <= c.reach;
+        if (inChain || inBlast) expected.push_back(std::to_string(i) + "," + std::to_string(j));
+      }
+    }
+    std::vector<std::string> hit;
+    for (int j = 0; j < 4; ++j) {
+      for (int i = 0; i < 11; ++i) {
+        if (b->PieceAt(X(i), Y(j))->state == Hit) hit.push_back(std::to_string(i) + "," + std::to_string(j));
+      }
+    }
+    EXPECT_EQ(expected, hit);
+    EXPECT_EQ(c.shake, b->shakeAmplitude);
+    // One explosion burst, centred on the last piece, or none.
+    const auto& sprites = g_effectsManager.SpriteParticles();
+    if (c.reach < 0) {
+      EXPECT_TRUE(sprites.empty());
+      continue;
+    }
+    ASSERT_EQ(10u, sprites.size());
+    const SpriteParticle& ring = *sprites[8];
+    EXPECT_EQ(b->CellPixelX(X(lx)) + b->originX + b->drawOffsetX, ring.x);
+    EXPECT_EQ(b->CellPixelY(X(lx), Y(0)) + b->originY + b->drawOffsetY, ring.y);
+    (c.reach == 2 ? bigRingScale : smallRingScale) = ring.scale;
+  }
+  EXPECT_FLOAT_EQ(0.7f * bigRingScale, smallRingScale);
+}
+
 TEST_F(PlayFlowTest, SwapOfTheSameColourMovesTheSelection) {
   auto b = Make(Swap, Rect, {"abc", "acb", "bca"});
   ASSERT_TRUE(b);
@@ -776,6 +856,109 @@ TEST_F(PlayFlowTest, AutomaticReshuffleWaitsForARunningPowerUp) {
   EXPECT_FALSE(c->StartAutoReshuffle(true));
 }
 
+// The automatic hint: five seconds of a quiet board mark a move; with none, the first charged
+// power-up is suggested and a pointer falls above its button on every 500 ms tick; with nothing
+// at all the board is reshuffled.
+TEST_F(PlayFlowTest, HintTimerMarksAMoveSuggestsAPowerUpOrReshuffles) {
+  {
+    auto b = Make(Group, Rect, {"aab", "abb", "ccd"});
+    ASSERT_TRUE(b);
+    ASSERT_FLOAT_EQ(5.0f, b->hintTimer);
+    Frames(*b, 248);  // 4.96 s
+    EXPECT_EQ(0, b->hintState);
+    EXPECT_TRUE(board_fixture::Marks(*b).empty());
+    Frames(*b, 3);
+    EXPECT_EQ(1, b->hintState);
+    EXPECT_FALSE(board_fixture::Marks(*b).empty());
+    EXPECT_FLOAT_EQ(5.0f, b->hintTimer);
+    EXPECT_EQ(-1, b->activePowerUp);
+  }
+  // No move: the first charged power-up i is suggested.
+  for (int i = 0; i < kPowerUpCount; ++i) {
+    SCOPED_TRACE(i);
+    g_effectsManager.Clear();
+    auto b = Make(Group, Rect, {"ab", "ba"});
+    ASSERT_TRUE(b);
+    b->charges[i] = kChargeThresholds[Group][i];
+    if (i < 3) b->charges[i + 1] = kChargeThresholds[Group][i + 1];
+    b->hintTimer = 0.01f;
+    Frames(*b, 1);
+    EXPECT_EQ(-(i + 1), b->hintState);
+    EXPECT_TRUE(g_effectsManager.SpriteParticles().empty()) << "no pointer without the tick";
+    g_tick500ms = 1;
+    Frames(*b, 1);
+    g_tick500ms = 0;
+    Frames(*b, 3);
+    ASSERT_EQ(1u, g_effectsManager.SpriteParticles().size());
+    const SpriteParticle& p = *g_effectsManager.SpriteParticles()[0];
+    EXPECT_EQ(25, p.sprite.animation);
+    EXPECT_EQ(1, p.sprite.frame);
+    EXPECT_EQ(0, p.animate);
+    EXPECT_EQ(160.0f + 69 * i, p.x);
+    EXPECT_EQ(533.0f, p.y);
+    EXPECT_EQ(0.0f, p.vx);
+    EXPECT_EQ(25.0f, p.vy);
+    EXPECT_EQ(0.0f, p.ax);
+    EXPECT_EQ(0.0f, p.ay);
+    EXPECT_FLOAT_EQ(0.5f, p.life);
+    EXPECT_EQ(1.0f, p.scale);
+    EXPECT_EQ(0.0f, p.scaleSpeed);
+    EXPECT_FLOAT_EQ(0.1f, p.fadeOut);
+    EXPECT_FLOAT_EQ(0.1f, p.fadeIn);
+    EXPECT_EQ(0xFFFFFFFFu, p.colour);
+    EXPECT_EQ(1, p.layerMask);
+    // Outside the play state no pointer is added.
+    b->levelState = Won;
+    b->subState = 2;
+    g_tick500ms = 1;
+    Frames(*b, 1);
+    g_tick500ms = 0;
+    EXPECT_EQ(1u, g_effectsManager.SpriteParticles().size());
+  }
+  // No move and nothing charged: the reshuffle with its text, and the timer set again.
+  auto b = Make(Group, Rect, {"ab", "ba"});
+  ASSERT_TRUE(b);
+  b->hintTimer = 0.01f;
+  Frames(*b, 1);
+  EXPECT_EQ(0, b->hintState);
+  EXPECT_EQ(Reshuffle, b->activePowerUp);
+  EXPECT_EQ(1, b->powerUpsUsed);
+  EXPECT_FLOAT_EQ(5.0f, b->hintTimer);
+  ASSERT_EQ(1, EventCount(*b, Text));
+  for (const BoardEvent* e : b->events) {
+    if (e->type == Text) {
+      EXPECT_EQ(185, e->slot);
+    }
+  }
+}
+
+// The hint timer waits while the player holds a selection, drags or already has a hint.
+TEST_F(PlayFlowTest, HintTimerWaitsWhileThePlayerActs) {
+  struct Case {
+    const char* what;
+    std::function<void(CBoard&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"dragging", [](CBoard& b) { b.dragging = 1; }},
+      {"a selected piece",
+       [](CBoard& b) {
+         Piece* p = b.PieceAt(X(0), Y(0));
+         p->selected = 1;
+         b.selection.push_back(p);
+       }},
+      {"a hint shown", [](CBoard& b) { b.hintState = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = Make(Swap, Rect, {"aab", "bba", "cdc"});
+    ASSERT_TRUE(b);
+    c.set(*b);
+    Frames(*b, 400);
+    EXPECT_FLOAT_EQ(5.0f, b->hintTimer);
+    EXPECT_EQ(-1, b->activePowerUp);
+  }
+}
+
 TEST_F(PlayFlowTest, SpecialPieceAfterAGoodMove) {
   // Seeds whose special draw (after the first cell tried, which holds a piece) is 200 or 201.
   for (int draw : {200, 201}) {
@@ -870,6 +1053,84 @@ TEST_F(PlaySoundTest, CascadePitchesRiseAQuarterPerStep) {
   EXPECT_EQ(0, b->cascadeCount);
   EXPECT_EQ(2, b->bestMove);
   EXPECT_EQ(0, EventCount(*b, BigText));
+}
+
+// A right release drops a selected power-up (sound 13); without one it drops the selection in
+// every mode but Group (sound 12), where the hovered group stays.
+TEST_F(PlaySoundTest, RightReleaseDropsThePowerUpOrTheSelection) {
+  struct Case {
+    int mode;
+    bool powerUp;
+    int selectionAfter;  // of 3 selected pieces
+    int sound;           // the sound that plays; the other of 12 and 13 stays silent
+  };
+  const Case cases[] = {{Group, false, 3, -1},    {Chain, false, 0, 12},  {Swap, false, 0, 12},
+                        {Exchange, false, 0, 12}, {Group, true, 3, 13},   {Chain, true, 3, 13},
+                        {Swap, true, 3, 13},      {Exchange, true, 3, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.powerUp ? " with a power-up" : ""));
+    for (int id : {12, 13}) manager_->Stop(id);
+    auto b = Make(c.mode, Rect, {"aab", "abb", "ccd"});
+    ASSERT_TRUE(b);
+    // The mouse rests on the group of a's, which Group mode highlights; the other modes get it
+    // as their selection.
+    Aim(*b, X(0), Y(0));
+    Frames(*b, 2);
+    if (c.mode == Group) {
+      ASSERT_EQ(3, b->selectionCount());
+    } else {
+      for (auto [i, j] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+        Piece* p = b->PieceAt(X(i), Y(j));
+        p->selected = 1;
+        b->selection.push_back(p);
+      }
+    }
+    if (c.powerUp) {
+      b->charges[DestroyOne] = kChargeThresholds[c.mode][DestroyOne];
+      b->selectedPowerUp = DestroyOne;
+    }
+    g_rightButton = 3;
+    Frames(*b, 1);
+    g_rightButton = 0;
+    EXPECT_EQ(-1, b->selectedPowerUp);
+    EXPECT_EQ(c.selectionAfter, b->selectionCount());
+    EXPECT_EQ(c.sound == 12, manager_->IsPlaying(12));
+    EXPECT_EQ(c.sound == 13, manager_->IsPlaying(13));
+  }
+}
+
+// Each piece that joins a chain plays sound 7 a tenth higher than the one before: pitch
+// (pieces before it) / 10 + 1; a new chain starts again at 1.
+TEST_F(PlaySoundTest, ChainLinksRiseATenthInPitch) {
+  auto b = Make(Chain, Rect, {"aaaaaW", "bbbbba"});
+  ASSERT_TRUE(b);
+  manager_->Slot(7)->SetPitch(3.0f);
+  Press(*b, X(0), Y(0));
+  EXPECT_FLOAT_EQ(1.0f, Pitch(7));
+  EXPECT_TRUE(manager_->IsPlaying(7));
+  // Along the a's, over the wildcard and down to the a below it.
+  const std::pair<int, int> path[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {5, 1}};
+  for (int k = 0; k < 6; ++k) {
+    Aim(*b, X(path[k].first), Y(path[k].second));
+    Frames(*b, 2);
+    ASSERT_EQ(k + 2, b->selectionCount());
+    EXPECT_FLOAT_EQ((k + 1) / 10.0f + 1.0f, Pitch(7)) << k;
+  }
+  // Cutting the chain back plays nothing new.
+  manager_->Slot(7)->SetPitch(3.0f);
+  Aim(*b, X(4), Y(0));
+  Frames(*b, 2);
+  Aim(*b, X(2), Y(0));
+  Frames(*b, 2);
+  Aim(*b, X(1), Y(0));
+  Frames(*b, 2);
+  EXPECT_EQ(2, b->selectionCount());
+  EXPECT_FLOAT_EQ(3.0f, Pitch(7));
+  // Dropped as too short, and started again: back to 1.
+  Release(*b);
+  EXPECT_EQ(0, b->selectionCount());
+  Press(*b, X(1), Y(1));
+  EXPECT_FLOAT_EQ(1.0f, Pitch(7));
 }
 
 TEST_F(PlaySoundTest, MoveSoundsRespectSoundOff) {

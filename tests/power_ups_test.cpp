@@ -349,6 +349,71 @@ TEST_F(PowerUpsTest, ReshuffleWaitsForAStableBoard) {
   EXPECT_EQ(b->columnFlags[X(0)] & 0x02, 0);
 }
 
+// The reshuffle's random numbers under fixed seeds, replayed draw by draw: when the figure has
+// crossed, one draw per free colour piece of a playable cell, column by column from the left and
+// top to bottom within a column, gives its delay; stones, specials, locked and frozen pieces and
+// gaps draw nothing. In Swap mode the pieces then take the colour grid drawn when it started.
+TEST_F(PowerUpsTest, ReshuffleDrawsOneDelayPerFreeColourPieceInColumnOrder) {
+  for (unsigned seed : {3u, 99u, 31337u}) {
+    SCOPED_TRACE(seed);
+    auto b = Make(Swap, Rect, {"abSd", "bl cf d a", "c . B b", "d a b c"});
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(b->StartPowerUp(Reshuffle, 0, 0));
+    std::vector<std::vector<int>> grid(static_cast<std::size_t>(b->columns));
+    for (int x = 0; x < b->columns; ++x)
+      grid[static_cast<std::size_t>(x)].assign(b->colourGrid[x], b->colourGrid[x] + b->rows);
+    b->UpdatePowerUp(0.01f, 0);  // phase 1: the figure sets off
+    ASSERT_EQ(1, b->powerUpPhase);
+    b->UpdatePowerUp(0.05f, 0);
+    ASSERT_EQ(1, b->powerUpPhase);
+    std::srand(seed);
+    b->UpdatePowerUp(0.05f, 0);  // the figure has crossed: the delays are drawn
+    ASSERT_EQ(2, b->powerUpPhase);
+    const int after = std::rand();
+    std::srand(seed);
+    int drawn = 0;
+    for (int x = 0; x < b->columns; ++x) {
+      for (int y = 0; y < b->rows; ++y) {
+        const Piece* p = b->cells[x][y].piece;
+        if (!p) continue;
+        const bool free =
+            b->cells[x][y].playable && p->type >= 0 && p->type <= 9 && !p->frozen && p->lock == 0;
+        if (!free) {
+          EXPECT_EQ(Idle, p->state) << x << "," << y;
+          continue;
+        }
+        EXPECT_EQ(Recolour, p->state) << x << "," << y;
+        EXPECT_EQ(std::rand() / 16383.5f + 0.4f * x, p->timer) << x << "," << y;
+        ++drawn;
+      }
+    }
+    EXPECT_EQ(11, drawn);
+    EXPECT_EQ(after, std::rand()) << "one draw per recoloured piece, no more";
+    // The recolouring takes no further draws in Swap mode: each piece takes its cell's grid entry.
+    std::srand(seed);
+    const int next = std::rand();
+    std::srand(seed);
+    const float savedCooldown = g_firstSightCooldown;
+    g_firstSightCooldown = 1000;  // no first-sight hints over this board
+    g_tick50ms = 0;
+    auto recolouring = [&] { return !InState(*b, Recolour).empty(); };
+    for (int i = 0; i < 400 && recolouring(); ++i) b->ColumnPass(0.01f);
+    g_firstSightCooldown = savedCooldown;
+    EXPECT_FALSE(recolouring());
+    for (int x = 0; x < b->columns; ++x) {
+      for (int y = 0; y < b->rows; ++y) {
+        const Piece* p = b->cells[x][y].piece;
+        const bool free =
+            p && b->cells[x][y].playable && p->type <= 9 && p->type >= 0 && !p->frozen && p->lock == 0;
+        if (free) {
+          EXPECT_EQ(grid[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], p->type) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(next, std::rand());
+  }
+}
+
 // The targeting marker drawn from a one-animation interface bank.
 class PowerUpTargetTest : public ResourceFolderTest {
  protected:

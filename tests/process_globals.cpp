@@ -34,6 +34,8 @@ void RestoreProcessGlobals() {
   g_interfaceManager.ClearTooltip();
   g_board.ClearEvents();
   g_effectsManager.Clear();
+  // The ribbon trails of a test's flights fade out: none is left for the next test to draw.
+  for (int i = 0; i < 3; ++i) g_effectsManager.UpdateTrails(10.0f, 0.0f);
 
   // Every bank, texture and mesh let go, as at the device's end, and no device kept.
   g_back.SetState(CBack::NONE, 0, 0);

@@ -1,5 +1,6 @@
 // Device callbacks: their order and abort rules, what they hand out and take back, and the frame
 // render's pause overlay.
+#include "platform/recording_sprite.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -149,13 +150,41 @@ TEST_F(DeviceCallbackTest, TheLoadingBarGrowsWithTheClock) {
   EXPECT_EQ(186, LoadingBarHeight(3.0f));
   EXPECT_EQ(372, LoadingBarHeight(6.0f));
   SetScreenState(2, 0, 0);
-  g_loadingPhase = 1;
-  g_loadingClock = 3.0f;
-  device_->ClearRecord();
-  OnFrameRender(device_, 0.0, 0.0f);
-  int pictureDraws = 0;
-  for (const auto& draw : device_->draws) pictureDraws += draw.texture0 == g_back.picture;
-  EXPECT_GE(pictureDraws, 1);
+  ASSERT_NE(nullptr, g_back.picture);
+  // The frame drawn through a recording sprite: the bar is the picture's strip of the clock's
+  // height, from its bottom row 997 up, standing on y 547.
+  ID3DXSprite* saved = g_pSprite;
+  platform::RecordingSprite sprite;
+  g_pSprite = &sprite;
+  struct Case {
+    int phase;
+    float clock;
+    int height;  // -1: no bar
+  };
+  for (const Case c : {Case{0, 3.0f, -1}, Case{1, 0.0f, 0}, Case{1, 1.5f, 93}, Case{1, 3.0f, 186},
+                       Case{2, 4.0f, 248}, Case{1, 6.0f, 372}}) {
+    SCOPED_TRACE(c.clock);
+    g_loadingPhase = c.phase;
+    g_loadingClock = c.clock;
+    sprite.Clear();
+    OnFrameRender(device_, 0.0, 0.0f);
+    std::vector<platform::RecordedSpriteCall> bars;
+    for (const auto& d : sprite.Draws())
+      if (d.texture == g_back.picture && d.hasSrc && d.src.left == 0 && d.src.right == 390) bars.push_back(d);
+    if (c.height < 0) {
+      EXPECT_TRUE(bars.empty());
+      continue;
+    }
+    ASSERT_EQ(1u, bars.size());
+    EXPECT_EQ(997 - c.height, bars[0].src.top);
+    EXPECT_EQ(998, bars[0].src.bottom);
+    EXPECT_EQ(211.0f, bars[0].position.x);
+    EXPECT_EQ(547.0f - c.height, bars[0].position.y);
+    EXPECT_EQ(0xFFFFFFFFu, bars[0].color);
+  }
+  g_pSprite = saved;
+  g_loadingPhase = 0;
+  g_loadingClock = 0.0f;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Frame move: the step clamp, the tick flags, the pause, the loading schedule and the credits.
 #include <cmath>
+#include <cstdlib>
 
 #include "board/board_event.h"
+#include "board/effects_manager.h"
+#include "engine/frame_move.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -176,6 +179,76 @@ TEST_F(FrameMoveTest, TheCreditsShowTheirGroupsAtTheirMarksAndRepeatEveryThirtyS
   EXPECT_EQ(7, g_screenState);
   // Fireworks went up all the while.
   EXPECT_FALSE(g_effectsManager.SpriteParticles().empty());
+}
+
+// The credits' random numbers under a fixed seed, replayed draw by draw: each frame draws the
+// group's x, then its y; the top group draws its x once more; the firework spark of a 250 ms
+// tick then draws angle, u, red, green, blue, rotation speed, rotation and start frame.
+TEST_F(FrameMoveTest, TheCreditsDrawTheirRandomNumbersInOrder) {
+  SetScreenState(7, 1, 0);
+  struct Case {
+    float before;  // the clock before the frame
+    bool tick;     // a 250 ms tick: a spark
+    int lines;     // credits lines added (0: no mark passed)
+    bool top;      // the group at the top, its x drawn again
+  };
+  for (const Case c :
+       {Case{0.49f, true, 2, false}, Case{12.49f, false, 4, false}, Case{20.49f, true, 5, true},
+        Case{3.0f, true, 0, false}, Case{3.0f, false, 0, false}}) {
+    for (unsigned seed : {1u, 77u, 4242u}) {
+      SCOPED_TRACE(testing::Message() << "clock " << c.before << ", seed " << seed);
+      g_board.ClearEvents();
+      g_effectsManager.Clear();
+      g_creditsClock = c.before;
+      g_tick250ms = c.tick ? 1 : 0;
+      std::srand(seed);
+      ASSERT_FALSE(UpdateCredits(0.02f, 0.0f, false));
+      g_tick250ms = 0;
+      const int after = std::rand();
+      // The replay.
+      std::srand(seed);
+      const float x = (std::rand() % 1000) & 1 ? 600.0f : 200.0f;
+      const float y = (std::rand() % 1000) & 1 ? 410.0f : 60.0f;
+      float topX = 0.0f;
+      if (c.top) topX = (std::rand() % 1000) & 1 ? 600.0f : 200.0f;
+      std::vector<CreditLine> lines = CreditTexts();
+      ASSERT_EQ(static_cast<size_t>(c.lines), lines.size());
+      for (int i = 0; i < c.lines; ++i) {
+        EXPECT_EQ(c.top ? topX : x, lines[static_cast<size_t>(i)].x);
+        EXPECT_EQ((c.top ? 60.0f : y) + 60.0f * i, lines[static_cast<size_t>(i)].y);
+      }
+      if (c.tick) {
+        const float angle = std::rand() / 5215.03f;
+        const float u = std::rand() / 32767.0f;
+        const int red = static_cast<int>((std::rand() / 65534.0f + 0.5f) * 255.0f);
+        const int green = static_cast<int>((std::rand() / 65534.0f + 0.5f) * 255.0f);
+        const int blue = static_cast<int>((std::rand() / 65534.0f + 0.5f) * 255.0f);
+        const float rotationSpeed = std::rand() / 16383.5f - 1.0f;
+        const float rotation = std::rand() / 10430.06f;
+        const int frame = std::rand() & 1;
+        ASSERT_EQ(1u, g_effectsManager.SpriteParticles().size());
+        const SpriteParticle& p = *g_effectsManager.SpriteParticles()[0];
+        const float v = 50.0f * u + 100.0f;
+        EXPECT_EQ(9, p.sprite.animation);
+        EXPECT_EQ(frame, p.sprite.frame);
+        // The spark was moved by the frame's own step of the effects.
+        EXPECT_NEAR(400.0f + 30.0f * std::cos(angle) + v * std::cos(angle) * 0.02f, p.x, 1e-3f);
+        EXPECT_NEAR(300.0f + 30.0f * std::sin(angle) + v * std::sin(angle) * 0.02f, p.y, 1e-3f);
+        EXPECT_NEAR(v * std::cos(angle), p.vx, 1e-3f);
+        EXPECT_NEAR(v * std::sin(angle), p.vy, 1e-3f);
+        EXPECT_FLOAT_EQ(4.0f - u, p.life);
+        EXPECT_NEAR(rotation + rotationSpeed * 0.02f, p.rotation, 1e-4f);
+        EXPECT_FLOAT_EQ(rotationSpeed, p.rotationSpeed);
+        EXPECT_EQ(static_cast<DWORD>(red << 16 | green << 8 | blue), p.colour & 0xFFFFFFu);
+        EXPECT_EQ(0x20, p.layerMask);
+      } else {
+        EXPECT_TRUE(g_effectsManager.SpriteParticles().empty());
+      }
+      EXPECT_EQ(std::rand(), after) << "no other draw in the frame";
+    }
+  }
+  g_board.ClearEvents();
+  g_effectsManager.Clear();
 }
 
 TEST_F(FrameMoveTest, AClickInTheCreditsReturnsToTheMenuWithoutAnyText) {

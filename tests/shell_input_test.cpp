@@ -4,6 +4,7 @@
 
 #include "board/board_types.h"
 #include "engine/interface_manager.h"
+#include "tests/board_fixture.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -173,6 +174,37 @@ TEST_F(PauseTest, EscapeInTheChapterSceneWaitsForTheBoardsEvents) {
   g_board.busy = 0;
   OnKeyboard(VK_ESCAPE, true, false);
   EXPECT_EQ(1, PauseWindows());
+}
+
+// A press on the heads-up display's menu button drops the selection and pauses through the shell;
+// a press just outside its rim does neither.
+TEST_F(PauseTest, TheBoardsMenuButtonPausesTheGame) {
+  struct Case {
+    int x, y;
+    bool pauses;
+  };
+  for (const Case c : {Case{422, 579, true}, Case{436, 579, true}, Case{422, 565, true},
+                       Case{437, 579, false}, Case{422, 594, false}}) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    g_screenState = 4;
+    ASSERT_TRUE(board_fixture::Build(g_board, Swap, Rect, {"ab", "ba"}));
+    Piece* p = g_board.PieceAt(board_fixture::X(0), board_fixture::Y(0));
+    p->selected = 1;
+    g_board.selection.push_back(p);
+    g_mouseX = c.x;
+    g_mouseY = c.y;
+    g_leftButton = 1;
+    g_board.Update(0.02f, 0.0f);
+    g_leftButton = 0;
+    g_interfaceManager.Update(0.0f, 0.0);
+    EXPECT_EQ(c.pauses ? 1 : 0, PauseWindows());
+    EXPECT_EQ(c.pauses ? 0 : 1, g_board.selectionCount());
+    // Closed at once; the next update finds no dimming window left.
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    g_interfaceManager.Update(0.0f, 0.0);
+  }
+  g_board.Clear();
 }
 
 TEST_F(PauseTest, LosingTheFocusPausesPlayUnlessThePlayerQuit) {

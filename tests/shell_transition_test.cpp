@@ -1,8 +1,13 @@
 // Screen transitions: timings of the three kinds, the single switch at the midpoint, the dropped
 // excess, the fallbacks to a fade and what each kind draws.
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
+#include "engine/sound_manager.h"
 #include "tests/shell_fixture.h"
+#include "tools/sound_synth.h"
 
 namespace {
 
@@ -59,6 +64,66 @@ TEST_F(TransitionTest, EveryKindSwitchesOnceAtItsMidpoint) {
     EXPECT_NEAR(c.endAt, run.endedAt, 0.006f) << "kind " << c.kind;
     EXPECT_EQ(4, g_loadingPhase);
   }
+}
+
+// In the half second before a page turn switches into play or the chapter scene, the menu music
+// (sound 6) fades from the music volume to silence; other targets, and music that is not playing,
+// keep their volume.
+TEST_F(TransitionTest, APageTurnIntoPlayFadesTheMenuMusicOut) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  CSoundManager manager;
+  if (!manager.Init(nullptr, 2, 44100, 16)) GTEST_SKIP() << "no audio output";
+  std::vector<float> samples(22050);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(i * 0.05f);
+  const std::vector<std::uint8_t> tone = EncodeOggVorbis(samples, 1, 22050);
+  for (int i = 0; i < manager.SlotCount(); ++i)
+    ASSERT_EQ(0, manager.AddSoundFromMemory(tone.data(), tone.size()));
+  CSoundManager* saved = g_pSoundManager;
+  g_pSoundManager = &manager;
+  const float savedMusic = g_musicVolume;
+  g_musicVolume = 0.8f;
+  auto volumeOf = [](float x) {
+    SoundSlot s;
+    s.SetVolume(x);
+    return s.volume;
+  };
+  LoadPageMeshes();
+  ASSERT_TRUE(PageMeshesReady());
+  struct Case {
+    int target;
+    bool playing;
+    bool fades;
+  };
+  for (const Case c : {Case{4, true, true}, Case{6, true, true}, Case{5, true, false}, Case{3, true, false},
+                       Case{4, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "target " << c.target << (c.playing ? "" : ", music stopped"));
+    manager.SetVolume(6, 0.5f);
+    if (c.playing) {
+      manager.Play(6, 1);
+    } else {
+      manager.Stop(6);
+    }
+    BeginTransition(c.target, 0, 0, kTransitionPage);
+    ASSERT_EQ(kTransitionPage, g_transitionKind);
+    int fadeFrames = 0;
+    // Every frame up to the one that would switch.
+    for (int i = 0; i < 1000 && !(g_transitionPhase == 2 && g_transitionTime + 0.02f >= 1.0f); ++i) {
+      const int phase = g_transitionPhase;
+      UpdateTransition(0.01f);
+      if (phase != 2) {
+        EXPECT_EQ(volumeOf(0.5f), manager.Slot(6)->volume) << "phase " << phase;
+        continue;
+      }
+      ++fadeFrames;
+      EXPECT_EQ(volumeOf(c.fades ? (1.0f - g_transitionTime) * 0.8f : 0.5f), manager.Slot(6)->volume)
+          << g_transitionTime;
+    }
+    EXPECT_NEAR(49, fadeFrames, 1);
+    g_transitionRunning = 0;
+    manager.Stop(6);
+  }
+  g_musicVolume = savedMusic;
+  g_pSoundManager = saved;
 }
 
 TEST_F(TransitionTest, TheExcessAtTheEndOfAPhaseIsDropped) {
