@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/fill_shortcuts.h"
+
 namespace platform {
 
 UINT FvfVertexSize(DWORD fvf) {
@@ -182,6 +184,26 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   locked->pBits = l.bits.data() + static_cast<size_t>(top) * l.pitch +
                   static_cast<size_t>(left) * TextureFormatSize(format_);
   return D3D_OK;
+}
+
+void Texture::NoteLevelOpacity(UINT i) {
+  if (i >= levels_.size() || i >= 32) return;
+  const Level& l = levels_[i];
+  const size_t count = static_cast<size_t>(l.width) * l.height;
+  const bool opaque =
+      format_ == D3DFMT_X8R8G8B8 || (l.bits.size() >= count * 4 && AllAlphaOpaque(l.bits.data(), count, 4));
+  if (opaque) {
+    opaqueLevels_ |= 1u << i;
+  } else {
+    opaqueLevels_ &= ~(1u << i);
+  }
+}
+
+bool Texture::Opaque() const {
+  if (format_ == D3DFMT_X8R8G8B8) return true;
+  if (levels_.empty() || levels_.size() > 32) return false;
+  const std::uint32_t all = levels_.size() == 32 ? 0xFFFFFFFFu : (1u << levels_.size()) - 1;
+  return (opaqueLevels_ & all) == all;
 }
 
 void Texture::DropSystemCopy() {

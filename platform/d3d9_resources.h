@@ -127,6 +127,10 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   std::uint32_t dirtyLevels = 0;                           // bit i: level i changed since its last upload
   bool glAllocated = false;                                // every level has storage in GL
   int glMin = -1, glMag = -1, glWrapS = -1, glWrapT = -1;  // sampler values last set on the GL object
+  // Records whether level i, as just uploaded, has alpha 255 everywhere.
+  void NoteLevelOpacity(UINT i);
+  // Every texel of every level has alpha 255 (or the format has none), as last uploaded.
+  bool Opaque() const;
 
  private:
   ~Texture() override;
@@ -138,6 +142,7 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   std::vector<Level> levels_;
   std::vector<std::unique_ptr<TextureSurface>> surfaces_;
   std::vector<DWORD> lockFlags_;
+  std::uint32_t opaqueLevels_ = 0;  // bit i: level i's upload was fully opaque
 };
 
 // A surface that belongs to the device itself (back buffer, depth buffer): it shares the
