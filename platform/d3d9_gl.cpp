@@ -453,9 +453,27 @@ class GlDevice final : public DeviceBase {
   void ApplyTexture(Texture* texture, const TexEnv& env, bool nearest);
   // Whether blending can be left off: the blend keeps the source when its alpha is 1, and every
   // fragment's alpha is 1.
-  bool OpaqueFragments(const VertexInput& in, Texture* texture, const TexEnv& env, bool lit) const;
-  // Whether every triangle of the draw puts texel centres on pixel centres, one to one.
-  bool TexelsMatchPixels(const Draw& draw, const VertexInput& in, Texture* texture);
+  bool OpaqueFragments(const VertexInput& in, Texture* texture, const TexEnv& env, bool lit,
+                       bool nearest) const;
+  // Fills scratchRaster_ with the draw's vertices as the rasteriser sees them; false for draws
+  // that are not solid textured triangles of a few vertices.
+  bool RasterVertices(const Draw& draw, const VertexInput& in, Texture* texture);
+  // With scratchRaster_ filled: whether every triangle puts texel centres on pixel centres, one
+  // to one.
+  bool TexelsMatchPixels(const Draw& draw, Texture* texture);
+  // With scratchRaster_ filled: for a blended draw of a texture that is clear in places and
+  // opaque in others, the parts of the window to draw with blending and without; parts where
+  // every texel it can reach is clear are left out (the blend would keep what is there).
+  // False when the draw is better made whole.
+  struct Part {
+    GLint x, y;
+    GLsizei width, height;
+    bool blend;
+  };
+  bool PlanParts(const Draw& draw, const VertexInput& in, Texture* texture, const TexEnv& env, bool lit);
+  // Whether every texel the draw can sample has alpha 255.
+  // nearest: the draw samples texel centres one to one, and no neighbour.
+  bool TexturedAreaOpaque(const VertexInput& in, Texture* texture, bool nearest) const;
   void DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts);
   bool CreateCheckTarget();
   void CompareWithCheckTarget();
@@ -506,6 +524,7 @@ class GlDevice final : public DeviceBase {
 
   std::vector<float> scratchPositions_, scratchNormals_;
   std::vector<RasterVertex> scratchRaster_;
+  std::vector<Part> parts_;
   size_t currentDrawVertices_ = 0;
   std::vector<BYTE> checkPixels_[2];
   std::vector<BYTE> scratchColors_;
@@ -1320,7 +1339,8 @@ void GlDevice::ApplyTexture(Texture* t, const TexEnv& env, bool nearest) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-bool GlDevice::OpaqueFragments(const VertexInput& in, Texture* t, const TexEnv& env, bool lit) const {
+bool GlDevice::OpaqueFragments(const VertexInput& in, Texture* t, const TexEnv& env, bool lit,
+                               bool nearest) const {
   const auto& rs = renderStates_;
   GLenum src = 0, dst = 0;
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
@@ -1334,14 +1354,11 @@ bool GlDevice::OpaqueFragments(const VertexInput& in, Texture* t, const TexEnv& 
   if (!env.enabled) return diffuseOpaque();
   if (env.combineAlpha != GL_REPLACE && env.combineAlpha != GL_MODULATE) return false;
   if (env.scaleAlpha != 1.0f) return false;
-  const auto& ss = samplerStates_[0];
   const auto argOpaque = [&](int i) {
     if (env.opAlpha[i] != GL_SRC_ALPHA) return false;
     switch (env.srcAlpha[i]) {
       case GL_TEXTURE:
-        // A border colour may be transparent.
-        return t->Opaque() && ss[D3DSAMP_ADDRESSU] != D3DTADDRESS_BORDER &&
-               ss[D3DSAMP_ADDRESSV] != D3DTADDRESS_BORDER;
+        return TexturedAreaOpaque(in, t, nearest);
       case GL_PRIMARY_COLOR:
         return diffuseOpaque();
       case GL_CONSTANT:
@@ -1353,7 +1370,38 @@ bool GlDevice::OpaqueFragments(const VertexInput& in, Texture* t, const TexEnv& 
   return argOpaque(0) && (env.combineAlpha == GL_REPLACE || argOpaque(1));
 }
 
-bool GlDevice::TexelsMatchPixels(const Draw& draw, const VertexInput& in, Texture* t) {
+bool GlDevice::TexturedAreaOpaque(const VertexInput& in, Texture* t, bool nearest) const {
+  const auto& ss = samplerStates_[0];
+  // A border colour may be transparent.
+  if (ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER) return false;
+  if (t->Opaque()) return true;
+  const UINT n = static_cast<UINT>(currentDrawVertices_);
+  if (!in.texcoord.data || n == 0) return false;
+  if (in.texcoord.type < D3DDECLTYPE_FLOAT2 || in.texcoord.type > D3DDECLTYPE_FLOAT4) return false;
+  // The texels the draw can reach: its coordinates' box, one texel wider for filtering (unless
+  // it samples texel centres one to one). Only inside the texture: wrapping or mirroring would
+  // reach round to the other side.
+  float u0 = INFINITY, v0 = INFINITY, u1 = -INFINITY, v1 = -INFINITY;
+  for (UINT i = 0; i < n; ++i) {
+    const BYTE* c = in.texcoord.data + static_cast<size_t>(i) * in.texcoord.stride;
+    const float u = ReadFloat(c), v = ReadFloat(c + 4);
+    u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+  }
+  const float w = static_cast<float>(t->LevelAt(0).width), h = static_cast<float>(t->LevelAt(0).height);
+  const float margin = nearest ? 0.0f : 1.0f;
+  const float x0 = std::floor(u0 * w - margin), y0 = std::floor(v0 * h - margin);
+  const float x1 = nearest ? std::ceil(u1 * w) - 1 : std::floor(u1 * w + 1);
+  const float y1 = nearest ? std::ceil(v1 * h) - 1 : std::floor(v1 * h + 1);
+  if (!(x0 >= -1 && y0 >= -1 && x1 <= w && y1 <= h)) return false;  // also NaN
+  const auto clampedAxis = [](DWORD mode) { return mode == D3DTADDRESS_CLAMP; };
+  if ((x0 < 0 || x1 >= w) && !clampedAxis(ss[D3DSAMP_ADDRESSU])) return false;
+  if ((y0 < 0 || y1 >= h) && !clampedAxis(ss[D3DSAMP_ADDRESSV])) return false;
+  const int wi = static_cast<int>(w) - 1, hi = static_cast<int>(h) - 1;
+  return t->AreaIs(std::max(0, static_cast<int>(x0)), std::max(0, static_cast<int>(y0)),
+                   std::min(wi, static_cast<int>(x1)), std::min(hi, static_cast<int>(y1)), true);
+}
+
+bool GlDevice::RasterVertices(const Draw& draw, const VertexInput& in, Texture* t) {
   constexpr UINT kMostVertices = 4096;  // larger meshes are not sprites; not worth the look
   const UINT n = draw.vertexCount;
   if (!t || in.tween || !in.texcoord.data || n == 0 || n > kMostVertices) return false;
@@ -1361,10 +1409,6 @@ bool GlDevice::TexelsMatchPixels(const Draw& draw, const VertexInput& in, Textur
   if (renderStates_[D3DRS_FILLMODE] != D3DFILL_SOLID) return false;
   if (draw.type != D3DPT_TRIANGLELIST && draw.type != D3DPT_TRIANGLESTRIP && draw.type != D3DPT_TRIANGLEFAN)
     return false;
-  const auto& ss = samplerStates_[0];
-  if (ss[D3DSAMP_MINFILTER] < D3DTEXF_LINEAR && ss[D3DSAMP_MAGFILTER] < D3DTEXF_LINEAR &&
-      (t->LevelCountU() == 1 || ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE))
-    return false;  // already unfiltered
   const float texW = static_cast<float>(t->LevelAt(0).width), texH = static_cast<float>(t->LevelAt(0).height);
   // Window positions, as GL will compute them (the matrices are those just applied).
   scratchRaster_.resize(n);
@@ -1395,6 +1439,15 @@ bool GlDevice::TexelsMatchPixels(const Draw& draw, const VertexInput& in, Textur
     r.s = ReadFloat(c) * texW;
     r.t = ReadFloat(c + 4) * texH;
   }
+  return true;
+}
+
+bool GlDevice::TexelsMatchPixels(const Draw& draw, Texture* t) {
+  const auto& ss = samplerStates_[0];
+  if (ss[D3DSAMP_MINFILTER] < D3DTEXF_LINEAR && ss[D3DSAMP_MAGFILTER] < D3DTEXF_LINEAR &&
+      (t->LevelCountU() == 1 || ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE))
+    return false;  // already unfiltered
+  const UINT n = draw.vertexCount;
   const auto index = [&](UINT k) -> UINT {
     if (!draw.indices) return k;
     return draw.indexSize == 2 ? static_cast<const std::uint16_t*>(draw.indices)[k]
@@ -1414,6 +1467,129 @@ bool GlDevice::TexelsMatchPixels(const Draw& draw, const VertexInput& in, Textur
     if (!TexelsOnPixelCentres(scratchRaster_[ia], scratchRaster_[ib], scratchRaster_[ic])) return false;
   }
   return true;
+}
+
+bool GlDevice::PlanParts(const Draw& draw, const VertexInput& in, Texture* t, const TexEnv& env, bool lit) {
+  const auto& rs = renderStates_;
+  GLenum src = 0, dst = 0;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+  if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+  // A clear fragment must leave everything as it is: no depth written.
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil && rs[D3DRS_ZWRITEENABLE])
+    return false;
+  const auto& ss = samplerStates_[0];
+  if (t->LevelCountU() != 1 || ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER ||
+      ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER)
+    return false;
+  // The fragment's alpha: the texture's, or the texture's times the diffuse one. A clear texel
+  // gives a clear fragment either way; an opaque one an opaque fragment when the diffuse alpha is 1.
+  const auto isTexture = [&](int i) {
+    return env.srcAlpha[i] == GL_TEXTURE && env.opAlpha[i] == GL_SRC_ALPHA;
+  };
+  const auto isDiffuse = [&](int i) {
+    return env.srcAlpha[i] == GL_PRIMARY_COLOR && env.opAlpha[i] == GL_SRC_ALPHA;
+  };
+  const bool diffuseOpaque =
+      !lit && (in.color.data == nullptr || AllAlphaOpaque(in.color.data, draw.vertexCount, in.color.stride));
+  bool clearGates = false, opaqueAllowed = false;
+  if (env.combineAlpha == GL_REPLACE) {
+    clearGates = isTexture(0);
+    opaqueAllowed = clearGates && env.scaleAlpha == 1.0f;
+  } else if (env.combineAlpha == GL_MODULATE) {
+    clearGates = isTexture(0) || isTexture(1);
+    opaqueAllowed = env.scaleAlpha == 1.0f && diffuseOpaque &&
+                    ((isTexture(0) && isDiffuse(1)) || (isDiffuse(0) && isTexture(1)));
+  }
+  if (!clearGates) return false;
+  // One axis-aligned map for the whole draw: s = sx x + s0, t = ty y + t0.
+  const std::vector<RasterVertex>& v = scratchRaster_;
+  const UINT n = draw.vertexCount;
+  if (n < 3 || n > 64) return false;  // sprites and quads
+  double sx = 0, ty = 0;
+  bool found = false;
+  for (UINT i = 1; i < n && !found; ++i) {
+    const double dx = v[i].x - v[0].x, dy = v[i].y - v[0].y;
+    if (std::fabs(dx) > 0.5 && sx == 0) sx = (v[i].s - v[0].s) / dx;
+    if (std::fabs(dy) > 0.5 && ty == 0) ty = (v[i].t - v[0].t) / dy;
+    found = sx != 0 && ty != 0;
+  }
+  if (!found) return false;
+  const double s0 = v[0].s - sx * v[0].x, t0 = v[0].t - ty * v[0].y;
+  double x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+  for (UINT i = 0; i < n; ++i) {
+    if (v[i].w != v[0].w) return false;
+    if (std::fabs(v[i].s - (sx * v[i].x + s0)) > 1e-3 || std::fabs(v[i].t - (ty * v[i].y + t0)) > 1e-3)
+      return false;
+    x0 = std::min<double>(x0, v[i].x), x1 = std::max<double>(x1, v[i].x);
+    y0 = std::min<double>(y0, v[i].y), y1 = std::max<double>(y1, v[i].y);
+  }
+  const int left = std::max(0, static_cast<int>(std::floor(x0)));
+  const int top = std::max(0, static_cast<int>(std::floor(y0)));
+  const int right = std::min(static_cast<int>(targetWidth_), static_cast<int>(std::ceil(x1)));
+  const int bottom = std::min(static_cast<int>(targetHeight_), static_cast<int>(std::ceil(y1)));
+  if (right - left < 64 || bottom - top < 64) return false;  // small: not worth cutting
+  const int texW = static_cast<int>(t->LevelAt(0).width), texH = static_cast<int>(t->LevelAt(0).height);
+  const bool clampU = ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_CLAMP,
+             clampV = ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_CLAMP;
+  // The texels a span of pixels can reach, with a texel to spare each side for filtering and
+  // rounding; false when that reaches out of the texture other than by clamping.
+  const auto reach = [&](double a, double b, double scale, double offset, int size, bool clamp, int* lo,
+                         int* hi) {
+    const double p = scale * a + offset, q = scale * b + offset;
+    *lo = static_cast<int>(std::floor(std::min(p, q) - 0.5)) - 1;
+    *hi = static_cast<int>(std::floor(std::max(p, q) + 0.5)) + 1;
+    if (*lo < 0 || *hi >= size) {
+      if (!clamp) return false;
+      *lo = std::clamp(*lo, 0, size - 1);
+      *hi = std::clamp(*hi, 0, size - 1);
+    }
+    return true;
+  };
+  constexpr int kBlock = 32;
+  enum Kind : std::uint8_t { kClear, kOpaque, kBlend };
+  parts_.clear();
+  bool cut = false;
+  for (int by = top; by < bottom; by += kBlock) {
+    const int byEnd = std::min(bottom, by + kBlock);
+    int ty0 = 0, ty1 = 0;
+    const bool rowOk = reach(by, byEnd, ty, t0, texH, clampV, &ty0, &ty1);
+    Kind runKind = kClear;
+    int runStart = left;
+    for (int bx = left; bx <= right; bx = bx < right ? std::min(right, bx + kBlock) : right + 1) {
+      Kind kind = kClear;
+      const int bxEnd = std::min(right, bx + kBlock);
+      if (bx < right) {
+        int tx0 = 0, tx1 = 0;
+        if (!rowOk || !reach(bx, bxEnd, sx, s0, texW, clampU, &tx0, &tx1)) {
+          kind = kBlend;
+        } else if (t->AreaIs(tx0, ty0, tx1, ty1, false)) {
+          kind = kClear;
+        } else if (opaqueAllowed && t->AreaIs(tx0, ty0, tx1, ty1, true)) {
+          kind = kOpaque;
+        } else {
+          kind = kBlend;
+        }
+        if (kind != kBlend) cut = true;
+      }
+      if (bx >= right || kind != runKind) {
+        if (runKind != kClear && bx > runStart) {
+          // Join the part above when it spans the same columns the same way.
+          Part part{runStart, by, bx - runStart, byEnd - by, runKind == kBlend};
+          auto above = std::find_if(parts_.begin(), parts_.end(), [&](const Part& o) {
+            return o.x == part.x && o.width == part.width && o.blend == part.blend && o.y + o.height == by;
+          });
+          if (above != parts_.end()) {
+            above->height += part.height;
+          } else {
+            parts_.push_back(part);
+          }
+        }
+        runKind = kind;
+        runStart = bx;
+      }
+    }
+  }
+  return cut && parts_.size() <= 32;
 }
 
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
@@ -1438,16 +1614,19 @@ void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts)
   ApplyLighting(lit, hasColor);
   ApplyMatrices(in.pretransformed);
   const TexEnv env = StageEnv(texture);
-  const bool nearest = shortcuts && env.enabled && TexelsMatchPixels(draw, in, texture);
+  const bool raster = shortcuts && env.enabled && RasterVertices(draw, in, texture);
+  const bool nearest = raster && TexelsMatchPixels(draw, texture);
   ApplyTexture(texture, env, nearest);
-  const bool opaque =
-      shortcuts && renderStates_[D3DRS_ALPHABLENDENABLE] != 0 && OpaqueFragments(in, texture, env, lit);
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
+  const bool opaque = shortcuts && blend && OpaqueFragments(in, texture, env, lit, nearest);
+  const bool inParts = raster && blend && !opaque && PlanParts(draw, in, texture, env, lit);
   ApplyRasterState(opaque);
   if (shortcuts && checkFbo_) {
     std::lock_guard<std::mutex> lock(g_fillCheckMutex);
     ++g_fillCheck.draws;
     g_fillCheck.opaqueDraws += opaque;
     g_fillCheck.nearestDraws += nearest;
+    g_fillCheck.partDraws += inParts;
   }
 
   // Positions: pre-transformed ones become (x w, y w, z w, w) with w = 1 / rhw, so GL's divide
@@ -1547,12 +1726,23 @@ void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts)
   shadow_.valid = true;
 
   GLenum mode = PrimitiveMode(draw.type);
-  if (draw.indices) {
-    glDrawElements(mode, static_cast<GLsizei>(draw.indexCount),
-                   draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
-  } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(n));
+  const auto drawAll = [&] {
+    if (draw.indices) {
+      glDrawElements(mode, static_cast<GLsizei>(draw.indexCount),
+                     draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
+    } else {
+      glDrawArrays(mode, 0, static_cast<GLsizei>(n));
+    }
+  };
+  if (!inParts) return drawAll();
+  // The same triangles each time, cut by the scissor: every pixel drawn is drawn as it would be.
+  glEnable(GL_SCISSOR_TEST);
+  for (const Part& part : parts_) {
+    Enable(GL_BLEND, &shadow_.blend, part.blend);
+    glScissor(part.x, part.y, part.width, part.height);
+    drawAll();
   }
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ struct FillShortcutCheck {
   long draws = 0;                 // draws made with the shortcuts allowed
   long opaqueDraws = 0;           // of those, drawn without blending although it was on
   long nearestDraws = 0;          // of those, sampled nearest although filtering was linear
+  long partDraws = 0;             // of those, drawn in parts: clear parts left out, opaque ones unblended
 };
 void PlatformCheckFillShortcuts(bool on);
 FillShortcutCheck PlatformFillShortcutCheck();

@@ -320,8 +320,10 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       << check.differingPixels << " pixels differ over the run, first in frame " << check.firstDifferingFrame;
   EXPECT_GT(check.opaqueDraws, 0);
   EXPECT_GT(check.nearestDraws, 0);
-  std::printf("fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest\n",
-              check.frames, check.opaqueDraws, check.draws, check.nearestDraws);
+  EXPECT_GT(check.partDraws, 0);
+  std::printf(
+      "fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest, %ld in parts\n",
+      check.frames, check.opaqueDraws, check.draws, check.nearestDraws, check.partDraws);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, Gallery, ::testing::ValuesIn(kGalleryGames),
