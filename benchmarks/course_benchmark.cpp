@@ -35,6 +35,7 @@
 #include "engine/interface_tables.h"
 #include "engine/save_block.h"
 #include "engine/transitions.h"
+#include "platform/window_internal.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
   };
 
   PlatformAllowPresentPacing(false);
+  // VQ_FILL_SHORTCUTS=0: the device's fill shortcuts off, for the figures without them.
+  if (const char* fill = std::getenv("VQ_FILL_SHORTCUTS")) PlatformAllowFillShortcuts(std::atoi(fill) != 0);
   course::Driver d(game, gameName);
   {
     d.Run(

@@ -19,11 +19,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9_device_base.h"
 #include "platform/d3d9_resources.h"
+#include "platform/fill_shortcuts.h"
 #include "platform/letterbox.h"
 #include "platform/present_pacer.h"
 #include "platform/window_internal.h"
@@ -131,6 +133,15 @@ void SetGlAttributes() {
 // to time frames back to back.
 std::atomic<bool> g_pacingAllowed{true};
 
+// Fill shortcuts (blending left off where every fragment is opaque, nearest sampling where texels
+// sit 1:1 on pixel centres) are on unless turned off. In check mode a device made while it is on
+// draws everything a second time without them into a second target and compares the two
+// pictures at every present.
+std::atomic<bool> g_fillShortcutsAllowed{true};
+std::atomic<bool> g_fillCheckRequested{false};
+std::mutex g_fillCheckMutex;
+FillShortcutCheck g_fillCheck;
+
 std::int64_t MonotonicNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -211,6 +222,18 @@ GLenum BlendFactor(DWORD b) {
       return GL_SRC_ALPHA_SATURATE;
     default:
       return GL_ONE;
+  }
+}
+
+void BlendFactors(DWORD srcBlend, DWORD destBlend, GLenum* src, GLenum* dst) {
+  *src = BlendFactor(srcBlend);
+  *dst = BlendFactor(destBlend);
+  if (srcBlend == D3DBLEND_BOTHSRCALPHA) {
+    *src = GL_SRC_ALPHA;
+    *dst = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (srcBlend == D3DBLEND_BOTHINVSRCALPHA) {
+    *src = GL_ONE_MINUS_SRC_ALPHA;
+    *dst = GL_SRC_ALPHA;
   }
 }
 
@@ -423,10 +446,37 @@ class GlDevice final : public DeviceBase {
   void ReadBackBuffer(std::vector<BYTE>& pixels);
   void WriteBackBuffer(const std::vector<BYTE>& pixels);
   void ApplyViewport(bool pretransformed);
-  void ApplyRasterState();
+  void ApplyRasterState(bool opaque);
   void ApplyMatrices(bool pretransformed);
   void ApplyLighting(bool lit, bool hasColor);
-  void ApplyTexture(Texture* texture);
+  TexEnv StageEnv(Texture* texture) const;
+  void ApplyTexture(Texture* texture, const TexEnv& env, bool nearest);
+  // Whether blending can be left off: the blend keeps the source when its alpha is 1, and every
+  // fragment's alpha is 1.
+  bool OpaqueFragments(const VertexInput& in, Texture* texture, const TexEnv& env, bool lit,
+                       bool nearest) const;
+  // Fills scratchRaster_ with the draw's vertices as the rasteriser sees them; false for draws
+  // that are not solid textured triangles of a few vertices.
+  bool RasterVertices(const Draw& draw, const VertexInput& in, Texture* texture);
+  // With scratchRaster_ filled: whether every triangle puts texel centres on pixel centres, one
+  // to one.
+  bool TexelsMatchPixels(const Draw& draw, Texture* texture);
+  // With scratchRaster_ filled: for a blended draw of a texture that is clear in places and
+  // opaque in others, the parts of the window to draw with blending and without; parts where
+  // every texel it can reach is clear are left out (the blend would keep what is there).
+  // False when the draw is better made whole.
+  struct Part {
+    GLint x, y;
+    GLsizei width, height;
+    bool blend;
+  };
+  bool PlanParts(const Draw& draw, const VertexInput& in, Texture* texture, const TexEnv& env, bool lit);
+  // Whether every texel the draw can sample has alpha 255.
+  // nearest: the draw samples texel centres one to one, and no neighbour.
+  bool TexturedAreaOpaque(const VertexInput& in, Texture* texture, bool nearest) const;
+  void DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts);
+  bool CreateCheckTarget();
+  void CompareWithCheckTarget();
   void Enable(GLenum cap, int* shadow, bool on);
 
   SDL_Window* window_ = nullptr;  // valid only while Window() returns it
@@ -435,6 +485,8 @@ class GlDevice final : public DeviceBase {
   SDL_GLContext context_ = nullptr;
   GLint maxTextureSize_ = 0;
   GLuint fbo_ = 0, colorTexture_ = 0, depthRenderbuffer_ = 0;
+  // Check mode only: the target drawn without fill shortcuts.
+  GLuint checkFbo_ = 0, checkColorTexture_ = 0, checkDepthRenderbuffer_ = 0;
   UINT targetWidth_ = 0, targetHeight_ = 0;
   bool targetStencil_ = false;
   DeviceSurface backBuffer_;
@@ -471,6 +523,10 @@ class GlDevice final : public DeviceBase {
   } shadow_;
 
   std::vector<float> scratchPositions_, scratchNormals_;
+  std::vector<RasterVertex> scratchRaster_;
+  std::vector<Part> parts_;
+  size_t currentDrawVertices_ = 0;
+  std::vector<BYTE> checkPixels_[2];
   std::vector<BYTE> scratchColors_;
   PresentPacer pacer_;
   bool pacingApplied_ = true;
@@ -586,7 +642,57 @@ bool GlDevice::CreateTarget() {
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   shadow_.valid = false;
+  if (complete && g_fillCheckRequested.load()) complete = CreateCheckTarget();
   return complete;
+}
+
+bool GlDevice::CreateCheckTarget() {
+  glGenTextures(1, &checkColorTexture_);
+  glBindTexture(GL_TEXTURE_2D, checkColorTexture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(targetWidth_),
+               static_cast<GLsizei>(targetHeight_), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  bool stencil = targetStencil_ && gl.packedDepthStencil;
+  gl.GenRenderbuffers(1, &checkDepthRenderbuffer_);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, checkDepthRenderbuffer_);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
+                         static_cast<GLsizei>(targetWidth_), static_cast<GLsizei>(targetHeight_));
+  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  gl.GenFramebuffers(1, &checkFbo_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, checkFbo_);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, checkColorTexture_, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, checkDepthRenderbuffer_);
+  if (stencil)
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               checkDepthRenderbuffer_);
+  bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  return complete;
+}
+
+void GlDevice::CompareWithCheckTarget() {
+  const size_t size = static_cast<size_t>(targetWidth_) * targetHeight_ * 4;
+  const GLuint fbos[2] = {fbo_, checkFbo_};
+  for (int i = 0; i < 2; ++i) {
+    checkPixels_[i].resize(size);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbos[i]);
+    glReadPixels(0, 0, static_cast<GLsizei>(targetWidth_), static_cast<GLsizei>(targetHeight_), GL_BGRA,
+                 GL_UNSIGNED_BYTE, checkPixels_[i].data());
+  }
+  long differing = 0;
+  for (size_t p = 0; p < size; p += 4)
+    if (std::memcmp(&checkPixels_[0][p], &checkPixels_[1][p], 4) != 0) ++differing;
+  std::lock_guard<std::mutex> lock(g_fillCheckMutex);
+  if (differing > 0) {
+    if (g_fillCheck.firstDifferingFrame < 0) g_fillCheck.firstDifferingFrame = g_fillCheck.frames;
+    ++g_fillCheck.differingFrames;
+    g_fillCheck.differingPixels += differing;
+  }
+  ++g_fillCheck.frames;
 }
 
 void GlDevice::DestroyTarget() {
@@ -598,6 +704,10 @@ void GlDevice::DestroyTarget() {
   if (depthRenderbuffer_) gl.DeleteRenderbuffers(1, &depthRenderbuffer_);
   if (colorTexture_) glDeleteTextures(1, &colorTexture_);
   fbo_ = depthRenderbuffer_ = colorTexture_ = 0;
+  if (checkFbo_) gl.DeleteFramebuffers(1, &checkFbo_);
+  if (checkDepthRenderbuffer_) gl.DeleteRenderbuffers(1, &checkDepthRenderbuffer_);
+  if (checkColorTexture_) glDeleteTextures(1, &checkColorTexture_);
+  checkFbo_ = checkDepthRenderbuffer_ = checkColorTexture_ = 0;
 }
 
 void GlDevice::ApplySwapInterval() {
@@ -705,9 +815,12 @@ void GlDevice::ReadBackBuffer(std::vector<BYTE>& pixels) {
 
 void GlDevice::WriteBackBuffer(const std::vector<BYTE>& pixels) {
   if (!MakeCurrent()) return;
-  glBindTexture(GL_TEXTURE_2D, colorTexture_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(targetWidth_),
-                  static_cast<GLsizei>(targetHeight_), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  for (GLuint texture : {colorTexture_, checkColorTexture_}) {
+    if (!texture) continue;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(targetWidth_),
+                    static_cast<GLsizei>(targetHeight_), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  }
   glBindTexture(GL_TEXTURE_2D, shadow_.texture);
 }
 
@@ -763,10 +876,15 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     glClear(mask);
   };
   glEnable(GL_SCISSOR_TEST);
-  if (count == 0) {
-    clearBox(0, 0, static_cast<LONG>(targetWidth_), static_cast<LONG>(targetHeight_));
-  } else {
-    for (DWORD i = 0; i < count; ++i) clearBox(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  for (GLuint target : {checkFbo_, fbo_}) {
+    if (!target) continue;
+    if (target != fbo_) gl.BindFramebuffer(GL_FRAMEBUFFER, target);
+    if (count == 0) {
+      clearBox(0, 0, static_cast<LONG>(targetWidth_), static_cast<LONG>(targetHeight_));
+    } else {
+      for (DWORD i = 0; i < count; ++i) clearBox(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+    }
+    if (target != fbo_) gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   }
   glDisable(GL_SCISSOR_TEST);
   return D3D_OK;
@@ -782,6 +900,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
   if (dw <= 0 || dh <= 0) return D3D_OK;  // minimised: nothing to show
   Letterbox box = ComputeLetterbox(dw, dh);
 
+  if (checkFbo_) CompareWithCheckTarget();
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Only the bars beside or above and below the picture are cleared; the picture covers the rest.
@@ -884,18 +1003,12 @@ void GlDevice::ApplyViewport(bool pretransformed) {
   }
 }
 
-void GlDevice::ApplyRasterState() {
+void GlDevice::ApplyRasterState(bool opaque) {
   const auto& rs = renderStates_;
-  Enable(GL_BLEND, &shadow_.blend, rs[D3DRS_ALPHABLENDENABLE] != 0);
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]), dst = BlendFactor(rs[D3DRS_DESTBLEND]);
-    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
-      src = GL_SRC_ALPHA;
-      dst = GL_ONE_MINUS_SRC_ALPHA;
-    } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-      src = GL_ONE_MINUS_SRC_ALPHA;
-      dst = GL_SRC_ALPHA;
-    }
+  Enable(GL_BLEND, &shadow_.blend, rs[D3DRS_ALPHABLENDENABLE] != 0 && !opaque);
+  if (rs[D3DRS_ALPHABLENDENABLE] && !opaque) {
+    GLenum src = 0, dst = 0;
+    BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
     if (!shadow_.valid || src != shadow_.blendSrc || dst != shadow_.blendDst) {
       glBlendFunc(src, dst);
       shadow_.blendSrc = src;
@@ -1127,7 +1240,7 @@ void GlDevice::ApplyLighting(bool lit, bool hasColor) {
   }
 }
 
-void GlDevice::ApplyTexture(Texture* t) {
+TexEnv GlDevice::StageEnv(Texture* t) const {
   const auto& ts = stageStates_[0];
   TexEnv env;
   env.enabled = t != nullptr && ts[D3DTSS_COLOROP] != D3DTOP_DISABLE;
@@ -1138,6 +1251,10 @@ void GlDevice::ApplyTexture(Texture* t) {
             env.srcAlpha, env.opAlpha, &env.scaleAlpha);
     env.factor = renderStates_[D3DRS_TEXTUREFACTOR];
   }
+  return env;
+}
+
+void GlDevice::ApplyTexture(Texture* t, const TexEnv& env, bool nearest) {
   Enable(GL_TEXTURE_2D, &shadow_.texture2d, env.enabled);
   if (env.enabled && (!shadow_.valid || !shadow_.envValid || !(env == shadow_.env))) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -1182,6 +1299,7 @@ void GlDevice::ApplyTexture(Texture* t) {
       const Texture::Level& l = t->LevelAt(i);
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), internal, static_cast<GLsizei>(l.width),
                    static_cast<GLsizei>(l.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
+      t->NoteLevelOpacity(i);
     }
     t->glAllocated = true;
     t->dirtyLevels = 0;
@@ -1193,6 +1311,7 @@ void GlDevice::ApplyTexture(Texture* t) {
       const Texture::Level& l = t->LevelAt(i);
       glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(l.width),
                       static_cast<GLsizei>(l.height), GL_BGRA, GL_UNSIGNED_BYTE, l.bits.data());
+      t->NoteLevelOpacity(i);
     }
     t->dirtyLevels = 0;
     t->DropSystemCopy();
@@ -1208,6 +1327,7 @@ void GlDevice::ApplyTexture(Texture* t) {
       minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
   GLint magFilter = ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  if (nearest) minFilter = magFilter = GL_NEAREST;  // texels 1:1 on pixel centres: level 0, unfiltered
   GLint wrapS = static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSU]));
   GLint wrapT = static_cast<GLint>(AddressMode(ss[D3DSAMP_ADDRESSV]));
   if (t->glMin != minFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->glMin = minFilter);
@@ -1219,18 +1339,295 @@ void GlDevice::ApplyTexture(Texture* t) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+bool GlDevice::OpaqueFragments(const VertexInput& in, Texture* t, const TexEnv& env, bool lit,
+                               bool nearest) const {
+  const auto& rs = renderStates_;
+  GLenum src = 0, dst = 0;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+  if ((src != GL_SRC_ALPHA && src != GL_ONE) || (dst != GL_ONE_MINUS_SRC_ALPHA && dst != GL_ZERO))
+    return false;
+  // The diffuse alpha: vertex colours, or white without them; lighting's is not looked into.
+  const auto diffuseOpaque = [&] {
+    if (lit) return false;
+    return in.color.data == nullptr || AllAlphaOpaque(in.color.data, currentDrawVertices_, in.color.stride);
+  };
+  if (!env.enabled) return diffuseOpaque();
+  if (env.combineAlpha != GL_REPLACE && env.combineAlpha != GL_MODULATE) return false;
+  if (env.scaleAlpha != 1.0f) return false;
+  const auto argOpaque = [&](int i) {
+    if (env.opAlpha[i] != GL_SRC_ALPHA) return false;
+    switch (env.srcAlpha[i]) {
+      case GL_TEXTURE:
+        return TexturedAreaOpaque(in, t, nearest);
+      case GL_PRIMARY_COLOR:
+        return diffuseOpaque();
+      case GL_CONSTANT:
+        return (env.factor >> 24) == 0xFF;
+      default:
+        return false;
+    }
+  };
+  return argOpaque(0) && (env.combineAlpha == GL_REPLACE || argOpaque(1));
+}
+
+bool GlDevice::TexturedAreaOpaque(const VertexInput& in, Texture* t, bool nearest) const {
+  const auto& ss = samplerStates_[0];
+  // A border colour may be transparent.
+  if (ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER || ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER) return false;
+  if (t->Opaque()) return true;
+  const UINT n = static_cast<UINT>(currentDrawVertices_);
+  if (!in.texcoord.data || n == 0) return false;
+  if (in.texcoord.type < D3DDECLTYPE_FLOAT2 || in.texcoord.type > D3DDECLTYPE_FLOAT4) return false;
+  // The texels the draw can reach: its coordinates' box, one texel wider for filtering (unless
+  // it samples texel centres one to one). Only inside the texture: wrapping or mirroring would
+  // reach round to the other side.
+  float u0 = INFINITY, v0 = INFINITY, u1 = -INFINITY, v1 = -INFINITY;
+  for (UINT i = 0; i < n; ++i) {
+    const BYTE* c = in.texcoord.data + static_cast<size_t>(i) * in.texcoord.stride;
+    const float u = ReadFloat(c), v = ReadFloat(c + 4);
+    u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+  }
+  const float w = static_cast<float>(t->LevelAt(0).width), h = static_cast<float>(t->LevelAt(0).height);
+  const float margin = nearest ? 0.0f : 1.0f;
+  const float x0 = std::floor(u0 * w - margin), y0 = std::floor(v0 * h - margin);
+  const float x1 = nearest ? std::ceil(u1 * w) - 1 : std::floor(u1 * w + 1);
+  const float y1 = nearest ? std::ceil(v1 * h) - 1 : std::floor(v1 * h + 1);
+  if (!(x0 >= -1 && y0 >= -1 && x1 <= w && y1 <= h)) return false;  // also NaN
+  const auto clampedAxis = [](DWORD mode) { return mode == D3DTADDRESS_CLAMP; };
+  if ((x0 < 0 || x1 >= w) && !clampedAxis(ss[D3DSAMP_ADDRESSU])) return false;
+  if ((y0 < 0 || y1 >= h) && !clampedAxis(ss[D3DSAMP_ADDRESSV])) return false;
+  const int wi = static_cast<int>(w) - 1, hi = static_cast<int>(h) - 1;
+  return t->AreaIs(std::max(0, static_cast<int>(x0)), std::max(0, static_cast<int>(y0)),
+                   std::min(wi, static_cast<int>(x1)), std::min(hi, static_cast<int>(y1)), true);
+}
+
+bool GlDevice::RasterVertices(const Draw& draw, const VertexInput& in, Texture* t) {
+  constexpr UINT kMostVertices = 4096;  // larger meshes are not sprites; not worth the look
+  const UINT n = draw.vertexCount;
+  if (!t || in.tween || !in.texcoord.data || n == 0 || n > kMostVertices) return false;
+  if (in.texcoord.type < D3DDECLTYPE_FLOAT2 || in.texcoord.type > D3DDECLTYPE_FLOAT4) return false;
+  if (renderStates_[D3DRS_FILLMODE] != D3DFILL_SOLID) return false;
+  if (draw.type != D3DPT_TRIANGLELIST && draw.type != D3DPT_TRIANGLESTRIP && draw.type != D3DPT_TRIANGLEFAN)
+    return false;
+  const float texW = static_cast<float>(t->LevelAt(0).width), texH = static_cast<float>(t->LevelAt(0).height);
+  // Window positions, as GL will compute them (the matrices are those just applied).
+  scratchRaster_.resize(n);
+  const D3DMATRIX m = in.pretransformed ? IdentityMatrix() : Multiply(shadow_.modelview, shadow_.projection);
+  const float vx = static_cast<float>(viewport_.X), vy = static_cast<float>(viewport_.Y);
+  const float vw = static_cast<float>(viewport_.Width), vh = static_cast<float>(viewport_.Height);
+  const int positionSize = ComponentCount(in.position.type);
+  for (UINT i = 0; i < n; ++i) {
+    const BYTE* p = in.position.data + static_cast<size_t>(i) * in.position.stride;
+    const BYTE* c = in.texcoord.data + static_cast<size_t>(i) * in.texcoord.stride;
+    RasterVertex& r = scratchRaster_[i];
+    if (in.pretransformed) {
+      const float rhw = ReadFloat(p + 12);
+      r.x = ReadFloat(p) + 0.5f;
+      r.y = ReadFloat(p + 4) + 0.5f;
+      r.w = (rhw != 0.0f && std::isfinite(rhw)) ? 1.0f / rhw : 1.0f;
+    } else {
+      const float x = ReadFloat(p), y = ReadFloat(p + 4), z = ReadFloat(p + 8);
+      const float w = positionSize == 4 ? ReadFloat(p + 12) : 1.0f;
+      const float cx = x * m._11 + y * m._21 + z * m._31 + w * m._41;
+      const float cy = x * m._12 + y * m._22 + z * m._32 + w * m._42;
+      const float cw = x * m._14 + y * m._24 + z * m._34 + w * m._44;
+      if (!(cw > 0.0f)) return false;
+      r.x = vx + (cx / cw + 1.0f) * vw * 0.5f;
+      r.y = vy + (cy / cw + 1.0f) * vh * 0.5f;
+      r.w = cw;
+    }
+    r.s = ReadFloat(c) * texW;
+    r.t = ReadFloat(c + 4) * texH;
+  }
+  return true;
+}
+
+bool GlDevice::TexelsMatchPixels(const Draw& draw, Texture* t) {
+  const auto& ss = samplerStates_[0];
+  if (ss[D3DSAMP_MINFILTER] < D3DTEXF_LINEAR && ss[D3DSAMP_MAGFILTER] < D3DTEXF_LINEAR &&
+      (t->LevelCountU() == 1 || ss[D3DSAMP_MIPFILTER] == D3DTEXF_NONE))
+    return false;  // already unfiltered
+  const UINT n = draw.vertexCount;
+  const auto index = [&](UINT k) -> UINT {
+    if (!draw.indices) return k;
+    return draw.indexSize == 2 ? static_cast<const std::uint16_t*>(draw.indices)[k]
+                               : static_cast<const std::uint32_t*>(draw.indices)[k];
+  };
+  for (UINT p = 0; p < draw.primitiveCount; ++p) {
+    UINT a = 0, b = 0, c = 0;
+    if (draw.type == D3DPT_TRIANGLELIST) {
+      a = 3 * p, b = a + 1, c = a + 2;
+    } else if (draw.type == D3DPT_TRIANGLESTRIP) {
+      a = p, b = p + 1, c = p + 2;
+    } else {
+      a = 0, b = p + 1, c = p + 2;
+    }
+    const UINT ia = index(a), ib = index(b), ic = index(c);
+    if (ia >= n || ib >= n || ic >= n) return false;
+    if (!TexelsOnPixelCentres(scratchRaster_[ia], scratchRaster_[ib], scratchRaster_[ic])) return false;
+  }
+  return true;
+}
+
+bool GlDevice::PlanParts(const Draw& draw, const VertexInput& in, Texture* t, const TexEnv& env, bool lit) {
+  const auto& rs = renderStates_;
+  GLenum src = 0, dst = 0;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+  if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+  // A clear fragment must leave everything as it is: no depth written.
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil && rs[D3DRS_ZWRITEENABLE])
+    return false;
+  const auto& ss = samplerStates_[0];
+  if (t->LevelCountU() != 1 || ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER ||
+      ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER)
+    return false;
+  // The fragment's alpha: the texture's, or the texture's times the diffuse one. A clear texel
+  // gives a clear fragment either way; an opaque one an opaque fragment when the diffuse alpha is 1.
+  const auto isTexture = [&](int i) {
+    return env.srcAlpha[i] == GL_TEXTURE && env.opAlpha[i] == GL_SRC_ALPHA;
+  };
+  const auto isDiffuse = [&](int i) {
+    return env.srcAlpha[i] == GL_PRIMARY_COLOR && env.opAlpha[i] == GL_SRC_ALPHA;
+  };
+  const bool diffuseOpaque =
+      !lit && (in.color.data == nullptr || AllAlphaOpaque(in.color.data, draw.vertexCount, in.color.stride));
+  bool clearGates = false, opaqueAllowed = false;
+  if (env.combineAlpha == GL_REPLACE) {
+    clearGates = isTexture(0);
+    opaqueAllowed = clearGates && env.scaleAlpha == 1.0f;
+  } else if (env.combineAlpha == GL_MODULATE) {
+    clearGates = isTexture(0) || isTexture(1);
+    opaqueAllowed = env.scaleAlpha == 1.0f && diffuseOpaque &&
+                    ((isTexture(0) && isDiffuse(1)) || (isDiffuse(0) && isTexture(1)));
+  }
+  if (!clearGates) return false;
+  // One axis-aligned map for the whole draw: s = sx x + s0, t = ty y + t0.
+  const std::vector<RasterVertex>& v = scratchRaster_;
+  const UINT n = draw.vertexCount;
+  if (n < 3 || n > 64) return false;  // sprites and quads
+  double sx = 0, ty = 0;
+  bool found = false;
+  for (UINT i = 1; i < n && !found; ++i) {
+    const double dx = v[i].x - v[0].x, dy = v[i].y - v[0].y;
+    if (std::fabs(dx) > 0.5 && sx == 0) sx = (v[i].s - v[0].s) / dx;
+    if (std::fabs(dy) > 0.5 && ty == 0) ty = (v[i].t - v[0].t) / dy;
+    found = sx != 0 && ty != 0;
+  }
+  if (!found) return false;
+  const double s0 = v[0].s - sx * v[0].x, t0 = v[0].t - ty * v[0].y;
+  double x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+  for (UINT i = 0; i < n; ++i) {
+    if (v[i].w != v[0].w) return false;
+    if (std::fabs(v[i].s - (sx * v[i].x + s0)) > 1e-3 || std::fabs(v[i].t - (ty * v[i].y + t0)) > 1e-3)
+      return false;
+    x0 = std::min<double>(x0, v[i].x), x1 = std::max<double>(x1, v[i].x);
+    y0 = std::min<double>(y0, v[i].y), y1 = std::max<double>(y1, v[i].y);
+  }
+  const int left = std::max(0, static_cast<int>(std::floor(x0)));
+  const int top = std::max(0, static_cast<int>(std::floor(y0)));
+  const int right = std::min(static_cast<int>(targetWidth_), static_cast<int>(std::ceil(x1)));
+  const int bottom = std::min(static_cast<int>(targetHeight_), static_cast<int>(std::ceil(y1)));
+  if (right - left < 64 || bottom - top < 64) return false;  // small: not worth cutting
+  const int texW = static_cast<int>(t->LevelAt(0).width), texH = static_cast<int>(t->LevelAt(0).height);
+  const bool clampU = ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_CLAMP,
+             clampV = ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_CLAMP;
+  // The texels a span of pixels can reach, with a texel to spare each side for filtering and
+  // rounding; false when that reaches out of the texture other than by clamping.
+  const auto reach = [&](double a, double b, double scale, double offset, int size, bool clamp, int* lo,
+                         int* hi) {
+    const double p = scale * a + offset, q = scale * b + offset;
+    *lo = static_cast<int>(std::floor(std::min(p, q) - 0.5)) - 1;
+    *hi = static_cast<int>(std::floor(std::max(p, q) + 0.5)) + 1;
+    if (*lo < 0 || *hi >= size) {
+      if (!clamp) return false;
+      *lo = std::clamp(*lo, 0, size - 1);
+      *hi = std::clamp(*hi, 0, size - 1);
+    }
+    return true;
+  };
+  constexpr int kBlock = 32;
+  enum Kind : std::uint8_t { kClear, kOpaque, kBlend };
+  parts_.clear();
+  bool cut = false;
+  for (int by = top; by < bottom; by += kBlock) {
+    const int byEnd = std::min(bottom, by + kBlock);
+    int ty0 = 0, ty1 = 0;
+    const bool rowOk = reach(by, byEnd, ty, t0, texH, clampV, &ty0, &ty1);
+    Kind runKind = kClear;
+    int runStart = left;
+    for (int bx = left; bx <= right; bx = bx < right ? std::min(right, bx + kBlock) : right + 1) {
+      Kind kind = kClear;
+      const int bxEnd = std::min(right, bx + kBlock);
+      if (bx < right) {
+        int tx0 = 0, tx1 = 0;
+        if (!rowOk || !reach(bx, bxEnd, sx, s0, texW, clampU, &tx0, &tx1)) {
+          kind = kBlend;
+        } else if (t->AreaIs(tx0, ty0, tx1, ty1, false)) {
+          kind = kClear;
+        } else if (opaqueAllowed && t->AreaIs(tx0, ty0, tx1, ty1, true)) {
+          kind = kOpaque;
+        } else {
+          kind = kBlend;
+        }
+        if (kind != kBlend) cut = true;
+      }
+      if (bx >= right || kind != runKind) {
+        if (runKind != kClear && bx > runStart) {
+          // Join the part above when it spans the same columns the same way.
+          Part part{runStart, by, bx - runStart, byEnd - by, runKind == kBlend};
+          auto above = std::find_if(parts_.begin(), parts_.end(), [&](const Part& o) {
+            return o.x == part.x && o.width == part.width && o.blend == part.blend && o.y + o.height == by;
+          });
+          if (above != parts_.end()) {
+            above->height += part.height;
+          } else {
+            parts_.push_back(part);
+          }
+        }
+        runKind = kind;
+        runStart = bx;
+      }
+    }
+  }
+  return cut && parts_.size() <= 32;
+}
+
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
+  if (checkFbo_) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, checkFbo_);
+    DrawOnce(draw, in, false);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
+  DrawOnce(draw, in, g_fillShortcutsAllowed.load(std::memory_order_relaxed));
+  return D3D_OK;
+}
+
+void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts) {
   const UINT n = draw.vertexCount;
   bool lit = renderStates_[D3DRS_LIGHTING] != 0 && !in.pretransformed;
   bool hasColor = in.color.data != nullptr;
   Texture* texture = static_cast<Texture*>(textures_[0]);
+  currentDrawVertices_ = n;
 
   ApplyViewport(in.pretransformed);
-  ApplyRasterState();
   ApplyLighting(lit, hasColor);
   ApplyMatrices(in.pretransformed);
-  ApplyTexture(texture);
+  const TexEnv env = StageEnv(texture);
+  const bool raster = shortcuts && env.enabled && RasterVertices(draw, in, texture);
+  const bool nearest = raster && TexelsMatchPixels(draw, texture);
+  ApplyTexture(texture, env, nearest);
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
+  const bool opaque = shortcuts && blend && OpaqueFragments(in, texture, env, lit, nearest);
+  const bool inParts = raster && blend && !opaque && PlanParts(draw, in, texture, env, lit);
+  ApplyRasterState(opaque);
+  if (shortcuts && checkFbo_) {
+    std::lock_guard<std::mutex> lock(g_fillCheckMutex);
+    ++g_fillCheck.draws;
+    g_fillCheck.opaqueDraws += opaque;
+    g_fillCheck.nearestDraws += nearest;
+    g_fillCheck.partDraws += inParts;
+  }
 
   // Positions: pre-transformed ones become (x w, y w, z w, w) with w = 1 / rhw, so GL's divide
   // gives back the screen position while interpolating with perspective; tweened ones are blended.
@@ -1329,13 +1726,23 @@ HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
   shadow_.valid = true;
 
   GLenum mode = PrimitiveMode(draw.type);
-  if (draw.indices) {
-    glDrawElements(mode, static_cast<GLsizei>(draw.indexCount),
-                   draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
-  } else {
-    glDrawArrays(mode, 0, static_cast<GLsizei>(n));
+  const auto drawAll = [&] {
+    if (draw.indices) {
+      glDrawElements(mode, static_cast<GLsizei>(draw.indexCount),
+                     draw.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, draw.indices);
+    } else {
+      glDrawArrays(mode, 0, static_cast<GLsizei>(n));
+    }
+  };
+  if (!inParts) return drawAll();
+  // The same triangles each time, cut by the scissor: every pixel drawn is drawn as it would be.
+  glEnable(GL_SCISSOR_TEST);
+  for (const Part& part : parts_) {
+    Enable(GL_BLEND, &shadow_.blend, part.blend);
+    glScissor(part.x, part.y, part.width, part.height);
+    drawAll();
   }
-  return D3D_OK;
+  glDisable(GL_SCISSOR_TEST);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1505,6 +1912,23 @@ class GlDirect3D final : public IDirect3D9 {
 
 void PlatformAllowPresentPacing(bool allowed) {
   platform::d3d9::g_pacingAllowed.store(allowed);
+}
+
+void PlatformAllowFillShortcuts(bool allowed) {
+  platform::d3d9::g_fillShortcutsAllowed.store(allowed);
+}
+
+void PlatformCheckFillShortcuts(bool on) {
+  using namespace platform::d3d9;
+  std::lock_guard<std::mutex> lock(g_fillCheckMutex);
+  g_fillCheck = FillShortcutCheck{};
+  g_fillCheckRequested.store(on);
+}
+
+FillShortcutCheck PlatformFillShortcutCheck() {
+  using namespace platform::d3d9;
+  std::lock_guard<std::mutex> lock(g_fillCheckMutex);
+  return g_fillCheck;
 }
 
 void PlatformFinishRendering() {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/fill_shortcuts.h"
+
 namespace platform {
 
 UINT FvfVertexSize(DWORD fvf) {
@@ -182,6 +184,56 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   locked->pBits = l.bits.data() + static_cast<size_t>(top) * l.pitch +
                   static_cast<size_t>(left) * TextureFormatSize(format_);
   return D3D_OK;
+}
+
+void Texture::NoteLevelOpacity(UINT i) {
+  if (i >= levels_.size() || i >= 32) return;
+  const Level& l = levels_[i];
+  const size_t count = static_cast<size_t>(l.width) * l.height;
+  const bool complete = l.bits.size() >= count * 4;
+  const bool opaque = format_ == D3DFMT_X8R8G8B8 || (complete && AllAlphaOpaque(l.bits.data(), count, 4));
+  if (opaque) {
+    opaqueLevels_ |= 1u << i;
+  } else {
+    opaqueLevels_ &= ~(1u << i);
+  }
+  if (i != 0) return;
+  // Level 0 by tiles: a picture is often opaque in places and clear in others.
+  alphaTiles_.clear();
+  tilesAcross_ = (l.width + kAlphaTile - 1) / kAlphaTile;
+  const UINT tilesDown = (l.height + kAlphaTile - 1) / kAlphaTile;
+  if (!complete || format_ == D3DFMT_X8R8G8B8) return;
+  alphaTiles_.assign(static_cast<size_t>(tilesAcross_) * tilesDown, kTileOpaque | kTileClear);
+  for (UINT y = 0; y < l.height; ++y) {
+    const BYTE* row = l.bits.data() + static_cast<size_t>(y) * l.width * 4;
+    std::uint8_t* tiles = &alphaTiles_[(y / kAlphaTile) * tilesAcross_];
+    for (UINT x = 0; x < l.width; ++x) {
+      const BYTE a = row[x * 4 + 3];
+      if (a != 0xFF) tiles[x / kAlphaTile] &= static_cast<std::uint8_t>(~kTileOpaque);
+      if (a != 0) tiles[x / kAlphaTile] &= static_cast<std::uint8_t>(~kTileClear);
+    }
+  }
+}
+
+bool Texture::Opaque() const {
+  if (format_ == D3DFMT_X8R8G8B8) return true;
+  if (levels_.empty() || levels_.size() > 32) return false;
+  const std::uint32_t all = levels_.size() == 32 ? 0xFFFFFFFFu : (1u << levels_.size()) - 1;
+  return (opaqueLevels_ & all) == all;
+}
+
+bool Texture::AreaIs(int x0, int y0, int x1, int y1, bool opaque) const {
+  if (opaque && Opaque()) return true;
+  if (levels_.size() != 1 || alphaTiles_.empty()) return false;  // other levels: only whole
+  const int w = static_cast<int>(levels_[0].width), h = static_cast<int>(levels_[0].height);
+  if (x0 > x1 || y0 > y1 || x0 < 0 || y0 < 0 || x1 >= w || y1 >= h) return false;
+  const int tile = static_cast<int>(kAlphaTile);
+  const std::uint8_t want = opaque ? kTileOpaque : kTileClear;
+  for (int ty = y0 / tile; ty <= y1 / tile; ++ty)
+    for (int tx = x0 / tile; tx <= x1 / tile; ++tx)
+      if (!(alphaTiles_[static_cast<size_t>(ty) * tilesAcross_ + static_cast<size_t>(tx)] & want))
+        return false;
+  return true;
 }
 
 void Texture::DropSystemCopy() {

@@ -127,6 +127,13 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   std::uint32_t dirtyLevels = 0;                           // bit i: level i changed since its last upload
   bool glAllocated = false;                                // every level has storage in GL
   int glMin = -1, glMag = -1, glWrapS = -1, glWrapT = -1;  // sampler values last set on the GL object
+  // Records whether level i, as just uploaded, has alpha 255 everywhere.
+  void NoteLevelOpacity(UINT i);
+  // Every texel of every level has alpha 255 (or the format has none), as last uploaded.
+  bool Opaque() const;
+  // Every texel of level 0 from (x0, y0) to (x1, y1), both included, has alpha 255 (opaque) or 0,
+  // and the texture has no other level (known for 4 by 4 tiles of it as last uploaded).
+  bool AreaIs(int x0, int y0, int x1, int y1, bool opaque) const;
 
  private:
   ~Texture() override;
@@ -138,6 +145,11 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   std::vector<Level> levels_;
   std::vector<std::unique_ptr<TextureSurface>> surfaces_;
   std::vector<DWORD> lockFlags_;
+  std::uint32_t opaqueLevels_ = 0;  // bit i: level i's upload was fully opaque
+  static constexpr UINT kAlphaTile = 4;
+  static constexpr std::uint8_t kTileOpaque = 1, kTileClear = 2;
+  std::vector<std::uint8_t> alphaTiles_;  // level 0's tiles, row by row: kTileOpaque, kTileClear
+  UINT tilesAcross_ = 0;
 };
 
 // A surface that belongs to the device itself (back buffer, depth buffer): it shares the

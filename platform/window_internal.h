@@ -24,6 +24,25 @@ void PlatformPumpEvents();
 void PlatformAllowPresentPacing(bool allowed);
 void PlatformFinishRendering();
 
+// The OpenGL device leaves blending off for draws whose every fragment is opaque and samples
+// nearest where a draw puts texels one to one on pixel centres; neither changes a pixel. Both are
+// on by default. Check mode (for tests; it takes effect for devices made after it is turned on,
+// and starts the figures afresh) draws every frame a second time without them into a second
+// target and compares the two pictures, every pixel, at each present.
+void PlatformAllowFillShortcuts(bool allowed);
+struct FillShortcutCheck {
+  long frames = 0;                // presents compared
+  long differingFrames = 0;       // presents whose two pictures differ
+  long differingPixels = 0;       // over all of those
+  long firstDifferingFrame = -1;  // counted from the device's first present
+  long draws = 0;                 // draws made with the shortcuts allowed
+  long opaqueDraws = 0;           // of those, drawn without blending although it was on
+  long nearestDraws = 0;          // of those, sampled nearest although filtering was linear
+  long partDraws = 0;             // of those, drawn in parts: clear parts left out, opaque ones unblended
+};
+void PlatformCheckFillShortcuts(bool on);
+FillShortcutCheck PlatformFillShortcutCheck();
+
 // How many raise requests from a second instance this process has carried out.
 int PlatformRemoteRaiseCount();
 

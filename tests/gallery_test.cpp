@@ -4,10 +4,13 @@
 // catalogue window open over it and the windows that open from others stacked on them, a hint,
 // a tooltip and a tutorial dialogue, every chapter scene, the chapter map (game B: its book open
 // and closed), each play mode on both board shapes, a results table, the credits and the comics.
-// The checks are that every screen was reached and drew a picture that is not one flat colour.
+// The checks are that every screen was reached and drew a picture that is not one flat colour,
+// and that the device's fill shortcuts change no pixel: the whole run draws every frame twice,
+// with and without them, and compares the two pictures at every present.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "engine/progress_reset.h"
 #include "engine/save_block.h"
 #include "engine/user_data_folder.h"
+#include "platform/window_internal.h"
 #include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
@@ -86,6 +90,7 @@ TEST_P(Gallery, EveryScreenAndWindow) {
   WriteGalleryProfile();
   const fs::path folder = course::ScreenshotFolder() / "gallery";
   fs::create_directories(folder);
+  PlatformCheckFillShortcuts(true);
   course::Driver d(fs::path(VQ_BIN_DIR) / game.folder, game.folder);
   d.SetScreenshotDir(folder);
   std::vector<std::string> shots, missed;
@@ -316,6 +321,18 @@ TEST_P(Gallery, EveryScreenAndWindow) {
   for (std::size_t i = 0; i < shots.size(); ++i)
     EXPECT_GT(d.ScreenshotVariety()[i], 0.05) << d.Screenshots()[i];
   EXPECT_GE(shots.size(), 40u);
+  // Every frame of the run was the same with the shortcuts as without them, and both were used.
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  PlatformCheckFillShortcuts(false);
+  EXPECT_GT(check.frames, 1000);
+  EXPECT_EQ(0, check.differingFrames)
+      << check.differingPixels << " pixels differ over the run, first in frame " << check.firstDifferingFrame;
+  EXPECT_GT(check.opaqueDraws, 0);
+  EXPECT_GT(check.nearestDraws, 0);
+  EXPECT_GT(check.partDraws, 0);
+  std::printf(
+      "fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest, %ld in parts\n",
+      check.frames, check.opaqueDraws, check.draws, check.nearestDraws, check.partDraws);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, Gallery, ::testing::ValuesIn(kGalleryGames),
