@@ -154,6 +154,7 @@ GLint g_maxTextureSize = 0;
 
 GLint ProbeMaxTextureSize() {
   if (g_maxTextureSize > 0) return g_maxTextureSize;
+  if (!PlatformPinGlDriver()) return 0;
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SetGlAttributes();
@@ -1937,17 +1938,7 @@ void PlatformFinishRendering() {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
-  // The GL driver stays loaded for the rest of the process: unloading and reloading it with every
-  // device costs time and leaves the driver's own allocations behind each time.
-  static bool driverPinned = [] {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    if (SDL_GL_LoadLibrary(nullptr) != 0) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return false;
-    }
-    return true;
-  }();
-  (void)driverPinned;
+  PlatformPinGlDriver();
   auto* d3d = new platform::d3d9::GlDirect3D();
   if (!d3d->Init()) {
     d3d->Release();

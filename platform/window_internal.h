@@ -12,6 +12,11 @@ SDL_Window* PlatformGetSdlWindow(HWND hwnd);
 bool PlatformSetWindowFullscreen(HWND hwnd, bool fullScreen);
 bool PlatformIsWindowFullscreen(HWND hwnd);
 
+// Starts SDL's video and loads the GL driver for the rest of the process; false when either fails.
+// Unloading and reloading the driver with every window or device costs time and leaves the
+// driver's own allocations behind each time.
+bool PlatformPinGlDriver();
+
 // Frees the SDL windows of destroyed windows. Call once nothing draws into them any more.
 void PlatformReleaseDestroyedWindows();
 

@@ -576,6 +576,8 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
+  // Every window is a GL window: the driver stays loaded after the window is gone.
+  PlatformPinGlDriver();
   if (width == CW_USEDEFAULT || width <= 0) width = platform::kScreenWidth;
   if (height == CW_USEDEFAULT || height <= 0) height = platform::kScreenHeight;
   if (x == CW_USEDEFAULT || y == CW_USEDEFAULT) x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -1039,6 +1041,18 @@ bool PlatformSetWindowFullscreen(HWND hwnd, bool fullScreen) {
 bool PlatformIsWindowFullscreen(HWND hwnd) {
   PlatformWindow* w = Local(hwnd);
   return w && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+bool PlatformPinGlDriver() {
+  static const bool pinned = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    return true;
+  }();
+  return pinned;
 }
 
 void PlatformReleaseDestroyedWindows() {

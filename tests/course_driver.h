@@ -151,22 +151,21 @@ class Driver {
   void Release() {
     Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 1, false, WindowX(mouseX_), WindowY(mouseY_)); });
   }
+  // A quick click, as a player's often is: the press and the release reach the window together,
+  // between two frames. The main loop dispatches them before the next frame; the button machine
+  // shows the press at the end of that frame's move and the release at the end of the next, and
+  // the readers act on each one frame later. So the fourth frame after the click starts with the
+  // release read.
   void RightClick() {
-    // Pressed and released in frames of their own, as a hand does: the game sees the press, then
-    // the release.
-    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, true, WindowX(mouseX_), WindowY(mouseY_)); });
-    Frame(3);
-    Queue([this] { PlatformInjectMouseButton(DXUTGetHWND(), 3, false, WindowX(mouseX_), WindowY(mouseY_)); });
-    Frame(3);
+    QuickClick(3);
+    Frame(kClickFrames);
   }
-  // Move, wait, press, hold, release: a click the game sees as pressed, held and released.
+  // Move, wait, then a quick click there.
   void Click(int x, int y) {
     MoveTo(x, y);
     Frame(3);
-    Press();
-    Frame(3);
-    Release();
-    Frame(3);
+    QuickClick(1);
+    Frame(kClickFrames);
   }
   // Press at the first point, move through the others, release at the last.
   void Drag(const std::vector<std::array<int, 2>>& path) {
@@ -230,6 +229,15 @@ class Driver {
   }
 
   void Queue(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+
+  static constexpr int kClickFrames = 4;
+  // button: 1 left, 3 right, as SDL numbers them.
+  void QuickClick(int button) {
+    Queue([this, button] {
+      PlatformInjectMouseButton(DXUTGetHWND(), button, true, WindowX(mouseX_), WindowY(mouseY_));
+      PlatformInjectMouseButton(DXUTGetHWND(), button, false, WindowX(mouseX_), WindowY(mouseY_));
+    });
+  }
 
   void SaveScreenshot(const fs::path& path) {
     IDirect3DDevice9* device = DXUTGetD3D9Device();

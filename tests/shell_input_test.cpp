@@ -1,9 +1,14 @@
-// Input: the button state machine with quick clicks, the keyboard and the cursor messages.
+// Input: the button state machine, quick clicks through the real window path, the keyboard and the
+// cursor messages.
 #include <array>
 #include <vector>
 
 #include "board/board_types.h"
+#include "engine/framework_adapt.h"
+#include "engine/interface_events.h"
 #include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
+#include "platform/window_internal.h"
 #include "tests/board_fixture.h"
 #include "tests/shell_fixture.h"
 
@@ -221,5 +226,108 @@ TEST_F(PauseTest, LosingTheFocusPausesPlayUnlessThePlayerQuit) {
   MsgProc(nullptr, WM_KILLFOCUS, 0, 0, nullptr);
   EXPECT_EQ(1, PauseWindows());
 }
+
+}  // namespace
+
+namespace {
+
+// The real way in: mouse buttons on a window of the shell's window procedure, posted as the SDL
+// events are, handed to the mouse callback by the message loop and stepped by the frames.
+class QuickClickTest : public ShellTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool GameB() const override { return GetParam(); }
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    if (HasFatalFailure()) return;
+    DXUTSetCallbackMouse(OnMouse, true);
+    DXUTSetCallbackMsgProc(MsgProc);
+    savedHandler_ = g_interfaceEventHandler;
+    g_interfaceEventHandler = OnInterfaceEvent;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.lpszClassName = u"QuickClickTestClass";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    hwnd_ = CreateWindowW(u"QuickClickTestClass", u"test", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                          CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+    Pump();
+  }
+  void TearDown() override {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClassW(u"QuickClickTestClass", nullptr);
+    g_interfaceEventHandler = savedHandler_;
+    PlatformReleaseDestroyedWindows();
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    ShellTest::TearDown();
+  }
+
+  // Every waiting SDL event and message handled, as the main loop does between two frames.
+  static void Pump() {
+    MSG m{};
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+  // A press and its release that arrive together, as a quick click or a tap does (button 1 left,
+  // 3 right, as SDL numbers them).
+  void QuickClick(int button, int x, int y) {
+    PlatformInjectMouseButton(hwnd_, button, true, x, y);
+    PlatformInjectMouseButton(hwnd_, button, false, x, y);
+  }
+
+  HWND hwnd_ = nullptr;
+  InterfaceEventHandler savedHandler_ = nullptr;
+};
+
+TEST_P(QuickClickTest, AClickWithinOneFrameIsPressedThenReleasedForBothButtons) {
+  for (int button : {1, 3}) {
+    SCOPED_TRACE(button == 1 ? "left" : "right");
+    QuickClick(button, 400, 300);
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i) {
+      Pump();
+      Frame(0.02f);
+      seen.push_back(button == 1 ? g_leftButton : g_rightButton);
+    }
+    EXPECT_EQ((std::vector<int>{1, 3, 0}), seen);
+    EXPECT_EQ(400, g_mouseX);
+    EXPECT_EQ(300, g_mouseY);
+  }
+}
+
+// From the loading screen to the menu, whose first-profile window asks for a name: typed, then a
+// quick click on its OK takes it.
+TEST_P(QuickClickTest, AQuickClickOnTheFirstProfileWindowsOkIsTaken) {
+  LoadStringTable();
+  SetScreenState(2, 0, 0);
+  for (int i = 0; i < 400 && g_screenState != 3; ++i) Frame(0.04f);
+  ASSERT_EQ(3, g_screenState);
+  for (int i = 0; i < 60; ++i) Frame(0.04f);  // the window has faded in
+  const CInterfaceControl* ok = g_interfaceManager.FindControl(23);
+  ASSERT_NE(nullptr, ok) << "no name window";
+  ASSERT_GT(ok->width, 0);
+  PlatformInjectChar(hwnd_, "Ann");
+  Pump();
+  ASSERT_TRUE(g_profiles.empty());
+  QuickClick(1, ok->x + ok->width / 2, ok->y + ok->height / 2);
+  for (int i = 0; i < 3; ++i) {
+    Pump();
+    Frame(0.02f);
+  }
+  ASSERT_EQ(1u, g_profiles.size());
+  EXPECT_EQ(std::u16string(u"Ann"), std::u16string(g_profiles[0]->name));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, QuickClickTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "oltava" : "brakmere");
+                         });
 
 }  // namespace
