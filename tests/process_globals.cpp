@@ -11,12 +11,14 @@
 #include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
+#include "engine/high_scores.h"
 #include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/mesh_manager.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
+#include "engine/settings.h"
 #include "engine/shell_links.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
@@ -81,4 +83,20 @@ void RestoreProcessGlobals() {
   g_currentProfile = -1;
   g_profiles.clear();
   std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+  std::fill(std::begin(g_highScores), std::end(g_highScores), HighScoreRow{});
+  std::fill(std::begin(g_highScoreDisplay), std::end(g_highScoreDisplay), HighScoreRow{});
+  g_queuedHintForce = g_queuedHintDims = 0;
+  g_keyPressed = 0;
+  g_firstSightCooldown = 0.0f;
+
+  // The settings and what the desktop gave: a second run of the program would otherwise find the
+  // first run's cursor choice applied and save that in place of its own first-start values.
+  g_soundVolume = 1.0f;
+  g_musicVolume = 1.0f;
+  g_customCursorSetting = 0;
+  g_customCursor = 0;
+  g_customCursorApplied = false;
+  g_effectsOn = 1;
+  g_fullScreen = 0;
+  g_workAreaWidth = g_workAreaHeight = 0;
 }
