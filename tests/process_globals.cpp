@@ -55,7 +55,15 @@ void RestoreProcessGlobals() {
   g_textureManager.OnCreateDevice(nullptr);
   g_meshManager.OnCreateDevice(nullptr);
   g_morpher.OnCreateDevice(nullptr);
-  for (CBitmapFont& font : g_fonts) font.OnCreateDevice(nullptr);
+  for (CBitmapFont& font : g_fonts) {
+    font.OnCreateDevice(nullptr);
+    // The layout the device callbacks give the fonts (letter spacing -3 on font 0 moves a
+    // right-aligned number 3 pixels past its anchor) is the program's once it has run, not a
+    // fresh one's; a space width kept from another font would also outlive a reload.
+    font.letterSpacing = 0;
+    font.lineHeight = 15;
+    font.spaceWidth = 0;
+  }
   CMeshInstance::SetDevice(nullptr);
 
   // The edition and its tables: game A's, as the test program starts.
