@@ -420,3 +420,44 @@ TEST_F(Course, TheSameScriptRunsTheSameFrameByFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Game A, game B and game A again start in one process, each from an empty user-data folder to its
+// menu with the first-profile window, as the listener between two tests leaves the process (a
+// second program once stayed on the sepia screen).
+TEST_F(Course, BothGamesStartOneAfterTheOtherInOneProcess) {
+  struct Game {
+    const EditionData& edition;
+    const char* program;
+    const char* dataFolder;
+  };
+  const Game games[] = {{kBrakmereEdition, "brakmere", "TheVorlBrakmereQuessit"},
+                        {kOltavaEdition, "oltava", "TheVorlOltavaQuessit"},
+                        {kBrakmereEdition, "brakmere", "TheVorlBrakmereQuessit"}};
+  int run = 0;
+  for (const Game& game : games) {
+    SCOPED_TRACE(std::string(game.program) + ", run " + std::to_string(run));
+    SetEdition(game.edition);
+    MakeFolders("course-both-" + std::to_string(run++), game.dataFolder);
+    course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
+    Stages stages;
+    bool profileWindow = false;
+    const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+      course::Player p(drv);
+      if (!StartUpToMenu(drv, p, stages, false)) return;
+      profileWindow = drv.Until([] { return UiIsWindowOpen(2); }, 100);
+    });
+    ASSERT_TRUE(stages.failure.empty()) << "the start stops at " << stages.failure
+                                        << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
+    EXPECT_EQ(0, code);
+    EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3})) << Join(d.States());
+    EXPECT_TRUE(profileWindow);
+    EXPECT_EQ(game.edition.isGameB, Edition().isGameB);
+    EXPECT_TRUE(fs::exists(user_ / "settings.dat"));
+    if (!HasFailure()) TearDown();
+    RestoreProcessGlobals();
+  }
+}
+
+}  // namespace
