@@ -36,6 +36,7 @@ void RestoreProcessGlobals() {
   g_interfaceManager.ClearTooltip();
   g_board.ClearEvents();
   g_effectsManager.Clear();
+  g_effectsManager.ResetTrails();  // Clear lets the trails run on
 
   // Every bank, texture and mesh let go, as at the device's end, and no device kept.
   g_back.SetState(CBack::NONE, 0, 0);
