@@ -117,7 +117,9 @@ class CEffectsManager {
   // Deletes every sprite and text particle; the trails run on.
   void Clear();
 
-  // Trails. StartTrail gives the slot, or -1 when all 30 are busy.
+  // Trails. ResetTrails stops every trail, as a new manager starts them. StartTrail gives the slot,
+  // or -1 when all 30 are busy.
+  void ResetTrails();
   int StartTrail(int column, float pointsPerSecond, float fadePerSecond);
   void PushTrailPoint(int slot, float x, float y, float halfWidth);
   void UpdateTrails(float dt, float time);
@@ -143,8 +145,6 @@ class CEffectsManager {
   const CSpriteBank& Bank() const { return m_bank; }
 
  private:
-  void ResetTrails();
-
   IDirect3DDevice9* m_device = nullptr;
   std::vector<std::unique_ptr<SpriteParticle>> m_sprites;  // oldest first
   std::vector<std::unique_ptr<TextParticle>> m_texts;      // oldest first

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,16 @@
 
 // ===================================================================================== time
 
+namespace {
+std::atomic<DWORD (*)()> g_tickCountSource{nullptr};
+}  // namespace
+
+void SetTickCountSourceForTests(DWORD (*milliseconds)()) {
+  g_tickCountSource = milliseconds;
+}
+
 DWORD GetTickCount() {
+  if (DWORD(*source)() = g_tickCountSource.load()) return source();
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   std::uint64_t ms =

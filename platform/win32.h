@@ -13,6 +13,10 @@
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
+// Tests: GetTickCount returns what this function returns (a run that must repeat itself gives it
+// a clock of its own frames); null restores the real clock.
+void SetTickCountSourceForTests(DWORD (*milliseconds)());
+
 // ---- Last error (kept per thread) ----
 
 constexpr DWORD ERROR_SUCCESS = 0;

@@ -7,6 +7,12 @@
 // hook carries those out on the main thread. The main thread is blocked while the script runs, so
 // the script may read and change the game's globals freely.
 //
+// A run repeats itself: the program's clocks (the tick count that seeds its random numbers at
+// start-up, the framework's timer and the time of day of its log lines) are driven by the frame
+// number, a frame being 20 ms as the courses' -constantframetime:0.02 makes it, so two runs of the
+// same script draw the same boards and pass the same states at the same frames. SetStartTicks (or
+// the environment's COURSE_START_TICKS) chooses another start and so other boards.
+//
 // Shared by the course test (tests/course_test.cpp) and the frame-cost benchmark
 // (benchmarks/course_benchmark.cpp); it uses no test framework.
 #pragma once
@@ -30,9 +36,11 @@
 #include "engine/framework_adapt.h"
 #include "engine/globals.h"
 #include "engine/winmain.h"
+#include "platform/crt.h"
 #include "platform/d3d9.h"
 #include "platform/dxut.h"
 #include "platform/letterbox.h"
+#include "platform/win32.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/winfile.h"
@@ -82,7 +90,14 @@ class Driver {
   // gameFolder: the folder of the program file, holding Resources and Publishers.
   // program: the program file's name in that folder.
   explicit Driver(fs::path gameFolder, std::string program = "brakmere")
-      : gameFolder_(std::move(gameFolder)), program_(std::move(program)) {}
+      : gameFolder_(std::move(gameFolder)), program_(std::move(program)) {
+    if (const char* ticks = std::getenv("COURSE_START_TICKS"))
+      startTicks_ = static_cast<DWORD>(std::strtoul(ticks, nullptr, 10));
+  }
+
+  // The tick count at start-up, which the program seeds its random numbers with.
+  void SetStartTicks(DWORD ticks) { startTicks_ = ticks; }
+  DWORD StartTicks() const { return startTicks_; }
 
   // ---- Running ----
 
@@ -98,12 +113,18 @@ class Driver {
     SetModuleFileNameForTests((gameFolder_ / program_).string().c_str());
     current_ = this;
     g_beforeFrameHook = &Driver::Hook;
+    SetTickCountSourceForTests(&Driver::Ticks);
+    DXUTSetTimerSourceForTests(&Driver::Seconds);
+    SetClockHookForTests([] { return kStartTime + (current_ ? current_->frame_ : 0) / 50; });
     // Frames run back to back: the script, not the display, sets the pace.
     PlatformAllowPresentPacing(false);
     std::u16string line = commandLine;
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
     g_beforeFrameHook = nullptr;
     PlatformAllowPresentPacing(true);
+    SetTickCountSourceForTests(nullptr);
+    DXUTSetTimerSourceForTests(nullptr);
+    SetClockHookForTests({});
     {
       std::unique_lock lock(mutex_);
       ended_ = true;
@@ -204,8 +225,9 @@ class Driver {
   }
   void SetScreenshotDir(fs::path dir) { screenshotDir_ = std::move(dir); }
 
-  // Screen states passed through, in order (each change once).
+  // Screen states passed through, in order (each change once), and the frame each was first seen.
   const std::vector<int>& States() const { return states_; }
+  const std::vector<int>& StateFrames() const { return stateFrames_; }
   // Costs of every frame since the start (only when measuring).
   const std::vector<FrameCost>& Costs() const { return costs_; }
   // Milliseconds from Run to the end of the first presented frame.
@@ -217,6 +239,14 @@ class Driver {
 
  private:
   static inline Driver* current_ = nullptr;
+  // 2024-01-01 00:00:00 UTC: the log's time of day at the first frame.
+  static constexpr std::time_t kStartTime = 1704067200;
+
+  // The program's clocks, run by the frame number (read on the main thread, between frames).
+  static DWORD Ticks() {
+    return current_ ? current_->startTicks_ + 20u * static_cast<DWORD>(current_->frame_) : 0;
+  }
+  static double Seconds() { return current_ ? 0.02 * current_->frame_ : 0.0; }
 
   // The window pixel that maps back onto game pixel x (y): the letterbox maps by floor division.
   int WindowX(int x) const {
@@ -315,7 +345,10 @@ class Driver {
       }
     }
     ++frame_;
-    if (states_.empty() || states_.back() != g_screenState) states_.push_back(g_screenState);
+    if (states_.empty() || states_.back() != g_screenState) {
+      states_.push_back(g_screenState);
+      stateFrames_.push_back(frame_);
+    }
     RECT client{};
     if (GetClientRect(DXUTGetHWND(), &client) && client.right > 0 && client.bottom > 0) {
       clientW_ = client.right;
@@ -372,6 +405,8 @@ class Driver {
   int clientW_ = 800, clientH_ = 600;
   std::vector<std::function<void()>> jobs_;
   std::vector<int> states_;
+  std::vector<int> stateFrames_;
+  DWORD startTicks_ = 1000;
   std::vector<std::string> saved_;
   std::vector<double> variety_;
   bool measure_ = false;

@@ -104,13 +104,15 @@ class Player {
            !g_board.FindEvent(EventTypes().exchange) && !UiDimming();
   }
 
-  // Every playable cell holds a fully grown piece, and no text floats over the board.
+  // Every playable cell holds a piece, every colour piece and wildcard fully grown in (the others
+  // do not grow), and no text floats over the board.
   static bool BoardShown() {
     const CBoard& b = g_board;
     for (int x = 0; x < b.columns; ++x)
       for (int y = 0; y < b.rows; ++y) {
         const BoardCell& c = b.cells[x][y];
-        if (c.playable && (!c.piece || c.piece->entryScale < 1)) return false;
+        if (c.playable && (!c.piece || (IsMatchableType(c.piece->type) && c.piece->entryScale < 1)))
+          return false;
       }
     return !g_board.FindEvent(EventTypes().text) && !g_board.FindEvent(EventTypes().bigText);
   }

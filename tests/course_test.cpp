@@ -28,6 +28,7 @@
 #include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
+#include "tests/process_globals.h"
 
 namespace {
 
@@ -323,6 +324,140 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
   std::string lines;
   for (const auto& l : unexpected) lines += l + "\n";
   EXPECT_TRUE(unexpected.empty()) << lines;
+}
+
+}  // namespace
+
+namespace {
+
+// What one run of a short course leaves to compare with another: the states with the frames they
+// began at, after every move the frame and the board (each cell's piece type) and the score, and
+// the files in the user-data folder.
+struct RunRecord {
+  std::string failure;
+  std::vector<int> states, stateFrames;
+  std::vector<std::string> moves;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+// From the start through the level the save offers, won, back to the map; with `firstMoveOnly` only
+// up to the first move.
+RunRecord ShortCourse(const fs::path& user, DWORD startTicks, bool firstMoveOnly) {
+  RunRecord r;
+  course::Driver d(kGameFolder);
+  d.SetStartTicks(startTicks);
+  Stages stages;
+  d.Run(kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
+    if (!StartUpToMenu(drv, p, stages, false)) return;
+    drv.Frame(30);
+    if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
+    drv.Frame(60);
+    if (!stage("level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600))) return;
+    auto afterMove = [&](int) {
+      std::string board = std::to_string(drv.FrameNumber()) + ":" + std::to_string(g_board.levelScore) + ":";
+      for (int x = 0; x < g_board.columns; ++x)
+        for (int y = 0; y < g_board.rows; ++y) {
+          const Piece* piece = g_board.PieceAt(x, y);
+          board += static_cast<char>('A' + (piece ? piece->type + 1 : 0));
+        }
+      r.moves.push_back(board);
+      if (firstMoveOnly) throw course::ProgramEnded{};
+    };
+    if (!stage("level won", p.PlayLevel(15000, nullptr, afterMove))) return;
+    drv.Click(400, 300);
+    if (!stage("level recorded", p.WaitForState(5, 600))) return;
+    drv.Frame(60);
+  });
+  r.failure = stages.failure;
+  r.states = d.States();
+  r.stateFrames = d.StateFrames();
+  for (const char* name : {"Tester.sav", "users.dat", "hs.dat", "settings.dat", "error.log"})
+    r.files.emplace_back(name, ReadText(user / name));
+  return r;
+}
+
+// Two runs of the same script with the same start ticks pass the same states at the same frames,
+// see the same board after every move and leave the same files; another start gives other boards.
+TEST_F(Course, TheSameScriptRunsTheSameFrameByFrame) {
+  std::vector<RunRecord> runs;
+  for (const DWORD ticks : {1000u, 1000u, 777u}) {
+    const bool firstMoveOnly = runs.size() == 2;
+    MakeFolders("course-repeat-" + std::to_string(runs.size()), "TheVorlBrakmereQuessit");
+    WriteProfile([] {
+      g_saveBlock[SaveSlot::Level] = 1;
+      g_saveBlock[SaveSlot::SceneMarker] = 2;
+      g_saveBlock[SaveSlot::IntroComicSeen] = 1;
+      g_saveBlock[SaveSlot::TimedPlay] = 0;
+      g_saveBlock[SaveSlot::GameMode] = Group;
+      g_saveBlock[SaveSlot::ShapeChoice] = 2;
+      g_saveBlock[SaveSlot::Score] = 500;
+    });
+    runs.push_back(ShortCourse(user_, ticks, firstMoveOnly));
+    ASSERT_TRUE(runs.back().failure.empty()) << "run " << runs.size() << " stops at " << runs.back().failure;
+    if (!HasFailure()) TearDown();
+    // What a new process starts with, as between two tests.
+    RestoreProcessGlobals();
+  }
+  const RunRecord &a = runs[0], &b = runs[1], &other = runs[2];
+  EXPECT_TRUE(Passes(a.states, {3, 5, 4, 5})) << Join(a.states);
+  EXPECT_EQ(a.states, b.states);
+  EXPECT_EQ(a.stateFrames, b.stateFrames) << Join(a.stateFrames) << "\n" << Join(b.stateFrames);
+  ASSERT_FALSE(other.moves.empty());
+  ASSERT_GT(a.moves.size(), 5u);
+  ASSERT_EQ(a.moves.size(), b.moves.size());
+  for (std::size_t i = 0; i < a.moves.size(); ++i)
+    ASSERT_EQ(a.moves[i], b.moves[i]) << "after move " << i + 1;
+  for (std::size_t i = 0; i < a.files.size(); ++i) {
+    EXPECT_EQ(a.files[i].second, b.files[i].second) << a.files[i].first;
+    if (a.files[i].first != "error.log") {
+      EXPECT_FALSE(a.files[i].second.empty()) << a.files[i].first;
+    }
+  }
+  // The start ticks reach the boards: another start plays another level.
+  EXPECT_NE(a.moves.front(), other.moves.front());
+}
+
+}  // namespace
+
+namespace {
+
+// Game A, game B and game A again start in one process, each from an empty user-data folder to its
+// menu with the first-profile window, as the listener between two tests leaves the process (a
+// second program once stayed on the sepia screen).
+TEST_F(Course, BothGamesStartOneAfterTheOtherInOneProcess) {
+  struct Game {
+    const EditionData& edition;
+    const char* program;
+    const char* dataFolder;
+  };
+  const Game games[] = {{kBrakmereEdition, "brakmere", "TheVorlBrakmereQuessit"},
+                        {kOltavaEdition, "oltava", "TheVorlOltavaQuessit"},
+                        {kBrakmereEdition, "brakmere", "TheVorlBrakmereQuessit"}};
+  int run = 0;
+  for (const Game& game : games) {
+    SCOPED_TRACE(std::string(game.program) + ", run " + std::to_string(run));
+    SetEdition(game.edition);
+    MakeFolders("course-both-" + std::to_string(run++), game.dataFolder);
+    course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
+    Stages stages;
+    bool profileWindow = false;
+    const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
+      course::Player p(drv);
+      if (!StartUpToMenu(drv, p, stages, false)) return;
+      profileWindow = drv.Until([] { return UiIsWindowOpen(2); }, 100);
+    });
+    ASSERT_TRUE(stages.failure.empty()) << "the start stops at " << stages.failure
+                                        << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
+    EXPECT_EQ(0, code);
+    EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3})) << Join(d.States());
+    EXPECT_TRUE(profileWindow);
+    EXPECT_EQ(game.edition.isGameB, Edition().isGameB);
+    EXPECT_TRUE(fs::exists(user_ / "settings.dat"));
+    if (!HasFailure()) TearDown();
+    RestoreProcessGlobals();
+  }
 }
 
 }  // namespace

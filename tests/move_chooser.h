@@ -1,7 +1,8 @@
 // How a scripted player chooses its move on a settled board: in the Group and Chain modes the group
 // or chain of three worth most, in the Swap and Exchange modes the swap or exchange whose runs are
 // worth most, a special piece when it is worth more, and the target of a hammer or bomb. A cell is
-// worth its layers and, once the goal piece is on the board, its place under the goal. Shared by the
+// worth its layers and, once the goal piece is on the board, its place under the goal; a removal
+// is also worth the stones with layers under them that it breaks beside it. Shared by the
 // board-level scripted player and the whole-course player.
 #pragma once
 
@@ -35,11 +36,33 @@ class MoveChooser {
     return w;
   }
 
-  // A piece the player can take: in a playable cell, at rest and fully shown.
+  // What the removal of `cells` is worth beside them: a stone breaks beside a removal, and one in a
+  // cell with layers left takes a layer with it; each such stone counts once.
+  int BesideWorth(const std::vector<Cell>& cells) const {
+    std::vector<Cell> counted;
+    int w = 0;
+    for (Cell c : cells) {
+      for (Cell n : Neighbours(c)) {
+        const BoardCell* bc = b_.CellAt(n.x, n.y);
+        if (!bc || bc->kind <= 1 || !bc->piece || !IsStoneType(bc->piece->type)) continue;
+        bool seen = false;
+        for (Cell k : cells) seen = seen || k == n;
+        for (Cell k : counted) seen = seen || k == n;
+        if (seen) continue;
+        counted.push_back(n);
+        w += 60;
+      }
+    }
+    return w;
+  }
+
+  // A piece the player can take: in a playable cell and at rest; a colour piece or wildcard also
+  // fully grown in. Only those grow in: stones, bombs and the other specials keep the scale the
+  // level gave them and are drawn whole all the same.
   const Piece* Free(int x, int y) const {
     const BoardCell* c = b_.CellAt(x, y);
-    if (!c || !c->playable || !c->piece || c->piece->state != Idle || c->piece->entryScale < 1)
-      return nullptr;
+    if (!c || !c->playable || !c->piece || c->piece->state != Idle) return nullptr;
+    if (IsMatchableType(c->piece->type) && c->piece->entryScale < 1) return nullptr;
     return c->piece;
   }
 
@@ -136,7 +159,7 @@ class MoveChooser {
             }
           }
           if (group.size() < 3) continue;
-          int score = static_cast<int>(group.size());
+          int score = static_cast<int>(group.size()) + BesideWorth(group);
           for (Cell c : group) score += Worth(c);
           if (score > bestScore) {
             bestScore = score;
@@ -158,7 +181,8 @@ class MoveChooser {
               if (first == last) continue;
               const int t0 = At(first.x, first.y)->type, t2 = At(last.x, last.y)->type;
               if (!joins(t0, p->type) || !joins(p->type, t2)) continue;
-              const int score = 3 + Worth(first) + Worth({x, y}) + Worth(last);
+              const int score =
+                  3 + Worth(first) + Worth({x, y}) + Worth(last) + BesideWorth({first, {x, y}, last});
               if (score > bestScore) {
                 bestScore = score;
                 best = {first, {x, y}, last};
@@ -208,7 +232,7 @@ class MoveChooser {
     int bestScore = -1;
     auto consider = [&](const std::vector<Cell>& runs, const std::vector<Cell>& move) {
       if (runs.empty()) return;
-      int score = static_cast<int>(runs.size());
+      int score = static_cast<int>(runs.size()) + BesideWorth(runs);
       for (Cell c : runs) score += Worth(c);
       if (score > bestScore) {
         bestScore = score;

@@ -465,6 +465,12 @@ TEST(Win32, VersionTicksAndDirectX) {
   EXPECT_GE(elapsed, 19u);
   EXPECT_LT(elapsed, 2000u);
 
+  // A test's tick source replaces the clock until it is taken away.
+  SetTickCountSourceForTests([]() -> DWORD { return 0xFFFFFFF0u; });
+  EXPECT_EQ(0xFFFFFFF0u, GetTickCount());
+  SetTickCountSourceForTests(nullptr);
+  EXPECT_LT(GetTickCount() - t0, 2000u);
+
   DWORD version = 0;
   WCHAR text[10];
   EXPECT_EQ(GetDXVersion(&version, text, 10), S_OK);

@@ -11,12 +11,14 @@
 #include "engine/edition.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
+#include "engine/high_scores.h"
 #include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/mesh_manager.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
+#include "engine/settings.h"
 #include "engine/shell_links.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
@@ -34,8 +36,7 @@ void RestoreProcessGlobals() {
   g_interfaceManager.ClearTooltip();
   g_board.ClearEvents();
   g_effectsManager.Clear();
-  // The ribbon trails of a test's flights fade out: none is left for the next test to draw.
-  for (int i = 0; i < 3; ++i) g_effectsManager.UpdateTrails(10.0f, 0.0f);
+  g_effectsManager.ResetTrails();  // Clear lets the trails run on
 
   // Every bank, texture and mesh let go, as at the device's end, and no device kept.
   g_back.SetState(CBack::NONE, 0, 0);
@@ -55,7 +56,15 @@ void RestoreProcessGlobals() {
   g_textureManager.OnCreateDevice(nullptr);
   g_meshManager.OnCreateDevice(nullptr);
   g_morpher.OnCreateDevice(nullptr);
-  for (CBitmapFont& font : g_fonts) font.OnCreateDevice(nullptr);
+  for (CBitmapFont& font : g_fonts) {
+    font.OnCreateDevice(nullptr);
+    // The layout the device callbacks give the fonts (letter spacing -3 on font 0 moves a
+    // right-aligned number 3 pixels past its anchor) is the program's once it has run, not a
+    // fresh one's; a space width kept from another font would also outlive a reload.
+    font.letterSpacing = 0;
+    font.lineHeight = 15;
+    font.spaceWidth = 0;
+  }
   CMeshInstance::SetDevice(nullptr);
 
   // The edition and its tables: game A's, as the test program starts.
@@ -83,4 +92,20 @@ void RestoreProcessGlobals() {
   g_currentProfile = -1;
   g_profiles.clear();
   std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
+  std::fill(std::begin(g_highScores), std::end(g_highScores), HighScoreRow{});
+  std::fill(std::begin(g_highScoreDisplay), std::end(g_highScoreDisplay), HighScoreRow{});
+  g_queuedHintForce = g_queuedHintDims = 0;
+  g_keyPressed = 0;
+  g_firstSightCooldown = 0.0f;
+
+  // The settings and what the desktop gave: a second run of the program would otherwise find the
+  // first run's cursor choice applied and save that in place of its own first-start values.
+  g_soundVolume = 1.0f;
+  g_musicVolume = 1.0f;
+  g_customCursorSetting = 0;
+  g_customCursor = 0;
+  g_customCursorApplied = false;
+  g_effectsOn = 1;
+  g_fullScreen = 0;
+  g_workAreaWidth = g_workAreaHeight = 0;
 }

@@ -325,3 +325,31 @@ INSTANTIATE_TEST_SUITE_P(
     LevelName);
 
 }  // namespace
+
+namespace {
+
+// The chooser's own choices on small boards: a bomb or stone the level placed keeps the negative
+// scale it came with (only colour pieces grow in) yet is whole on the screen and takes clicks.
+TEST_F(ScriptedPlayerTestBase, ChooserTakesSpecialsThatNeverGrowInAndBreaksStonesOnLayers) {
+  srand(5);
+  {
+    auto b = board_fixture::Make(Group, Rect, {"a b c d", "b c d a", ".2 B2 a b"});
+    ASSERT_TRUE(b);
+    b->cells[3][3].piece->entryScale = -2.1f;
+    const std::vector<Cell> move = player::MoveChooser(*b).ChooseMove();
+    ASSERT_EQ(1u, move.size());
+    EXPECT_EQ((Cell{3, 3}), move[0]);
+    EXPECT_EQ((Cell{3, 3}), player::MoveChooser(*b).PowerUpTarget(DestroyOne));
+  }
+  {
+    // Two groups of three: the one beside the stone with layers wins over the one without.
+    auto b = board_fixture::Make(Group, Rect, {"a a a d", "b c d c", "b S1 c d", "b d a c"});
+    ASSERT_TRUE(b);
+    b->cells[3][3].piece->entryScale = -1.0f;
+    const std::vector<Cell> move = player::MoveChooser(*b).ChooseMove();
+    ASSERT_EQ(1u, move.size());
+    EXPECT_TRUE(move[0].x == 2 && move[0].y >= 2 && move[0].y <= 4) << move[0].x << "," << move[0].y;
+  }
+}
+
+}  // namespace
