@@ -11,6 +11,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/hints.h"
 #include "engine/interface_manager.h"
@@ -243,48 +244,35 @@ bool UpdateExchange(CBoard& b, BoardEvent& e, float dt) {
   return true;
 }
 
-// Game B: every effect of the arrival sits at the power-up button, wherever the flight ended; a
-// full button has no large sprite, and the flash grows faster.
-void ChargeArrivesB(CBoard& b, int c) {
-  const float qx = 150.0f + 65.0f * static_cast<float>(c), qy = 570.0f;
-  const float position[2] = {qx, qy};
-  b.charges[c] += 1;
-  float threshold = 0;
-  if (ChargeThreshold(b.mode, c, threshold) && b.charges[c] >= threshold) {
-    b.charges[c] = threshold;
-    g_effectsManager.BurstStar(qx, qy, 0xFF9999FF, kEffectsLayerBoardAdditive);
-    PlayBoardSoundOnce(26);
-    QueueHintOnce(1.5f, 54);
-  }
-  b.buttonFlash[c] = 1;
-  const float life = rand() / 81917.5f + 0.6f;
-  const float scale = rand() / 54611.664f + 0.4f;
-  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, 2.0f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
-}
-
 void ChargeArrives(CBoard& b, BoardEvent& e) {
   const int c = e.valueA;
   if (c < 0 || c >= kPowerUpCount) return;
-  if (Edition().isGameB) return ChargeArrivesB(b, c);
-  const float position[2] = {e.x, e.y};
+  const ChargeArrivalRoles& r = Roles().chargeArrival;
+  float x = e.x, y = e.y;
+  if (r.atButton) {
+    x = r.buttonX + r.buttonStep * static_cast<float>(c);
+    y = r.buttonY;
+  }
+  const float position[2] = {x, y};
   b.charges[c] += 1;
   float threshold = 0;
   if (ChargeThreshold(b.mode, c, threshold) && b.charges[c] >= threshold) {
     b.charges[c] = threshold;
-    g_effectsManager.BurstStar(e.x, e.y, 0xFF9999FF, kEffectsLayerBoardAdditive);
-    g_effectsManager.AddSprite(16, false, 0, position, nullptr, nullptr, 1.0f, 3.0f, 1.4f, -kPi / 2, 0.0f,
-                               0.5f, 0.1f, 0xFF98CDFF, kEffectsLayerBoardAdditive);
+    g_effectsManager.BurstStar(x, y, 0xFF9999FF, kEffectsLayerBoardAdditive);
+    const EffectSprite& full = r.fullSprite;
+    if (full.animation >= 0) {
+      g_effectsManager.AddSprite(full.animation, false, 0, position, nullptr, nullptr, full.life, full.scale,
+                                 full.scaleSpeed, full.rotation, full.rotationSpeed, full.fadeOut,
+                                 full.fadeIn, full.colour, kEffectsLayerBoardAdditive);
+    }
     PlayBoardSoundOnce(26);
-    QueueHintOnce(1.5f, 55);
+    QueueHintOnce(1.5f, r.fullHint);
   }
   b.buttonFlash[c] = 1;
   const float life = rand() / 81917.5f + 0.6f;
-  const float scale = rand() / 81917.5f + 0.4f;
-  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, 1.4f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
+  const float scale = rand() / r.glowScaleDivisor + 0.4f;
+  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, r.glowScaleSpeed, 0.0f,
+                             0.0f, 0.4f, 0.1f, kWhite, kEffectsLayerBoardAdditive);
   g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
                              0.1f, kWhite, kEffectsLayerBoardAdditive);
 }

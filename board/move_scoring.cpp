@@ -12,6 +12,7 @@
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sound_manager.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kComboBlue = 0xFF7DC0FF;
 constexpr std::uint8_t kFlagStrikeTarget = 0x01;
 constexpr std::uint8_t kFlagLanded = 0x04;
 
@@ -47,30 +47,27 @@ bool RandomCell(CBoard& b, Fits fits, int& cx, int& cy) {
   return false;
 }
 
-// Game A's burst at the combo meter when the combo strikes fire.
-void ComboMeterEffects() {
-  const float meter[2] = {100, 525};
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
-                             kComboBlue, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
-                             kComboBlue, kEffectsLayerBoardAdditive);
-  for (int i = 0; i < 6; ++i) {
-    const float life = rand() / 163835.0f + 0.5f;
-    const float scale = rand() / 32767.0f + 3.0f;
-    g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i,
-                               0.0f, 0.3f, 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
-  }
+void AddMeterSprite(const EffectSprite& p, const float* position, float life, float scale, float rotation) {
+  g_effectsManager.AddSprite(p.animation, false, 0, position, nullptr, nullptr, life, scale, p.scaleSpeed,
+                             rotation, p.rotationSpeed, p.fadeOut, p.fadeIn, p.colour,
+                             kEffectsLayerBoardAdditive);
 }
 
-// Game B's burst at the combo meter when the combo strikes fire.
-void ComboMeterEffectsB() {
-  const float meter[2] = {101, 507};
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
-                             0xFFFF4444, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
-                             0xFFFDB727, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(24, false, 0, meter, nullptr, nullptr, 0.8f, 1.5f, 2.6f, 0.0f, 0.0f, 0.4f, 0.2f,
-                             kWhite, kEffectsLayerBoardAdditive);
+// The burst at the combo meter when the combo strikes fire: its fixed sprites, then the sparks,
+// each of random life and scale, turned a little further round than the one before.
+void ComboMeterEffects() {
+  const ComboMeterRoles& r = Roles().comboMeter;
+  const float meter[2] = {r.x, r.y};
+  for (int i = 0; i < r.spriteCount; ++i) {
+    const EffectSprite& p = r.sprites[i];
+    AddMeterSprite(p, meter, p.life, p.scale, p.rotation);
+  }
+  const EffectSprite& spark = r.spark;
+  for (int i = 0; i < r.sparkCount; ++i) {
+    const float life = rand() / 163835.0f + spark.life;
+    const float scale = rand() / 32767.0f + spark.scale;
+    AddMeterSprite(spark, meter, life, scale, spark.rotation - 0.5f * i);
+  }
 }
 
 }  // namespace
@@ -253,11 +250,7 @@ void CBoard::SettledChecks() {
       AddEvent(EventTypes().comboStrike, 101, 507, to[0], to[1], cx, cy, 1);
       ++sent;
     }
-    if (gameB) {
-      ComboMeterEffectsB();
-    } else {
-      ComboMeterEffects();
-    }
+    ComboMeterEffects();
     if (sent > 0) {
       stable = 1;
       return;

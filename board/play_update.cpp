@@ -14,6 +14,7 @@
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
@@ -353,27 +354,30 @@ void CBoard::Update(float dt, float time) {
 
     case Results: {
       busy = 1;
-      if (gameB) {
-        UpdateResultsB(*this, dt, time);
-        break;
-      }
+      // Game B's figure stands beside the table.
+      if (gameB) g_morpher.Update(dt, time);
+      const ResultsRoles& r = Roles().results;
       const double total = static_cast<double>(g_saveBlock[SaveSlot::Score]) + levelScore;
       if (subState == 0) {
         stateTime += 4 * dt;
         if (stateTime >= 1) {
-          play::SetNumberString(67, piecesRemoved);
-          play::SetNumberString(68, powerUpsUsed);
-          play::SetNumberString(69, bestMove);
-          if (g_pStringTable) g_pStringTable->SetString(70, u" ");
-          const int rowsTable[5][3] = {{45, 67, static_cast<int>(kWhite)},
-                                       {46, 68, static_cast<int>(kWhite)},
-                                       {48 + mode, 69, static_cast<int>(kWhite)},
-                                       {42, 36, static_cast<int>(kWhite)},
-                                       {44, 70, static_cast<int>(0xFFAADDFFu)}};
+          play::SetNumberString(r.removedString, piecesRemoved);
+          play::SetNumberString(r.powerUpsString, powerUpsUsed);
+          play::SetNumberString(r.bestMoveString, bestMove);
+          if (g_pStringTable) g_pStringTable->SetString(r.totalString, u" ");
+          struct Row {
+            int label, value;
+            std::uint32_t colour;
+          };
+          const Row rows[5] = {{r.removedLabel, r.removedString, kWhite},
+                               {r.powerUpsLabel, r.powerUpsString, kWhite},
+                               {r.bestMoveLabel + mode, r.bestMoveString, kWhite},
+                               {r.scoreLabel, r.scoreString, kWhite},
+                               {r.totalLabel, r.totalString, r.totalColour}};
           for (int i = 0; i < 5; ++i) {
-            resultRows[i][0] = rowsTable[i][0];
-            resultRows[i][1] = rowsTable[i][1];
-            resultColours[i] = static_cast<std::uint32_t>(rowsTable[i][2]);
+            resultRows[i][0] = rows[i].label;
+            resultRows[i][1] = rows[i].value;
+            resultColours[i] = rows[i].colour;
           }
           resultCount = 5;
           resultsShown = 0;
@@ -389,14 +393,14 @@ void CBoard::Update(float dt, float time) {
         }
       } else if (subState == 2) {
         stateTime += 0.6f * dt;
-        play::SetNumberString(70, play::ClampedFloor(total * stateTime));
+        play::SetNumberString(r.totalString, play::ClampedFloor(total * stateTime));
         if (g_tick50ms) PlayBoardSound(1);
         if (stateTime >= 1) {
-          play::SetNumberString(70, play::ClampedFloor(total));
+          play::SetNumberString(r.totalString, play::ClampedFloor(total));
           subState = 3;
-          const float y = static_cast<float>(resultCount * g_fonts[0].lineHeight + 160);
-          g_effectsManager.BurstFlash(580, y, kWhite, 30, kEffectsLayerBoardAdditive);
-          g_effectsManager.BurstFirework(580, y, kEffectsLayerBoardAdditive);
+          const float y = static_cast<float>(resultCount * g_fonts[0].lineHeight) + r.burstTop;
+          g_effectsManager.BurstFlash(r.burstX, y, kWhite, 30, kEffectsLayerBoardAdditive);
+          g_effectsManager.BurstFirework(r.burstX, y, kEffectsLayerBoardAdditive);
           PlayBoardSound(16);
         }
       }
@@ -411,8 +415,9 @@ void CBoard::Update(float dt, float time) {
         } else if (subState == 3) {
           const int level = g_saveBlock[SaveSlot::Level];
           const int slot = SaveSlot::LevelMasks + level;
-          if (level >= 0 && slot <= SaveSlot::LevelMasksLast && slot < SaveBlockSize() && mode >= 0 &&
-              mode < kGameModeCount && (shape == Rect || shape == Hex)) {
+          if (r.recordsLevelMask && level >= 0 && slot <= SaveSlot::LevelMasksLast &&
+              slot < SaveBlockSize() && mode >= 0 && mode < kGameModeCount &&
+              (shape == Rect || shape == Hex)) {
             g_saveBlock[slot] |= (1 << mode) << (4 * shape);
           }
           g_saveBlock[SaveSlot::Level] += 1;

@@ -8,6 +8,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/input.h"
@@ -44,8 +45,6 @@ namespace {
 // Sounds the state switch starts and stops.
 constexpr int kMenuMusic = 6;
 constexpr int kPlayMusic = 9;
-constexpr int kTimeUpSound = 17;
-constexpr int kTickingSound = 29;
 
 // Entries the loading schedule loads at its first mark, per game: the fonts' (record, picture)
 // pairs in load order (fonts 2, 1, 0, 3) and the sprite sets.
@@ -56,7 +55,6 @@ struct FontsMarkEntries {
 constexpr FontsMarkEntries kFontsMarkA = {{{62, 63}, {60, 61}, {59, 58}, {64, 65}}, 56, 54, 49, 67};
 constexpr FontsMarkEntries kFontsMarkB = {{{38, 39}, {36, 37}, {35, 34}, {40, 41}}, 32, 30, 25, 43};
 constexpr int kFontLoadOrder[4] = {2, 1, 0, 3};
-constexpr int kMapMenuBank = 38;
 
 // One group of credits lines: the clock mark at which it appears and its string ids; a top group
 // starts at y 60 with its own x.
@@ -326,7 +324,7 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   }
 
   const bool guarded = g_transitionRunning || UiDimming();
-  const bool gameB = Edition().isGameB;
+  const StateSwitchRoles& roles = Roles().stateSwitch;
   switch (g_screenState) {
     case 0:
       g_back.Update(dt, t);
@@ -344,8 +342,7 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 3:
       if (!guarded) {
         g_back.Update(dt, t);
-        // Game B's menu has no map behind it.
-        if (!gameB) g_mapScene.Update(dt, t, true);
+        if (roles.menuShowsMap) g_mapScene.Update(dt, t, true);
         g_effectsManager.Update(dt);
       }
       break;
@@ -359,8 +356,8 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 5:
       if (!guarded) {
         g_mapScene.Update(dt, t, false);
-        // Game B's chapter map covers the screen; the background does not move under it.
-        if (!gameB) g_back.Update(dt, t);
+        // A chapter map that covers the screen leaves the background resting under it.
+        if (!roles.mapCoversBack) g_back.Update(dt, t);
         g_effectsManager.Update(dt);
       }
       break;
@@ -385,32 +382,103 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   ClearFrameFlags();
 }
 
-void SetScreenState(int state, int a, int b) {
-  if (Edition().isGameB) {
-    SetScreenStateB(state, a, b);
-    return;
+namespace {
+
+void LeaveScreenState(int previous, int state) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  // The menu shows the chapter map behind it: going from the map to the menu keeps it.
+  if (state == previous || (r.menuShowsMap && previous == 5 && state == 3)) return;
+  if (previous == 5) {
+    g_mapScene.ReleaseResources();
+  } else if (previous == 4) {
+    g_board.ClearEvents();
+    if (r.tickingSound >= 0 && g_pSoundManager && g_pSoundManager->IsPlaying(r.timeUpSound))
+      g_pSoundManager->Stop(r.tickingSound);
+  } else if (previous == 8) {
+    if (g_back.picture) {
+      g_back.picture->Release();
+      g_back.picture = nullptr;
+    }
+    // Only game A's comics load a bank; emptying an empty one changes nothing.
+    g_back.comic.UnloadBank();
+    g_board.ClearEvents();
   }
+}
+
+void EnterMenu(int a) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  g_board.Clear();
+  const ProfileRecord* profile = CurrentProfile();
+  if (profile) {
+    SetRunTimeString(r.greetingLineString,
+                     FormatWide(u"%s %s !", GetGameString(r.greetingString).text, profile->name));
+  }
+  g_back.SetState(CBack::MENU, 0, 0);
+  UiCloseAll(false);
+  if (a == 1) {
+    g_back.itemActivated[2] = 1.0f;
+    g_back.itemGlow[2] = -1.0f;
+  }
+  if (!profile) UiOpenFirstProfileWindow();
+  ApplyVolumesNow();
+  StartMenuMusic();
+  if (r.menuShowsMap) g_mapScene.Setup(r.mapBank, 3);
+}
+
+// Returns false when the level could not be loaded and the map was entered instead.
+bool EnterPlay(int a) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  ApplyVolumesNow();
+  StartPlayMusic();
+  UiCloseAll(true);
+  const int mode = g_saveBlock[SaveSlot::GameMode];
+  const int choice = g_saveBlock[SaveSlot::ShapeChoice];
+  const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
+  if (!r.levelLoadsBeforeBack) g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  if (g_board.LoadLevel(mode, shape, a) != 0) {
+    // A missing or damaged level record leaves the board without a grid: go back to the
+    // chapter map as from the menu (no level was played, so nothing is celebrated).
+    LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
+    SetScreenState(5, 1, 0);
+    return false;
+  }
+  if (r.levelLoadsBeforeBack) g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  int chapter = 1, kind = -1;
+  g_mapScene.LevelPosition(chapter, kind);
+  SetRunTimeString(r.chapterLineString,
+                   FormatWide(u"%s %d", GetGameString(r.chapterWordString).text, chapter));
+  SetRunTimeString(r.levelLineString, FormatWide(u"%s %d", GetGameString(r.levelWordString).text,
+                                                 g_saveBlock[SaveSlot::Level] + 1));
+  BoardAddTextEvent(10, 400, 200, r.chapterLineString, 0, 1.0f, 2.0f, 0xFFFFFFFFu);
+  BoardAddTextEvent(10, 400, 240, r.chapterWordString + chapter, 1, 1.0f, 2.0f, r.titleColour);
+  BoardAddTextEvent(10, 400, 340, r.levelLineString, 0, 1.0f, 1.6f, 0xFFFFFFFFu);
+  BoardAddTextEvent(10, 400, 450, r.modeNameString + mode, 0, r.modeNameScale, 2.0f, r.titleColour);
+  g_effectsManager.Clear();
+  return true;
+}
+
+void EnterMap(int a, int previous) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  UiCloseAll(false);
+  SaveProgress();
+  g_board.Clear();
+  ApplyVolumesNow();
+  StartMenuMusic();
+  g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  if (r.mapResetsBackZoom) {
+    g_back.zoomTarget = g_back.zoom = 1.0f;
+    g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
+  }
+  g_mapScene.Setup(r.mapBank, a == 1 ? 3 : previous);
+}
+
+}  // namespace
+
+void SetScreenState(int state, int a, int b) {
   const int previous = g_screenState;
   UiClearTooltip();
   g_effectsManager.Clear();
-
-  if (state != previous && !(previous == 5 && state == 3)) {
-    if (previous == 5) {
-      g_mapScene.ReleaseResources();
-    } else if (previous == 4) {
-      g_board.ClearEvents();
-      if (g_pSoundManager && g_pSoundManager->IsPlaying(kTimeUpSound)) g_pSoundManager->Stop(kTickingSound);
-    } else if (previous == 8) {
-      if (g_back.picture) {
-        g_back.picture->Release();
-        g_back.picture = nullptr;
-      }
-      g_back.comic.bank.Unload();
-      g_back.comic.ResetTracks();
-      g_board.ClearEvents();
-    }
-  }
-
+  LeaveScreenState(previous, state);
   g_screenState = state;
 
   switch (state) {
@@ -425,58 +493,14 @@ void SetScreenState(int state, int a, int b) {
     case 2:
       g_back.SetState(CBack::LOADING, 0, 0);
       break;
-    case 3: {
-      g_board.Clear();
-      const ProfileRecord* profile = CurrentProfile();
-      if (profile) SetRunTimeString(73, FormatWide(u"%s %s !", GetGameString(72).text, profile->name));
-      g_back.SetState(CBack::MENU, 0, 0);
-      UiCloseAll(false);
-      if (a == 1) {
-        g_back.itemActivated[2] = 1.0f;
-        g_back.itemGlow[2] = -1.0f;
-      }
-      if (!profile) UiOpenFirstProfileWindow();
-      ApplyVolumesNow();
-      StartMenuMusic();
-      g_mapScene.Setup(kMapMenuBank, 3);
+    case 3:
+      EnterMenu(a);
       break;
-    }
-    case 4: {
-      ApplyVolumesNow();
-      StartPlayMusic();
-      UiCloseAll(true);
-      const int mode = g_saveBlock[SaveSlot::GameMode];
-      const int choice = g_saveBlock[SaveSlot::ShapeChoice];
-      const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
-      g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
-      if (g_board.LoadLevel(mode, shape, a) != 0) {
-        // A missing or damaged level record leaves the board without a grid: go back to the
-        // chapter map as from the menu (no level was played, so nothing is celebrated).
-        LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
-        SetScreenState(5, 1, 0);
-        return;
-      }
-      int chapter = 1, kind = -1;
-      g_mapScene.LevelPosition(chapter, kind);
-      SetRunTimeString(58, FormatWide(u"%s %d", GetGameString(84).text, chapter));
-      SetRunTimeString(59, FormatWide(u"%s %d", GetGameString(80).text, g_saveBlock[SaveSlot::Level] + 1));
-      BoardAddTextEvent(10, 400, 200, 58, 0, 1.0f, 2.0f, 0xFFFFFFFFu);
-      BoardAddTextEvent(10, 400, 240, 84 + chapter, 1, 1.0f, 2.0f, 0xFFAADDFFu);
-      BoardAddTextEvent(10, 400, 340, 59, 0, 1.0f, 1.6f, 0xFFFFFFFFu);
-      BoardAddTextEvent(10, 400, 450, 90 + mode, 0, 1.0f, 2.0f, 0xFFAADDFFu);
-      g_effectsManager.Clear();
+    case 4:
+      if (!EnterPlay(a)) return;
       break;
-    }
     case 5:
-      UiCloseAll(false);
-      SaveProgress();
-      g_board.Clear();
-      ApplyVolumesNow();
-      StartMenuMusic();
-      g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
-      g_back.zoomTarget = g_back.zoom = 1.0f;
-      g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
-      g_mapScene.Setup(kMapMenuBank, a == 1 ? 3 : previous);
+      EnterMap(a, previous);
       break;
     case 6:
       EnterChapterScene(a, b);
@@ -485,7 +509,7 @@ void SetScreenState(int state, int a, int b) {
       EnterCredits(a);
       break;
     case 8:
-      UiCloseAll(false);
+      if (Roles().stateSwitch.comicsCloseWindows) UiCloseAll(false);
       if (a == 0) {
         g_back.SetState(CBack::COMICS, 0, 0);
       } else {

@@ -1,0 +1,97 @@
+// The values in which the two games differ, grouped by the role they play. Shared code reads them
+// through Roles() and never asks which game runs; each game's values are in its own data folder
+// (data/brakmere/edition_roles.cpp, data/oltava/edition_roles.cpp). An id of -1 means the game has
+// no such thing.
+#pragma once
+
+#include <cstdint>
+
+// A sprite particle of an effect: what the effects manager takes besides the place, the motion and
+// the layer.
+struct EffectSprite {
+  int animation;
+  float life, scale, scaleSpeed, rotation, rotationSpeed, fadeOut, fadeIn;
+  std::uint32_t colour;
+};
+
+// The screen-state switch: the menu's greeting, the texts that open a level, the chapter map.
+struct StateSwitchRoles {
+  int greetingString;         // the word before the player's name
+  int greetingLineString;     // run-time string: the greeting and the name
+  int chapterLineString;      // run-time string: "Chapter n"
+  int levelLineString;        // run-time string: "Level n"
+  int chapterWordString;      // "Chapter"; the chapters' names follow it, chapter 1 at +1
+  int levelWordString;        // "Level"
+  int modeNameString;         // the first game mode's name; the others follow it
+  std::uint32_t titleColour;  // the chapter's and the mode's name at the start of a level
+  float modeNameScale;
+  int mapBank;  // the chapter map's sprite set
+  // Sounds stopped when play is left during the won state's time count; -1: no such clock.
+  int timeUpSound, tickingSound;
+  bool menuShowsMap;          // the chapter map moves behind the menu and stays loaded into it
+  bool mapCoversBack;         // the chapter map covers the screen: the background rests under it
+  bool levelLoadsBeforeBack;  // the level is loaded before the background enters play (its zoom resets)
+  bool mapResetsBackZoom;     // entering the map sets the background's zoom and focus back
+  bool comicsCloseWindows;    // entering the comics closes the interface windows
+};
+
+// The results table of a won level and its panel.
+struct ResultsRoles {
+  int removedString, powerUpsString, bestMoveString, totalString;  // run-time number strings
+  int removedLabel, powerUpsLabel, bestMoveLabel;  // the best-move label of mode 0; modes follow
+  int scoreLabel, scoreString, totalLabel;
+  std::uint32_t totalColour;
+  float burstX, burstTop;  // the total's burst: x, and y above the rows
+  bool recordsLevelMask;   // leaving the results marks the level won in its mode and shape
+  // Where the table's columns and a revealed row's bursts stand, from the table's origin x.
+  float labelColumn, valueColumn, burstColumn;
+  // The panel: its frame, the lanterns closing in (-1: none), the table's top and the prompt.
+  int frameAnimation;
+  int frameX, frameY, frameWidth, frameHeight;
+  int lanternAnimation;
+  float tableTop;
+  int promptString;
+};
+
+// A charge arriving at its power-up button.
+struct ChargeArrivalRoles {
+  // The effects stand at the button (x = buttonX + buttonStep * power-up, y = buttonY) rather than
+  // where the flight ended.
+  bool atButton;
+  float buttonX, buttonStep, buttonY;
+  // The large sprite of a button that has just filled; animation -1: none.
+  EffectSprite fullSprite;
+  int fullHint;
+  float glowScaleDivisor;  // the glow's random scale is rand() / this + 0.4
+  float glowScaleSpeed;
+};
+
+// The burst at the combo meter when the combo strikes fire: fixed sprites, then random sparks.
+struct ComboMeterRoles {
+  float x, y;
+  int spriteCount;
+  EffectSprite sprites[3];
+  int sparkCount;  // sparks of EffectSprite spark, each of random life and scale
+  EffectSprite spark;
+};
+
+// The chapter scene.
+struct ChapterSceneRoles {
+  // A chapter's last scene assembles its relic part by part before the reward; without it the
+  // reward comes with the completion.
+  bool hasFinale;
+};
+
+struct EditionRoles {
+  StateSwitchRoles stateSwitch;
+  ResultsRoles results;
+  ChargeArrivalRoles chargeArrival;
+  ComboMeterRoles comboMeter;
+  ChapterSceneRoles chapterScene;
+};
+
+// The running edition's values.
+const EditionRoles& Roles();
+
+extern const EditionRoles kBrakmereRoles;
+extern const EditionRoles kOltavaRoles;
