@@ -24,13 +24,12 @@ constexpr std::uint8_t kFlagStrikeTarget = 0x01;
 constexpr std::uint8_t kFlagLanded = 0x04;
 
 void Praise(CBoard& b, int n) {
-  const bool gameB = Edition().isGameB;
-  const float scale = gameB ? 1.8f : 1.6f;
+  const BoardStringRoles& r = Roles().boardStrings;
   if (n >= b.greatSize) {
-    b.AddTextEvent(BigText, 400, 300, gameB ? 171 : 187, 0, scale, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, r.praiseGreat, 0, r.praiseScale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   } else if (n >= b.goodSize) {
-    b.AddTextEvent(BigText, 400, 300, gameB ? 170 : 186, 0, scale, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, r.praiseGood, 0, r.praiseScale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   }
 }
@@ -75,7 +74,7 @@ void ComboMeterEffects() {
 void CBoard::CompleteMove() {
   const int n = selectionCount();
   if (n < 3 || !cells) return;
-  const bool gameB = Edition().isGameB;
+  const BoardPlaceRoles& places = Roles().boardPlaces;
   if (g_soundOn && g_pSoundManager) {
     if (SoundSlot* slot = g_pSoundManager->Slot(14)) slot->PlayNextVoice(0);
   }
@@ -91,13 +90,10 @@ void CBoard::CompleteMove() {
       float centre[2];
       play::PieceCentre(*this, *p, centre);
       // The flight ends at the power-up's button.
-      float tx = 160.0f + 69.0f * c, ty = 570.0f;
-      if (gameB && mode == Chain) {
-        tx = 150.0f + 68.0f * c;
-        ty = 574.0f;
-      } else if (gameB) {
-        tx = 150.0f + 65.0f * c;
-      }
+      const bool chain = mode == Chain;
+      const float tx = chain ? places.chainChargeTargetX + places.chainChargeTargetStep * c
+                             : places.chargeTargetX + places.chargeTargetStep * c;
+      const float ty = chain ? places.chainChargeTargetY : places.chargeTargetY;
       AddEvent(EventTypes().chargeFlight, centre[0], centre[1], tx, ty, c, 0, 0);
     }
     const BoardCell* cell = CellAt(p->column, p->row);
@@ -147,7 +143,7 @@ void CBoard::CompleteMove() {
       combo += 1;
       play::PlayPitched(21, 1.0f + 0.125f * combo);
       if (combo > 5) PlayBoardSound(23);
-      const int comboHint = gameB ? 53 : 54;
+      const int comboHint = Roles().boardHints.combo;
       if (g_saveBlock[comboHint] == 0 && combo > 2 && !play_shell::DimmingWindowOpen()) {
         play_shell::QueueHint(1.0f, comboHint, false, true);
       }
@@ -167,7 +163,6 @@ void CBoard::CompleteMove() {
 
 void CBoard::SettledChecks() {
   if (!cells) return;
-  const bool gameB = Edition().isGameB;
   if (busy == 0 && mode == Group && selectedPowerUp == -1) FindGroup(cursorX, cursorY, false, false);
 
   bool runsFound = false;
@@ -186,7 +181,7 @@ void CBoard::SettledChecks() {
   if (runsFound) {
     cascadeCount += 1;
     PlayBoardSound(14);
-    play::PlayPitched(gameB ? 25 : 24, 2.0f + 0.25f * cascadeCount);
+    play::PlayPitched(Roles().boardSounds.cascade, 2.0f + 0.25f * cascadeCount);
   } else {
     Praise(*this, cascadeCount);
     bestMove = std::max(bestMove, cascadeCount);
@@ -199,7 +194,7 @@ void CBoard::SettledChecks() {
     layersRemaining = -1;
     goalEntry->type = PieceTypes().goal;
     PlayBoardSound(5);
-    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, gameB ? 66 : 67, false, true);
+    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, Roles().boardHints.goal, false, true);
     float centre[2];
     play::CellCentre(*this, goalColumn, goalFirstRow, centre);
     g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
@@ -216,13 +211,10 @@ void CBoard::SettledChecks() {
     play_shell::ClearTooltip();
     float centre[2];
     play::CellCentre(*this, goalColumn, goalLastRow, centre);
-    if (gameB) {
-      AddEvent(EventTypes().goalFlash, centre[0], centre[1], 25, 35, 0, 0, 0);
-      AddTextEvent(Text, 400, 300, 9, 0, 2.0f, 1.0f, kWhite);
-    } else {
-      AddEvent(GoalFlash, centre[0], centre[1], 32, 32, 0, 0, 0);
-      AddTextEvent(Text, 400, 300, 9, 0, 1.6f, 1.0f, kWhite);
-    }
+    const BoardPlaceRoles& places = Roles().boardPlaces;
+    AddEvent(EventTypes().goalFlash, centre[0], centre[1], places.goalFlashWidth, places.goalFlashHeight, 0,
+             0, 0);
+    AddTextEvent(Text, 400, 300, 9, 0, places.goalTextScale, 1.0f, kWhite);
     return;
   } else if (runsFound) {
     stable = 1;

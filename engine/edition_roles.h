@@ -82,12 +82,66 @@ struct ChapterSceneRoles {
   bool hasFinale;
 };
 
+// Strings the board writes and shows.
+struct BoardStringRoles {
+  int levelScore, totalScore;   // run-time number strings: the level's score and the running total
+  int levelCaption;             // run-time string: "Level n" over the board
+  int praiseGood, praiseGreat;  // a good and a great move
+  float praiseScale;
+};
+
+// Sounds of the board.
+struct BoardSoundRoles {
+  int cascade;  // each cascade, pitched higher as the cascade goes on
+};
+
+// Hints queued by the board: the first sight of a piece of each kind, the combo, the goal.
+struct BoardHintRoles {
+  int frozen, locked, block, stone, wildcard, firedSpecial;  // first sights
+  int combo;
+  int goal;  // the goal piece appears in the first level
+};
+
+// The board's rules where the games differ.
+struct BoardRuleRoles {
+  bool timedPlay;            // a time limit, time-bonus pieces and the won state's time count
+  int permutedColours;       // colour slots shuffled at a level's start
+  bool runModesHoldPiece;    // the run modes start with a held piece
+  bool locksHoldColumn;      // a locked piece holds its column: placeholders wait below it
+  int unlockChains;          // chain pieces burst when a lock is broken
+  int fixedStoneChains;      // chain pieces burst when a fixed stone goes; 0: none
+  int tutorialDialogues[2];  // opened once per profile at levels 1 and 2; -1: none
+};
+
+// Where the board and its buttons stand.
+struct BoardPlaceRoles {
+  float rectDrawOffsetX, hexDrawOffsetX;  // the board's drawing offset, by shape
+  // The power-up buttons as the target of a charge's flight: x = x0 + step * power-up, y.
+  float chargeTargetX, chargeTargetStep, chargeTargetY;
+  float chainChargeTargetX, chainChargeTargetStep, chainChargeTargetY;  // in the chain mode
+  float goalFlashWidth, goalFlashHeight;  // the flash where the goal piece arrives
+  float goalTextScale;
+};
+
+// Sprites the board's marks are drawn with.
+struct BoardMarkRoles {
+  EffectSprite hintMark;        // a cell of the hinted move, every half second
+  bool hintMarkFrameShape;      // the mark's frame is the board's shape (else frame 0)
+  std::uint32_t layerCellGlow;  // the glow of cells with layers left, near the end of a level
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
   ChargeArrivalRoles chargeArrival;
   ComboMeterRoles comboMeter;
   ChapterSceneRoles chapterScene;
+  BoardStringRoles boardStrings;
+  BoardSoundRoles boardSounds;
+  BoardHintRoles boardHints;
+  BoardRuleRoles boardRules;
+  BoardPlaceRoles boardPlaces;
+  BoardMarkRoles boardMarks;
 };
 
 // The running edition's values.
