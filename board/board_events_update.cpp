@@ -37,27 +37,12 @@ void PointsText(const std::string& text, int font, float x, float y) {
                            0.7f, 1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
 }
 
-// How a flight sparkles and which trail it leaves.
-struct FlightStyle {
-  bool everyTick;  // a spark pair on every 50 ms tick, else on half of them
-  int animation, frame;
-  DWORD first, second;
-  float baseScale;
-  float trailWidth;  // 0: no trail
-};
-
 // The style of a flight of kind `kind` (a BoardEventType).
 const FlightStyle* StyleOf(int kind) {
   static const FlightStyle projectile = {false, 2, 1, kWhite, kWhite, 0.6f, 12};
   static const FlightStyle charge = {false, 2, 1, kWhite, kWhite, 0.6f, 10};
   static const FlightStyle timeBonus = {true, 29, 0, kWhite, kWhite, 0.6f, 15};
-  static const FlightStyle combo = {true, 2, 1, 0xFF91CAF6, 0xFF91CAF6, 1.0f, 18};
   static const FlightStyle goal = {true, 2, 1, kWhite, kWhite, 0.6f, 0};
-  static const FlightStyle lightning = {false, 2, 1, 0xFFFF9B00, 0xFFFF9B11, 0.8f, 14};
-  // Game B's strikes are green and pale blue, narrower and sparkle on half the ticks.
-  static const FlightStyle comboB = {false, 2, 1, 0xFF66FF66, 0xFF66FF66, 0.8f, 14};
-  static const FlightStyle lightningB = {false, 2, 1, 0xFF8EE3FF, 0xFF8EE3FF, 0.8f, 14};
-  const bool gameB = Edition().isGameB;
   switch (kind) {
     case Projectile:
       return &projectile;
@@ -66,11 +51,11 @@ const FlightStyle* StyleOf(int kind) {
     case TimeBonusFlight:
       return &timeBonus;
     case ComboStrike:
-      return gameB ? &comboB : &combo;
+      return &Roles().boardMarks.comboStrikeFlight;
     case GoalFlash:
       return &goal;
     case LightningStrike:
-      return gameB ? &lightningB : &lightning;
+      return &Roles().boardMarks.lightningStrikeFlight;
     default:
       return nullptr;
   }
@@ -140,7 +125,7 @@ void ComboAfterMove(CBoard& b, bool layerHit) {
       g_pSoundManager->Play(21, 0);
     }
     if (b.combo == 6) PlayBoardSound(23);
-    if (b.combo > 2) QueueHintOnce(1.0f, Edition().isGameB ? 53 : 54);
+    if (b.combo > 2) QueueHintOnce(1.0f, Roles().boardHints.combo);
     if (b.combo == 6) {
       b.busy += 1;  // given back when the update fires the combo strikes
       b.combo = 6;
@@ -306,8 +291,8 @@ void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
         p->state = Hit;
         p->flags |= 2;
       }
-      DWORD flash = kind == ComboStrike ? 0xFF91CAF6 : 0xFFFF8A00;
-      if (Edition().isGameB) flash = kind == ComboStrike ? 0xFF44FF44 : 0xFF8EE3FF;
+      const BoardMarkRoles& marks = Roles().boardMarks;
+      const DWORD flash = kind == ComboStrike ? marks.comboStrikeFlash : marks.lightningStrikeFlash;
       g_effectsManager.BurstFlash(e.x, e.y, flash, 40, kEffectsLayerBoardAdditive);
       b.shakeAmplitude = 10;
       PointsText("5", 1, e.x, e.y);
@@ -459,8 +444,8 @@ bool StepEvent(CBoard& b, BoardEvent& e, float dt) {
     case ReshuffleActor:
       return UpdateReshuffleActor(b, e, dt);
     default:
-      // Game B passes over a type it does not know; game A drops it.
-      return !Edition().isGameB;
+      // A type the edition does not know is passed over or dropped.
+      return !Roles().boardRules.unknownEventsKept;
   }
 }
 

@@ -209,7 +209,7 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
 
   // Step 12: the run modes start without ready-made runs, and in some games with a held piece.
   if (IsRunMode(mode)) {
-    if (rules.runModesHoldPiece) {
+    if (rules.hasHeldPiece) {
       heldPiece.opacity = 0;
       heldPiece.state = Idle;
       heldPiece.colourIndex = rand() % colourCount;

@@ -35,8 +35,8 @@ namespace play {
 bool TimedPlayOn() {
   // Only 1 is timed play. -1 (never asked) counts as untimed like 0: the clock never runs for it,
   // so neither the time bar, its tooltip, the time-bonus piece nor the won level's time bonus
-  // (twice the unspent limit) may apply. Game B has no timed play.
-  return g_saveBlock[SaveSlot::TimedPlay] == 1 && !Edition().isGameB;
+  // (twice the unspent limit) may apply; nor in a game without timed play.
+  return g_saveBlock[SaveSlot::TimedPlay] == 1 && Roles().boardRules.timedPlay;
 }
 
 void SetNumberString(int id, long long value) {
@@ -102,13 +102,9 @@ void StopIfPlaying(int id) {
 bool CBoard::StartAutoReshuffle(bool showText) {
   // A running power-up would never end (nor give back its busy count) once replaced.
   if (activePowerUp != -1) return false;
-  const bool gameB = Edition().isGameB;
   if (showText) {
-    if (gameB) {
-      AddTextEvent(Text, 400, 120, 169, 0, 2.0f, 1.0f, kWhite);
-    } else {
-      AddTextEvent(Text, 400, 120, 185, 0, 1.6f, 1.0f, kWhite);
-    }
+    const BoardStringRoles& r = Roles().boardStrings;
+    AddTextEvent(Text, 400, 120, r.reshuffle, 0, r.reshuffleScale, 1.0f, kWhite);
   }
   powerUpTimer = 0;
   powerUpPhase = 0;
@@ -116,7 +112,7 @@ bool CBoard::StartAutoReshuffle(bool showText) {
   powerUpX = powerUpY = 0;
   if (IsRunMode(mode)) PregenerateColours();
   // Game B's figure plays its reshuffle frames.
-  if (gameB) g_morpher.SetFramePair(1, 2);
+  if (Edition().isGameB) g_morpher.SetFramePair(1, 2);
   busy += 1;
   powerUpsUsed += 1;
   PlayBoardSound(11);
@@ -157,7 +153,7 @@ void CBoard::Update(float dt, float time) {
     if (comboFlash <= 0) comboFlash = 0;
   }
 
-  if (!gameB) {
+  if (Roles().boardRules.hasHeldPiece) {
     if (heldPiece.state != 0) {
       heldPiece.opacity = std::min(heldPiece.opacity + 4 * dt, 1.0f);
     } else {
@@ -231,7 +227,7 @@ void CBoard::Update(float dt, float time) {
         }
       }
       boardFade = 0;
-      if (!gameB) heldPiece.state = 1;
+      if (Roles().boardRules.hasHeldPiece) heldPiece.state = 1;
       if (stateTime > 0) {
         stateTime -= dt;
         if (stateTime <= 0) {
@@ -255,7 +251,7 @@ void CBoard::Update(float dt, float time) {
       if (g_rightButton == 3) {
         if (selectedPowerUp != -1) {
           selectedPowerUp = -1;
-          PlayBoardSound(gameB ? 26 : 13);
+          PlayBoardSound(Roles().boardSounds.powerUpDeselected);
         } else if (mode != Group) {
           ClearSelection(true);
           PlayBoardSound(12);
@@ -443,7 +439,8 @@ void CBoard::Update(float dt, float time) {
   if (levelState != Play) return;
   if (hintState < 0 && g_tick500ms) {
     const int i = -hintState - 1;
-    const float position[2] = {gameB ? 149.0f + 68.0f * i : 160.0f + 69.0f * i, gameB ? 543.0f : 533.0f};
+    const BoardPlaceRoles& places = Roles().boardPlaces;
+    const float position[2] = {places.hintArrowX + places.hintArrowStep * i, places.hintArrowY};
     const float velocity[2] = {0.0f, 25.0f};
     g_effectsManager.AddSprite(25, false, 1, position, nullptr, velocity, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f,
                                0.1f, kWhite, 1);

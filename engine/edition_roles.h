@@ -14,6 +14,15 @@ struct EffectSprite {
   std::uint32_t colour;
 };
 
+// How a flight sparkles and which trail it leaves.
+struct FlightStyle {
+  bool everyTick;  // a spark pair on every 50 ms tick, else on half of them
+  int animation, frame;
+  std::uint32_t first, second;
+  float baseScale;
+  float trailWidth;  // 0: no trail
+};
+
 // The screen-state switch: the menu's greeting, the texts that open a level, the chapter map.
 struct StateSwitchRoles {
   int greetingString;         // the word before the player's name
@@ -88,11 +97,15 @@ struct BoardStringRoles {
   int levelCaption;             // run-time string: "Level n" over the board
   int praiseGood, praiseGreat;  // a good and a great move
   float praiseScale;
+  int reshuffle;  // the board reshuffles itself for want of a move
+  float reshuffleScale;
 };
 
 // Sounds of the board.
 struct BoardSoundRoles {
-  int cascade;  // each cascade, pitched higher as the cascade goes on
+  int cascade;            // each cascade, pitched higher as the cascade goes on
+  int powerUpDeselected;  // a second press on the chosen power-up's button
+  int flightLaunch;       // a flight or a swap sets off
 };
 
 // Hints queued by the board: the first sight of a piece of each kind, the combo, the goal.
@@ -106,11 +119,12 @@ struct BoardHintRoles {
 struct BoardRuleRoles {
   bool timedPlay;            // a time limit, time-bonus pieces and the won state's time count
   int permutedColours;       // colour slots shuffled at a level's start
-  bool runModesHoldPiece;    // the run modes start with a held piece
+  bool hasHeldPiece;         // the exchange mode, and the run modes start with a held piece
   bool locksHoldColumn;      // a locked piece holds its column: placeholders wait below it
   int unlockChains;          // chain pieces burst when a lock is broken
   int fixedStoneChains;      // chain pieces burst when a fixed stone goes; 0: none
   int tutorialDialogues[2];  // opened once per profile at levels 1 and 2; -1: none
+  bool unknownEventsKept;    // an event of a type the edition does not know stays (else it is dropped)
 };
 
 // Where the board and its buttons stand.
@@ -121,6 +135,9 @@ struct BoardPlaceRoles {
   float chainChargeTargetX, chainChargeTargetStep, chainChargeTargetY;  // in the chain mode
   float goalFlashWidth, goalFlashHeight;  // the flash where the goal piece arrives
   float goalTextScale;
+  float hintArrowX, hintArrowStep, hintArrowY;              // the arrow over a hinted power-up's button
+  float powerUpButtonX, powerUpButtonStep, powerUpButtonY;  // the buttons' click circles
+  float menuButtonX, menuButtonY;
 };
 
 // Sprites the board's marks are drawn with.
@@ -128,6 +145,14 @@ struct BoardMarkRoles {
   EffectSprite hintMark;        // a cell of the hinted move, every half second
   bool hintMarkFrameShape;      // the mark's frame is the board's shape (else frame 0)
   std::uint32_t layerCellGlow;  // the glow of cells with layers left, near the end of a level
+  int flightAnimation;          // the sprite of a flight
+  int chargeTrail;              // the trail style of a charge's flight
+  std::uint32_t comboStrikeColour;
+  std::uint32_t comboStrikeFlash, lightningStrikeFlash;  // where a strike lands
+  FlightStyle comboStrikeFlight, lightningStrikeFlight;
+  std::uint32_t powerUpFlash;  // where a destroy-one power-up strikes
+  bool powerUpHitBurst;        // with a hit burst
+  int powerUpMarker;           // the aiming marker's animation
 };
 
 struct EditionRoles {
