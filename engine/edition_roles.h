@@ -155,6 +155,29 @@ struct BoardMarkRoles {
   int powerUpMarker;           // the aiming marker's animation
 };
 
+// The background's pictures and sprite sets, and the main menu drawn on it.
+struct BackRoles {
+  int loadingPicture, sepiaPicture;                  // media entries
+  int chapterBankBase;                               // the chapter backgrounds are banks 4 x chapter + this
+  int sepiaLeft, sepiaTop, sepiaRight, sepiaBottom;  // the sepia picture's area
+  int itemTooltips[4];                               // the menu's play, options, high-score and quit items
+  int profileTooltip;
+  int completedHint;      // shown on the menu once the game is completed
+  float smallLabelScale;  // the largest scale of the labels of the menu's items 1 to 3
+  float labelDrop;        // how far a label stands below its item, in item heights
+};
+
+// The device callbacks: step lines, lighting, fonts, the pause overlay and the credits.
+struct DeviceRoles {
+  bool logsSteps;  // a line in the log for each step of creating or resetting the device
+  std::uint32_t ambient;
+  int smallFontSpacing;  // font 1's letter spacing
+  int pauseString;
+  int creditsEmblemAnimation;  // of the menu bank
+  float creditsX;              // the x of the credits' sprites and prompt
+  int creditsPromptString;
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -167,6 +190,8 @@ struct EditionRoles {
   BoardRuleRoles boardRules;
   BoardPlaceRoles boardPlaces;
   BoardMarkRoles boardMarks;
+  BackRoles back;
+  DeviceRoles device;
 };
 
 // The running edition's values.
