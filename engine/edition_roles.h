@@ -99,6 +99,7 @@ struct BoardStringRoles {
   float praiseScale;
   int reshuffle;  // the board reshuffles itself for want of a move
   float reshuffleScale;
+  int cascadeWord;  // the word over a cascade's points, for cascades 1 to 4 (this id and the next three)
 };
 
 // Sounds of the board.
@@ -119,6 +120,7 @@ struct BoardHintRoles {
 struct BoardRuleRoles {
   bool timedPlay;            // a time limit, time-bonus pieces and the won state's time count
   int permutedColours;       // colour slots shuffled at a level's start
+  int modeCount;             // game modes the player may choose
   bool hasHeldPiece;         // the exchange mode, and the run modes start with a held piece
   bool locksHoldColumn;      // a locked piece holds its column: placeholders wait below it
   int unlockChains;          // chain pieces burst when a lock is broken
@@ -152,7 +154,8 @@ struct BoardMarkRoles {
   FlightStyle comboStrikeFlight, lightningStrikeFlight;
   std::uint32_t powerUpFlash;  // where a destroy-one power-up strikes
   bool powerUpHitBurst;        // with a hit burst
-  int powerUpMarker;           // the aiming marker's animation
+  int powerUpMarker;           // the aiming marker's animation, also the cursor awaiting a target
+  std::uint32_t cascadeWordColour;
 };
 
 // The background's pictures and sprite sets, and the main menu drawn on it.
@@ -178,6 +181,28 @@ struct DeviceRoles {
   int creditsPromptString;
 };
 
+// The loading schedule and the clock ticks.
+struct LoadingRoles {
+  // The media entries loaded at the fonts' mark: the fonts' (record, picture) pairs in load order
+  // (fonts 2, 1, 0, 3) and the sprite sets.
+  int fonts[4][2];
+  int effectsBank, interfaceBank, ingameBank, boardBank;
+  bool tenthSecondTick;  // the 0.1 s tick flag runs
+};
+
+// The credits: groups of lines that appear at marks of a repeating clock.
+struct CreditsGroup {
+  float mark;  // the clock mark at which the group appears
+  int first;   // its first string id
+  int count;
+  bool top;  // starts at y 60 with its own x
+};
+struct CreditsRoles {
+  float cycle;  // seconds before the clock starts again
+  int groupCount;
+  CreditsGroup groups[8];
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -192,6 +217,8 @@ struct EditionRoles {
   BoardMarkRoles boardMarks;
   BackRoles back;
   DeviceRoles device;
+  LoadingRoles loading;
+  CreditsRoles credits;
 };
 
 // The running edition's values.

@@ -46,32 +46,7 @@ namespace {
 constexpr int kMenuMusic = 6;
 constexpr int kPlayMusic = 9;
 
-// Entries the loading schedule loads at its first mark, per game: the fonts' (record, picture)
-// pairs in load order (fonts 2, 1, 0, 3) and the sprite sets.
-struct FontsMarkEntries {
-  int fonts[4][2];
-  int effectsBank, interfaceBank, ingameBank, boardBank;
-};
-constexpr FontsMarkEntries kFontsMarkA = {{{62, 63}, {60, 61}, {59, 58}, {64, 65}}, 56, 54, 49, 67};
-constexpr FontsMarkEntries kFontsMarkB = {{{38, 39}, {36, 37}, {35, 34}, {40, 41}}, 32, 30, 25, 43};
 constexpr int kFontLoadOrder[4] = {2, 1, 0, 3};
-
-// One group of credits lines: the clock mark at which it appears and its string ids; a top group
-// starts at y 60 with its own x.
-struct CreditsGroup {
-  float mark;
-  int first;
-  int count;
-  bool top;
-};
-constexpr CreditsGroup kCreditsGroupsA[] = {
-    {0.5f, 188, 2, false},  {4.5f, 190, 2, false},  {8.5f, 192, 2, false},
-    {12.5f, 194, 4, false}, {16.5f, 198, 3, false}, {20.5f, 201, 5, true},
-};
-constexpr CreditsGroup kCreditsGroupsB[] = {
-    {0.5f, 172, 2, false},  {4.5f, 174, 2, false}, {8.5f, 176, 2, false}, {12.5f, 178, 2, false},
-    {16.5f, 180, 3, false}, {20.5f, 183, 5, true}, {24.5f, 188, 5, true},
-};
 
 void Tick(float& clock, float period, unsigned char& flag, float dt) {
   clock += dt;
@@ -94,7 +69,7 @@ bool EitherButtonPressed() {
 }
 
 void LoadAtFontsMark() {
-  const FontsMarkEntries& e = Edition().isGameB ? kFontsMarkB : kFontsMarkA;
+  const LoadingRoles& e = Roles().loading;
   for (int i = 0; i < 4; ++i) g_fonts[kFontLoadOrder[i]].Load(e.fonts[i][0], e.fonts[i][1], nullptr);
   g_effectsManager.LoadMedia(e.effectsBank);
   UiLoadInterfaceSprites(e.interfaceBank);
@@ -212,16 +187,7 @@ float ClampFrameStep(float elapsed) {
 }
 
 void UpdateTickFlags(float dt) {
-  if (Edition().isGameB) {
-    // Game B has no 0.1 s flag.
-    Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
-    Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
-    Tick(g_tick500msClock, 0.5f, g_tick500ms, dt);
-    Tick(g_tick50msClock, 0.05f, g_tick50ms, dt);
-    Tick(g_tick250msClock, 0.25f, g_tick250ms, dt);
-    return;
-  }
-  Tick(g_tick100msClock, 0.1f, g_tick100ms, dt);
+  if (Roles().loading.tenthSecondTick) Tick(g_tick100msClock, 0.1f, g_tick100ms, dt);
   Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
   Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
   Tick(g_tick500msClock, 0.5f, g_tick500ms, dt);
@@ -275,7 +241,7 @@ void UpdateLoadingSchedule(float dt) {
 }
 
 float CreditsCycle() {
-  return Edition().isGameB ? 35.0f : 30.0f;
+  return Roles().credits.cycle;
 }
 
 bool UpdateCredits(float dt, float time, bool transitionRunning) {
@@ -290,11 +256,9 @@ bool UpdateCredits(float dt, float time, bool transitionRunning) {
     }
     const int x = (std::rand() % 1000) & 1 ? 600 : 200;
     const int y = (std::rand() % 1000) & 1 ? 410 : 60;
-    const bool gameB = Edition().isGameB;
-    const CreditsGroup* groups = gameB ? kCreditsGroupsB : kCreditsGroupsA;
-    const std::size_t groupCount = gameB ? std::size(kCreditsGroupsB) : std::size(kCreditsGroupsA);
-    for (std::size_t g = 0; g < groupCount; ++g) {
-      const CreditsGroup& group = groups[g];
+    const CreditsRoles& credits = Roles().credits;
+    for (int g = 0; g < credits.groupCount && g < static_cast<int>(std::size(credits.groups)); ++g) {
+      const CreditsGroup& group = credits.groups[g];
       if (!Passed(before, g_creditsClock, group.mark)) continue;
       if (group.top) {
         const int lastX = (std::rand() % 1000) & 1 ? 600 : 200;
