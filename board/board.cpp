@@ -5,6 +5,7 @@
 
 #include "board/board_event.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/interface_manager.h"
 
 const PieceTypeSet& PieceTypes() {
@@ -27,11 +28,11 @@ PieceKind KindOf(int type) {
 }
 
 int GameModeCount() {
-  return Edition().isGameB ? 3 : kGameModeCount;
+  return Roles().boardRules.modeCount;
 }
 
 bool IsRunMode(int mode) {
-  return mode == Swap || (mode == Exchange && !Edition().isGameB);
+  return mode == Swap || (mode == Exchange && Roles().boardRules.hasHeldPiece);
 }
 
 CBoard g_board;

@@ -10,6 +10,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/string_table.h"
 
 namespace {
@@ -26,7 +27,7 @@ void SetUpFlight(BoardEvent& e, float x, float y, float tx, float ty) {
   e.targetY = ty;
   e.clock = 0;
   e.duration = Distance(x, y, tx, ty) / 800.0f + rand() / 81917.5f;
-  e.sprite.Set(Edition().isGameB ? 21 : 23, static_cast<int>(x), static_cast<int>(y));
+  e.sprite.Set(Roles().boardMarks.flightAnimation, static_cast<int>(x), static_cast<int>(y));
   e.sprite.frame = 0;
 }
 
@@ -73,9 +74,7 @@ int Append(std::vector<BoardEvent*>& events, BoardEvent* e) {
 int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, int a, int b, int trailRow) {
   const int kind = EventKind(type);
   if (kind < 0 || kind == Text || kind == BigText) return -1;
-  const bool gameB = Edition().isGameB;
-  // Game B's flights and swaps sound with 24 where game A's use 25.
-  const int launchSound = gameB ? 24 : 25;
+  const int launchSound = Roles().boardSounds.flightLaunch;
   BoardEvent* e = new (std::nothrow) BoardEvent();
   if (!e) return -1;
   e->sprite.Reset();
@@ -88,7 +87,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       break;
     case ChargeFlight:
       SetUpFlight(*e, x, y, targetX, targetY);
-      e->slot = g_effectsManager.StartTrail(gameB ? 0 : 1, 15, 4.5f);
+      e->slot = g_effectsManager.StartTrail(Roles().boardMarks.chargeTrail, 15, 4.5f);
       e->valueA = a;
       g_effectsManager.PushTrailPoint(e->slot, x, y, 10);
       SetRandomArc(*e);
@@ -102,7 +101,7 @@ int CBoard::AddEvent(int type, float x, float y, float targetX, float targetY, i
       break;
     case ComboStrike:
       SetUpStrike(*e, x, y, targetX, targetY, a, b, trailRow);
-      e->sprite.colour = gameB ? 0xFF88FF88 : 0xFF91CAF6;
+      e->sprite.colour = Roles().boardMarks.comboStrikeColour;
       busy += 1;
       ClearSelection(true);
       break;

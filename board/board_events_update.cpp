@@ -11,6 +11,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/hints.h"
 #include "engine/interface_manager.h"
@@ -36,27 +37,12 @@ void PointsText(const std::string& text, int font, float x, float y) {
                            0.7f, 1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
 }
 
-// How a flight sparkles and which trail it leaves.
-struct FlightStyle {
-  bool everyTick;  // a spark pair on every 50 ms tick, else on half of them
-  int animation, frame;
-  DWORD first, second;
-  float baseScale;
-  float trailWidth;  // 0: no trail
-};
-
 // The style of a flight of kind `kind` (a BoardEventType).
 const FlightStyle* StyleOf(int kind) {
   static const FlightStyle projectile = {false, 2, 1, kWhite, kWhite, 0.6f, 12};
   static const FlightStyle charge = {false, 2, 1, kWhite, kWhite, 0.6f, 10};
   static const FlightStyle timeBonus = {true, 29, 0, kWhite, kWhite, 0.6f, 15};
-  static const FlightStyle combo = {true, 2, 1, 0xFF91CAF6, 0xFF91CAF6, 1.0f, 18};
   static const FlightStyle goal = {true, 2, 1, kWhite, kWhite, 0.6f, 0};
-  static const FlightStyle lightning = {false, 2, 1, 0xFFFF9B00, 0xFFFF9B11, 0.8f, 14};
-  // Game B's strikes are green and pale blue, narrower and sparkle on half the ticks.
-  static const FlightStyle comboB = {false, 2, 1, 0xFF66FF66, 0xFF66FF66, 0.8f, 14};
-  static const FlightStyle lightningB = {false, 2, 1, 0xFF8EE3FF, 0xFF8EE3FF, 0.8f, 14};
-  const bool gameB = Edition().isGameB;
   switch (kind) {
     case Projectile:
       return &projectile;
@@ -65,11 +51,11 @@ const FlightStyle* StyleOf(int kind) {
     case TimeBonusFlight:
       return &timeBonus;
     case ComboStrike:
-      return gameB ? &comboB : &combo;
+      return &Roles().boardMarks.comboStrikeFlight;
     case GoalFlash:
       return &goal;
     case LightningStrike:
-      return gameB ? &lightningB : &lightning;
+      return &Roles().boardMarks.lightningStrikeFlight;
     default:
       return nullptr;
   }
@@ -139,7 +125,7 @@ void ComboAfterMove(CBoard& b, bool layerHit) {
       g_pSoundManager->Play(21, 0);
     }
     if (b.combo == 6) PlayBoardSound(23);
-    if (b.combo > 2) QueueHintOnce(1.0f, Edition().isGameB ? 53 : 54);
+    if (b.combo > 2) QueueHintOnce(1.0f, Roles().boardHints.combo);
     if (b.combo == 6) {
       b.busy += 1;  // given back when the update fires the combo strikes
       b.combo = 6;
@@ -243,48 +229,35 @@ bool UpdateExchange(CBoard& b, BoardEvent& e, float dt) {
   return true;
 }
 
-// Game B: every effect of the arrival sits at the power-up button, wherever the flight ended; a
-// full button has no large sprite, and the flash grows faster.
-void ChargeArrivesB(CBoard& b, int c) {
-  const float qx = 150.0f + 65.0f * static_cast<float>(c), qy = 570.0f;
-  const float position[2] = {qx, qy};
-  b.charges[c] += 1;
-  float threshold = 0;
-  if (ChargeThreshold(b.mode, c, threshold) && b.charges[c] >= threshold) {
-    b.charges[c] = threshold;
-    g_effectsManager.BurstStar(qx, qy, 0xFF9999FF, kEffectsLayerBoardAdditive);
-    PlayBoardSoundOnce(26);
-    QueueHintOnce(1.5f, 54);
-  }
-  b.buttonFlash[c] = 1;
-  const float life = rand() / 81917.5f + 0.6f;
-  const float scale = rand() / 54611.664f + 0.4f;
-  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, 2.0f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
-}
-
 void ChargeArrives(CBoard& b, BoardEvent& e) {
   const int c = e.valueA;
   if (c < 0 || c >= kPowerUpCount) return;
-  if (Edition().isGameB) return ChargeArrivesB(b, c);
-  const float position[2] = {e.x, e.y};
+  const ChargeArrivalRoles& r = Roles().chargeArrival;
+  float x = e.x, y = e.y;
+  if (r.atButton) {
+    x = r.buttonX + r.buttonStep * static_cast<float>(c);
+    y = r.buttonY;
+  }
+  const float position[2] = {x, y};
   b.charges[c] += 1;
   float threshold = 0;
   if (ChargeThreshold(b.mode, c, threshold) && b.charges[c] >= threshold) {
     b.charges[c] = threshold;
-    g_effectsManager.BurstStar(e.x, e.y, 0xFF9999FF, kEffectsLayerBoardAdditive);
-    g_effectsManager.AddSprite(16, false, 0, position, nullptr, nullptr, 1.0f, 3.0f, 1.4f, -kPi / 2, 0.0f,
-                               0.5f, 0.1f, 0xFF98CDFF, kEffectsLayerBoardAdditive);
+    g_effectsManager.BurstStar(x, y, 0xFF9999FF, kEffectsLayerBoardAdditive);
+    const EffectSprite& full = r.fullSprite;
+    if (full.animation >= 0) {
+      g_effectsManager.AddSprite(full.animation, false, 0, position, nullptr, nullptr, full.life, full.scale,
+                                 full.scaleSpeed, full.rotation, full.rotationSpeed, full.fadeOut,
+                                 full.fadeIn, full.colour, kEffectsLayerBoardAdditive);
+    }
     PlayBoardSoundOnce(26);
-    QueueHintOnce(1.5f, 55);
+    QueueHintOnce(1.5f, r.fullHint);
   }
   b.buttonFlash[c] = 1;
   const float life = rand() / 81917.5f + 0.6f;
-  const float scale = rand() / 81917.5f + 0.4f;
-  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, 1.4f, 0.0f, 0.0f, 0.4f,
-                             0.1f, kWhite, kEffectsLayerBoardAdditive);
+  const float scale = rand() / r.glowScaleDivisor + 0.4f;
+  g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, r.glowScaleSpeed, 0.0f,
+                             0.0f, 0.4f, 0.1f, kWhite, kEffectsLayerBoardAdditive);
   g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
                              0.1f, kWhite, kEffectsLayerBoardAdditive);
 }
@@ -318,8 +291,8 @@ void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
         p->state = Hit;
         p->flags |= 2;
       }
-      DWORD flash = kind == ComboStrike ? 0xFF91CAF6 : 0xFFFF8A00;
-      if (Edition().isGameB) flash = kind == ComboStrike ? 0xFF44FF44 : 0xFF8EE3FF;
+      const BoardMarkRoles& marks = Roles().boardMarks;
+      const DWORD flash = kind == ComboStrike ? marks.comboStrikeFlash : marks.lightningStrikeFlash;
       g_effectsManager.BurstFlash(e.x, e.y, flash, 40, kEffectsLayerBoardAdditive);
       b.shakeAmplitude = 10;
       PointsText("5", 1, e.x, e.y);
@@ -471,8 +444,8 @@ bool StepEvent(CBoard& b, BoardEvent& e, float dt) {
     case ReshuffleActor:
       return UpdateReshuffleActor(b, e, dt);
     default:
-      // Game B passes over a type it does not know; game A drops it.
-      return !Edition().isGameB;
+      // A type the edition does not know is passed over or dropped.
+      return !Roles().boardRules.unknownEventsKept;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "board/effects_manager.h"
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -285,8 +286,8 @@ void CBoard::Render(float time) {
       }
     }
 
-    // 8. The held piece follows the mouse (game B has no held piece).
-    if (mode == Exchange && !Edition().isGameB) {
+    // 8. The held piece follows the mouse.
+    if (mode == Exchange && Roles().boardRules.hasHeldPiece) {
       const float mx = g_mouseX - drawOffsetX, my = g_mouseY - drawOffsetY;
       const float h = heldPiece.opacity;
       const int anim = PieceAnimation(heldPiece.type);
@@ -318,7 +319,7 @@ void CBoard::Render(float time) {
 
   // 14. The cursor of a power-up waiting for its target.
   if (selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) {
-    const int cursorAnimation = Edition().isGameB ? 6 : 4;
+    const int cursorAnimation = Roles().boardMarks.powerUpMarker;
     Picture(g_interfaceManager.ingameBank, cursorAnimation, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
     if (selectedPowerUp == BombPowerUp)
       Transformed(fx, 24, 1, BlastRadius(shape) + 0.1f * std::sin(4.0f * time), 0.0f,

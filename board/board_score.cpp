@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/string_table.h"
@@ -25,7 +26,6 @@ void CBoard::AddScore(float points) {
   // Held in 64 bits and clamped, so that no score can overflow the conversion.
   const double floored = std::floor(static_cast<double>(levelScore));
   const long long s = static_cast<long long>(std::clamp(floored, -2.0e15, 2.0e15));
-  const bool gameB = Edition().isGameB;
-  SetNumberString(gameB ? 33 : 36, s);
-  SetNumberString(gameB ? 34 : 37, s + g_saveBlock[SaveSlot::Score]);
+  SetNumberString(Roles().boardStrings.levelScore, s);
+  SetNumberString(Roles().boardStrings.totalScore, s + g_saveBlock[SaveSlot::Score]);
 }

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/play_internal.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/log.h"
@@ -90,19 +91,19 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     bombChainSmall = hexArgument ? 8 : 6;
     bombChainBig = hexArgument ? 10 : 8;
   }
-  const bool gameB = Edition().isGameB;
+  const BoardRuleRoles& rules = Roles().boardRules;
   colourCount = (hexArgument ? 5 : 4) + (IsRunMode(newMode) ? 1 : 0);
 
-  // Steps 2-4. Game B has no timed play, and eight colours to permute.
-  if (!gameB) {
+  // Steps 2-4.
+  if (rules.timedPlay) {
     elapsed = 0;
     timeLimit = 100;
   }
   const int colours = PieceTypes().colours;
   for (int j = 0; j < colours; ++j) colourPermutation[j] = j;
   for (int k = 0; k < 100; ++k) {
-    const int i = gameB ? (rand() & 7) : rand() % 10;
-    const int j = gameB ? (rand() & 7) : rand() % 10;
+    const int i = rand() % rules.permutedColours;
+    const int j = rand() % rules.permutedColours;
     const int t = colourPermutation[i];
     colourPermutation[i] = colourPermutation[j];
     colourPermutation[j] = t;
@@ -193,8 +194,8 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     for (int y = 1; y <= h; ++y) {
       BoardCell& cell = cells[x][y];
       Piece* p = cell.piece;
-      if (p &&
-          (p->type == PieceTypes().block || p->type == PieceTypes().fixedStone || (p->lock > 0 && !gameB))) {
+      if (p && (p->type == PieceTypes().block || p->type == PieceTypes().fixedStone ||
+                (p->lock > 0 && rules.locksHoldColumn))) {
         holding = true;
       } else if (cell.kind == 0) {
         holding = false;
@@ -206,9 +207,9 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
     }
   }
 
-  // Step 12: the run modes start without ready-made runs; game A's also with a held piece.
+  // Step 12: the run modes start without ready-made runs, and in some games with a held piece.
   if (IsRunMode(mode)) {
-    if (!gameB) {
+    if (rules.hasHeldPiece) {
       heldPiece.opacity = 0;
       heldPiece.state = Idle;
       heldPiece.colourIndex = rand() % colourCount;
@@ -247,7 +248,7 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
 
   // Step 14.
   const BoardGeometry& g = shape == Hex ? kHexGeometry : kRectGeometry;
-  drawOffsetX = (gameB && shape == Rect) ? -43.0f : g.drawOffsetX;
+  drawOffsetX = shape == Hex ? Roles().boardPlaces.hexDrawOffsetX : Roles().boardPlaces.rectDrawOffsetX;
   drawOffsetY = g.drawOffsetY;
   BuildBorders();
 
@@ -282,30 +283,27 @@ int CBoard::LoadLevelFromRecord(int newMode, int newShape, int level, const std:
   // Step 16: the level caption.
   if (g_pStringTable) {
     WCHAR caption[MAX_PATH];
-    if (swprintf_s(caption, MAX_PATH, u"%s %d", GetGameString(gameB ? 69 : 80).text, level + 1) >= 0) {
-      g_pStringTable->SetString(gameB ? 65 : 76, caption);
+    if (swprintf_s(caption, MAX_PATH, u"%s %d", GetGameString(Roles().stateSwitch.levelWordString).text,
+                   level + 1) >= 0) {
+      g_pStringTable->SetString(Roles().boardStrings.levelCaption, caption);
     }
   }
 
   // Step 17.
   g_firstSightCooldown = 8;
 
-  if (gameB) {
-    // The tutorial dialogues of the first two levels, once per profile.
-    if (level == 0) g_interfaceManager.OpenDialogueOnce(74);
-    if (level == 1) g_interfaceManager.OpenDialogueOnce(76);
-    return 0;
+  // Step 18: the time limit, which only counts in timed play.
+  if (rules.timedPlay) {
+    elapsed = 0;
+    timeLimit = layersAtStart * 1.5f + 240.0f;
+    if (newMode == Swap || newMode == Exchange) timeLimit += 60;
+    if (shape == Hex) timeLimit -= 30;
+    timeBonusPieces = 0;
   }
 
-  // Step 18: the time limit, which only counts in timed play.
-  elapsed = 0;
-  timeLimit = layersAtStart * 1.5f + 240.0f;
-  if (newMode == Swap || newMode == Exchange) timeLimit += 60;
-  if (shape == Hex) timeLimit -= 30;
-  timeBonusPieces = 0;
-
-  // Step 19: the first tutorial dialogue, once per profile.
-  if (level == 0) g_interfaceManager.OpenDialogueOnce(72);
+  // Step 19: the tutorial dialogues of the first levels, once per profile.
+  if (level >= 0 && level < 2 && rules.tutorialDialogues[level] >= 0)
+    g_interfaceManager.OpenDialogueOnce(rules.tutorialDialogues[level]);
   return 0;
 }
 
@@ -328,13 +326,12 @@ bool CBoard::IsLineOfEqualPieces(int x, int y, int type) const {
 }
 
 int CBoard::ChooseColour(int x, int y, int& colourIndex, bool noWildcard) {
-  const bool gameB = Edition().isGameB;
   if (mode == Chain && rand() % 1000 <= 10 && !noWildcard) {
     colourIndex = 10;
     return PieceTypes().wildcard;
   }
-  if (!gameB && timeBonusPieces <= 0 && play::TimedPlayOn() && elapsed > 0.66f * timeLimit &&
-      rand() % 10000 <= 25) {
+  if (Roles().boardRules.timedPlay && timeBonusPieces <= 0 && play::TimedPlayOn() &&
+      elapsed > 0.66f * timeLimit && rand() % 10000 <= 25) {
     colourIndex = 10;
     timeBonusPieces += 1;
     return PieceTypes().timeBonus;

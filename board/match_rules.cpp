@@ -10,6 +10,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sound_manager.h"
@@ -175,9 +176,10 @@ int CBoard::FindRuns(int x, int y, bool& layerHit, bool cascade) {
     if (c >= 0 && c < kPowerUpCount && ChargeThreshold(mode, c, threshold) && charges[c] < threshold &&
         IsFree(*p) && IsPowerUpUnlocked(c)) {
       // The flight ends at the power-up's button.
-      const float buttonX = Edition().isGameB ? 150.0f + 65.0f * c : 160.0f + 69.0f * c;
+      const BoardPlaceRoles& places = Roles().boardPlaces;
+      const float buttonX = places.chargeTargetX + places.chargeTargetStep * c;
       AddEvent(EventTypes().chargeFlight, p->x + originX + drawOffsetX, p->y + originY + drawOffsetY, buttonX,
-               570.0f, c, 0, 0);
+               places.chargeTargetY, c, 0, 0);
     }
   }
 
@@ -188,11 +190,10 @@ int CBoard::FindRuns(int x, int y, bool& layerHit, bool cascade) {
     const float tx = originX + drawOffsetX + CellPixelX(x);
     const float ty = originY + drawOffsetY + CellPixelY(x, y) - 20.0f;
     RisingText(NumberGlyphs(static_cast<long long>(std::floor(points))), tx, ty, 1.0f, 0xFFFFFFFF);
-    const bool gameB = Edition().isGameB;
-    const int word = (gameB ? 165 : 181) + std::clamp(cascadeCount, 0, 3);
+    const int word = Roles().boardStrings.cascadeWord + std::clamp(cascadeCount, 0, 3);
     const GameString s = GetGameString(word);
     RisingText(std::vector<WORD>(s.glyphs, s.glyphs + s.length), tx, ty - 16.0f, 0.5f,
-               gameB ? 0xFF9EF506 : 0xFFF6FF00);
+               Roles().boardMarks.cascadeWordColour);
   }
   return total;
 }
@@ -226,7 +227,7 @@ int CBoard::FindMove() {
   };
 
   bool found = false;
-  if (mode == Exchange && !Edition().isGameB) {
+  if (mode == Exchange && Roles().boardRules.hasHeldPiece) {
     const int t = heldPiece.type;
     found = scan([&](int x, int y, Piece& p) {
       if (!IsColourType(p.type) || !IsFree(p)) return false;

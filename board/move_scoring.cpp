@@ -12,6 +12,7 @@
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sound_manager.h"
@@ -19,18 +20,16 @@
 namespace {
 
 constexpr DWORD kWhite = 0xFFFFFFFF;
-constexpr DWORD kComboBlue = 0xFF7DC0FF;
 constexpr std::uint8_t kFlagStrikeTarget = 0x01;
 constexpr std::uint8_t kFlagLanded = 0x04;
 
 void Praise(CBoard& b, int n) {
-  const bool gameB = Edition().isGameB;
-  const float scale = gameB ? 1.8f : 1.6f;
+  const BoardStringRoles& r = Roles().boardStrings;
   if (n >= b.greatSize) {
-    b.AddTextEvent(BigText, 400, 300, gameB ? 171 : 187, 0, scale, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, r.praiseGreat, 0, r.praiseScale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   } else if (n >= b.goodSize) {
-    b.AddTextEvent(BigText, 400, 300, gameB ? 170 : 186, 0, scale, 0.6f, kWhite);
+    b.AddTextEvent(BigText, 400, 300, r.praiseGood, 0, r.praiseScale, 0.6f, kWhite);
     b.spawnSpecial = 1;
   }
 }
@@ -47,30 +46,27 @@ bool RandomCell(CBoard& b, Fits fits, int& cx, int& cy) {
   return false;
 }
 
-// Game A's burst at the combo meter when the combo strikes fire.
-void ComboMeterEffects() {
-  const float meter[2] = {100, 525};
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
-                             kComboBlue, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.2f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
-                             kComboBlue, kEffectsLayerBoardAdditive);
-  for (int i = 0; i < 6; ++i) {
-    const float life = rand() / 163835.0f + 0.5f;
-    const float scale = rand() / 32767.0f + 3.0f;
-    g_effectsManager.AddSprite(16, false, 0, meter, nullptr, nullptr, life, scale, 0.6f, 0.6f - 0.5f * i,
-                               0.0f, 0.3f, 0.1f, kComboBlue, kEffectsLayerBoardAdditive);
-  }
+void AddMeterSprite(const EffectSprite& p, const float* position, float life, float scale, float rotation) {
+  g_effectsManager.AddSprite(p.animation, false, 0, position, nullptr, nullptr, life, scale, p.scaleSpeed,
+                             rotation, p.rotationSpeed, p.fadeOut, p.fadeIn, p.colour,
+                             kEffectsLayerBoardAdditive);
 }
 
-// Game B's burst at the combo meter when the combo strikes fire.
-void ComboMeterEffectsB() {
-  const float meter[2] = {101, 507};
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 2.0f, -1.4f, 0.0f, 1.0f, 0.6f, 0.4f,
-                             0xFFFF4444, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(4, false, 0, meter, nullptr, nullptr, 1.0f, 1.5f, 1.6f, 0.0f, -0.5f, 0.6f, 0.4f,
-                             0xFFFDB727, kEffectsLayerBoardAdditive);
-  g_effectsManager.AddSprite(24, false, 0, meter, nullptr, nullptr, 0.8f, 1.5f, 2.6f, 0.0f, 0.0f, 0.4f, 0.2f,
-                             kWhite, kEffectsLayerBoardAdditive);
+// The burst at the combo meter when the combo strikes fire: its fixed sprites, then the sparks,
+// each of random life and scale, turned a little further round than the one before.
+void ComboMeterEffects() {
+  const ComboMeterRoles& r = Roles().comboMeter;
+  const float meter[2] = {r.x, r.y};
+  for (int i = 0; i < r.spriteCount; ++i) {
+    const EffectSprite& p = r.sprites[i];
+    AddMeterSprite(p, meter, p.life, p.scale, p.rotation);
+  }
+  const EffectSprite& spark = r.spark;
+  for (int i = 0; i < r.sparkCount; ++i) {
+    const float life = rand() / 163835.0f + spark.life;
+    const float scale = rand() / 32767.0f + spark.scale;
+    AddMeterSprite(spark, meter, life, scale, spark.rotation - 0.5f * i);
+  }
 }
 
 }  // namespace
@@ -78,7 +74,7 @@ void ComboMeterEffectsB() {
 void CBoard::CompleteMove() {
   const int n = selectionCount();
   if (n < 3 || !cells) return;
-  const bool gameB = Edition().isGameB;
+  const BoardPlaceRoles& places = Roles().boardPlaces;
   if (g_soundOn && g_pSoundManager) {
     if (SoundSlot* slot = g_pSoundManager->Slot(14)) slot->PlayNextVoice(0);
   }
@@ -94,13 +90,10 @@ void CBoard::CompleteMove() {
       float centre[2];
       play::PieceCentre(*this, *p, centre);
       // The flight ends at the power-up's button.
-      float tx = 160.0f + 69.0f * c, ty = 570.0f;
-      if (gameB && mode == Chain) {
-        tx = 150.0f + 68.0f * c;
-        ty = 574.0f;
-      } else if (gameB) {
-        tx = 150.0f + 65.0f * c;
-      }
+      const bool chain = mode == Chain;
+      const float tx = chain ? places.chainChargeTargetX + places.chainChargeTargetStep * c
+                             : places.chargeTargetX + places.chargeTargetStep * c;
+      const float ty = chain ? places.chainChargeTargetY : places.chargeTargetY;
       AddEvent(EventTypes().chargeFlight, centre[0], centre[1], tx, ty, c, 0, 0);
     }
     const BoardCell* cell = CellAt(p->column, p->row);
@@ -150,7 +143,7 @@ void CBoard::CompleteMove() {
       combo += 1;
       play::PlayPitched(21, 1.0f + 0.125f * combo);
       if (combo > 5) PlayBoardSound(23);
-      const int comboHint = gameB ? 53 : 54;
+      const int comboHint = Roles().boardHints.combo;
       if (g_saveBlock[comboHint] == 0 && combo > 2 && !play_shell::DimmingWindowOpen()) {
         play_shell::QueueHint(1.0f, comboHint, false, true);
       }
@@ -170,7 +163,6 @@ void CBoard::CompleteMove() {
 
 void CBoard::SettledChecks() {
   if (!cells) return;
-  const bool gameB = Edition().isGameB;
   if (busy == 0 && mode == Group && selectedPowerUp == -1) FindGroup(cursorX, cursorY, false, false);
 
   bool runsFound = false;
@@ -189,7 +181,7 @@ void CBoard::SettledChecks() {
   if (runsFound) {
     cascadeCount += 1;
     PlayBoardSound(14);
-    play::PlayPitched(gameB ? 25 : 24, 2.0f + 0.25f * cascadeCount);
+    play::PlayPitched(Roles().boardSounds.cascade, 2.0f + 0.25f * cascadeCount);
   } else {
     Praise(*this, cascadeCount);
     bestMove = std::max(bestMove, cascadeCount);
@@ -202,7 +194,7 @@ void CBoard::SettledChecks() {
     layersRemaining = -1;
     goalEntry->type = PieceTypes().goal;
     PlayBoardSound(5);
-    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, gameB ? 66 : 67, false, true);
+    if (g_saveBlock[SaveSlot::Level] == 0) play_shell::QueueHint(1.0f, Roles().boardHints.goal, false, true);
     float centre[2];
     play::CellCentre(*this, goalColumn, goalFirstRow, centre);
     g_effectsManager.BurstStar(centre[0], centre[1], kWhite, kEffectsLayerBoardAdditive);
@@ -219,13 +211,10 @@ void CBoard::SettledChecks() {
     play_shell::ClearTooltip();
     float centre[2];
     play::CellCentre(*this, goalColumn, goalLastRow, centre);
-    if (gameB) {
-      AddEvent(EventTypes().goalFlash, centre[0], centre[1], 25, 35, 0, 0, 0);
-      AddTextEvent(Text, 400, 300, 9, 0, 2.0f, 1.0f, kWhite);
-    } else {
-      AddEvent(GoalFlash, centre[0], centre[1], 32, 32, 0, 0, 0);
-      AddTextEvent(Text, 400, 300, 9, 0, 1.6f, 1.0f, kWhite);
-    }
+    const BoardPlaceRoles& places = Roles().boardPlaces;
+    AddEvent(EventTypes().goalFlash, centre[0], centre[1], places.goalFlashWidth, places.goalFlashHeight, 0,
+             0, 0);
+    AddTextEvent(Text, 400, 300, 9, 0, places.goalTextScale, 1.0f, kWhite);
     return;
   } else if (runsFound) {
     stable = 1;
@@ -253,11 +242,7 @@ void CBoard::SettledChecks() {
       AddEvent(EventTypes().comboStrike, 101, 507, to[0], to[1], cx, cy, 1);
       ++sent;
     }
-    if (gameB) {
-      ComboMeterEffectsB();
-    } else {
-      ComboMeterEffects();
-    }
+    ComboMeterEffects();
     if (sent > 0) {
       stable = 1;
       return;

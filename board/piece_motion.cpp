@@ -12,6 +12,7 @@
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/string_table.h"
@@ -32,7 +33,7 @@ float RandomAngle() {
 // Pieces of this kind hold their column: nothing falls through them. Game B's locked pieces fall.
 bool HoldsColumn(const Piece& p) {
   return p.type == PieceTypes().block || p.type == PieceTypes().fixedStone ||
-         (p.lock > 0 && !Edition().isGameB);
+         (p.lock > 0 && Roles().boardRules.locksHoldColumn);
 }
 
 // Falling debris of a burst: `count` sprites of `animation` from random points of the piece's cell.
@@ -162,20 +163,19 @@ void FireProjectiles(CBoard& b, const Piece& source) {
 
 bool FirstSightHintFor(const Piece& p, int& id) {
   auto notShown = [](int hint) { return g_saveBlock[hint] == 0; };
-  // Game B numbers the same hints one lower.
-  const int base = Edition().isGameB ? -1 : 0;
-  if (p.frozen && notShown(59 + base)) {
-    id = 59 + base;
-  } else if (p.lock > 0 && notShown(58 + base)) {
-    id = 58 + base;
-  } else if (p.type == PieceTypes().block && notShown(57 + base)) {
-    id = 57 + base;
-  } else if (IsStoneType(p.type) && notShown(56 + base)) {
-    id = 56 + base;
-  } else if (p.type == PieceTypes().wildcard && notShown(60 + base)) {
-    id = 60 + base;
-  } else if (IsFiredSpecialType(p.type) && notShown(61 + base)) {
-    id = 61 + base;
+  const BoardHintRoles& h = Roles().boardHints;
+  if (p.frozen && notShown(h.frozen)) {
+    id = h.frozen;
+  } else if (p.lock > 0 && notShown(h.locked)) {
+    id = h.locked;
+  } else if (p.type == PieceTypes().block && notShown(h.block)) {
+    id = h.block;
+  } else if (IsStoneType(p.type) && notShown(h.stone)) {
+    id = h.stone;
+  } else if (p.type == PieceTypes().wildcard && notShown(h.wildcard)) {
+    id = h.wildcard;
+  } else if (IsFiredSpecialType(p.type) && notShown(h.firedSpecial)) {
+    id = h.firedSpecial;
   } else {
     return false;
   }
@@ -185,7 +185,7 @@ bool FirstSightHintFor(const Piece& p, int& id) {
 }  // namespace
 
 bool CBoard::StepPiece(int x, int y, float dt) {
-  const bool gameB = Edition().isGameB;
+  const BoardRuleRoles& rules = Roles().boardRules;
   BoardCell& cell = cells[x][y];
   Piece* p = cell.piece;
   switch (p->state) {
@@ -267,9 +267,9 @@ bool CBoard::StepPiece(int x, int y, float dt) {
         if (p->lock > 0) {
           points += 5.0f * p->lock;
           p->lock = 0;
-          // Game B's locked pieces hold no column, so no placeholders wait below them.
-          ChainBurst(*this, *p, gameB ? 6 : 8);
-          if (!gameB) DeletePlaceholdersBelow(*this, x, y);
+          ChainBurst(*this, *p, rules.unlockChains);
+          // Placeholders wait below a lock only where locks hold their column.
+          if (rules.locksHoldColumn) DeletePlaceholdersBelow(*this, x, y);
         }
       }
       if (IsColourType(p->type)) {
@@ -282,7 +282,7 @@ bool CBoard::StepPiece(int x, int y, float dt) {
         } else if (p->lock > 0) {
           p->lock -= 1;
           p->state = Idle;
-          if (p->lock == 0 && !gameB) DeletePlaceholdersBelow(*this, x, y);
+          if (p->lock == 0 && rules.locksHoldColumn) DeletePlaceholdersBelow(*this, x, y);
           p->selected = 0;
           p->highlight = 0;
           ChainBurst(*this, *p, 6);
@@ -369,7 +369,8 @@ bool CBoard::StepPiece(int x, int y, float dt) {
             p->state = Vanishing;
             p->timer = 1;
             StoneBurst(*this, *p);
-            if (p->type == PieceTypes().fixedStone && !gameB) ChainBurst(*this, *p, 8);
+            if (p->type == PieceTypes().fixedStone && rules.fixedStoneChains > 0)
+              ChainBurst(*this, *p, rules.fixedStoneChains);
             PlayBoardSoundOnce(18);
             points += 25;
             break;
@@ -505,7 +506,7 @@ void CBoard::RefillColumn(int x) {
 
 void CBoard::ColumnPass(float dt) {
   if (!cells || !columnFlags) return;
-  const bool gameB = Edition().isGameB;
+  const BoardMarkRoles& marks = Roles().boardMarks;
   g_firstSightCooldown -= dt;
   bool moved = false;
   for (int x = 0; x < columns; ++x) {
@@ -516,19 +517,16 @@ void CBoard::ColumnPass(float dt) {
       if (hintState > 0 && c.mark && g_tick500ms) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
-        if (gameB) {
-          g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 1.0f, -0.6f, 0.0f,
-                                     0.0f, 0.2f, 0.1f, 0x88FFFFFF, kEffectsLayerBoardAdditive);
-        } else {
-          g_effectsManager.AddSprite(14, false, 0, centre, nullptr, nullptr, 0.8f, 1.0f, -0.6f, 0.0f, 0.0f,
-                                     0.2f, 0.2f, 0x55FFFFFF, kEffectsLayerBoardAdditive);
-        }
+        const EffectSprite& m = marks.hintMark;
+        g_effectsManager.AddSprite(m.animation, false, marks.hintMarkFrameShape ? shape : 0, centre, nullptr,
+                                   nullptr, m.life, m.scale, m.scaleSpeed, m.rotation, m.rotationSpeed,
+                                   m.fadeOut, m.fadeIn, m.colour, kEffectsLayerBoardAdditive);
       }
       if (g_tick1s && layersRemaining < 10 && c.kind > 1) {
         float centre[2];
         play::CellCentre(*this, x, y, centre);
         g_effectsManager.AddSprite(26, false, shape, centre, nullptr, nullptr, 0.4f, 0.9f, 0.4f, 0.0f, 0.0f,
-                                   0.2f, 0.1f, gameB ? 0x88FF8800 : 0x99FFFFFF, kEffectsLayerBoardAdditive);
+                                   0.2f, 0.1f, marks.layerCellGlow, kEffectsLayerBoardAdditive);
       }
       if (!c.playable) continue;
       Piece* p = c.piece;

@@ -8,6 +8,7 @@
 #include "board/board_rules.h"
 #include "board/play_internal.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/util.h"
@@ -83,8 +84,8 @@ namespace play {
 
 bool OverMenuButton(int mx, int my) {
   // Less than 15 pixels from its centre: the press, the tooltip and the lit button agree on the rim.
-  const float cx = Edition().isGameB ? 406.0f : 422.0f;
-  const float cy = Edition().isGameB ? 581.0f : 579.0f;
+  const float cx = Roles().boardPlaces.menuButtonX;
+  const float cy = Roles().boardPlaces.menuButtonY;
   const float dx = static_cast<float>(mx) - cx, dy = static_cast<float>(my) - cy;
   return dx * dx + dy * dy < 15.0f * 15.0f;
 }
@@ -98,9 +99,9 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
 
   if (g_leftButton == 1) {
     for (int i = 0; i < kPowerUpCount; ++i) {
-      // Game B's buttons take the click in the same circle that shows their tooltips.
-      const float bx = gameB ? 150.0f + 68.0f * i : 160.0f + 68.0f * i;
-      const float by = gameB ? 574.0f : 570.0f;
+      const BoardPlaceRoles& places = Roles().boardPlaces;
+      const float bx = places.powerUpButtonX + places.powerUpButtonStep * i;
+      const float by = places.powerUpButtonY;
       if (!InCircle(g_mouseX, g_mouseY, bx, by, 30.0f)) continue;
       play_shell::ShowTooltip(-1);
       buttonHit = true;
@@ -109,7 +110,7 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
         PlayBoardSound(12);
       } else if (i == selectedPowerUp) {
         selectedPowerUp = -1;
-        PlayBoardSound(gameB ? 26 : 13);
+        PlayBoardSound(Roles().boardSounds.powerUpDeselected);
       } else {
         selectedPowerUp = i;
         PlayBoardSound(1);
@@ -307,7 +308,7 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
         break;
 
       case Exchange:
-        if (gameB) break;  // game B has no Exchange mode
+        if (!Roles().boardRules.hasHeldPiece) break;  // no exchange mode without a held piece
         if (!cursorValid || !cell || !cell->playable || (piece && IsSpecial(piece->type)))
           heldPiece.state = 0;
         if (g_leftButton == 1 && takeable && !FindEvent(ExchangeEvent)) {

@@ -14,6 +14,7 @@
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
@@ -34,8 +35,8 @@ namespace play {
 bool TimedPlayOn() {
   // Only 1 is timed play. -1 (never asked) counts as untimed like 0: the clock never runs for it,
   // so neither the time bar, its tooltip, the time-bonus piece nor the won level's time bonus
-  // (twice the unspent limit) may apply. Game B has no timed play.
-  return g_saveBlock[SaveSlot::TimedPlay] == 1 && !Edition().isGameB;
+  // (twice the unspent limit) may apply; nor in a game without timed play.
+  return g_saveBlock[SaveSlot::TimedPlay] == 1 && Roles().boardRules.timedPlay;
 }
 
 void SetNumberString(int id, long long value) {
@@ -101,13 +102,9 @@ void StopIfPlaying(int id) {
 bool CBoard::StartAutoReshuffle(bool showText) {
   // A running power-up would never end (nor give back its busy count) once replaced.
   if (activePowerUp != -1) return false;
-  const bool gameB = Edition().isGameB;
   if (showText) {
-    if (gameB) {
-      AddTextEvent(Text, 400, 120, 169, 0, 2.0f, 1.0f, kWhite);
-    } else {
-      AddTextEvent(Text, 400, 120, 185, 0, 1.6f, 1.0f, kWhite);
-    }
+    const BoardStringRoles& r = Roles().boardStrings;
+    AddTextEvent(Text, 400, 120, r.reshuffle, 0, r.reshuffleScale, 1.0f, kWhite);
   }
   powerUpTimer = 0;
   powerUpPhase = 0;
@@ -115,7 +112,7 @@ bool CBoard::StartAutoReshuffle(bool showText) {
   powerUpX = powerUpY = 0;
   if (IsRunMode(mode)) PregenerateColours();
   // Game B's figure plays its reshuffle frames.
-  if (gameB) g_morpher.SetFramePair(1, 2);
+  if (Edition().isGameB) g_morpher.SetFramePair(1, 2);
   busy += 1;
   powerUpsUsed += 1;
   PlayBoardSound(11);
@@ -156,7 +153,7 @@ void CBoard::Update(float dt, float time) {
     if (comboFlash <= 0) comboFlash = 0;
   }
 
-  if (!gameB) {
+  if (Roles().boardRules.hasHeldPiece) {
     if (heldPiece.state != 0) {
       heldPiece.opacity = std::min(heldPiece.opacity + 4 * dt, 1.0f);
     } else {
@@ -230,7 +227,7 @@ void CBoard::Update(float dt, float time) {
         }
       }
       boardFade = 0;
-      if (!gameB) heldPiece.state = 1;
+      if (Roles().boardRules.hasHeldPiece) heldPiece.state = 1;
       if (stateTime > 0) {
         stateTime -= dt;
         if (stateTime <= 0) {
@@ -254,7 +251,7 @@ void CBoard::Update(float dt, float time) {
       if (g_rightButton == 3) {
         if (selectedPowerUp != -1) {
           selectedPowerUp = -1;
-          PlayBoardSound(gameB ? 26 : 13);
+          PlayBoardSound(Roles().boardSounds.powerUpDeselected);
         } else if (mode != Group) {
           ClearSelection(true);
           PlayBoardSound(12);
@@ -353,27 +350,30 @@ void CBoard::Update(float dt, float time) {
 
     case Results: {
       busy = 1;
-      if (gameB) {
-        UpdateResultsB(*this, dt, time);
-        break;
-      }
+      // Game B's figure stands beside the table.
+      if (gameB) g_morpher.Update(dt, time);
+      const ResultsRoles& r = Roles().results;
       const double total = static_cast<double>(g_saveBlock[SaveSlot::Score]) + levelScore;
       if (subState == 0) {
         stateTime += 4 * dt;
         if (stateTime >= 1) {
-          play::SetNumberString(67, piecesRemoved);
-          play::SetNumberString(68, powerUpsUsed);
-          play::SetNumberString(69, bestMove);
-          if (g_pStringTable) g_pStringTable->SetString(70, u" ");
-          const int rowsTable[5][3] = {{45, 67, static_cast<int>(kWhite)},
-                                       {46, 68, static_cast<int>(kWhite)},
-                                       {48 + mode, 69, static_cast<int>(kWhite)},
-                                       {42, 36, static_cast<int>(kWhite)},
-                                       {44, 70, static_cast<int>(0xFFAADDFFu)}};
+          play::SetNumberString(r.removedString, piecesRemoved);
+          play::SetNumberString(r.powerUpsString, powerUpsUsed);
+          play::SetNumberString(r.bestMoveString, bestMove);
+          if (g_pStringTable) g_pStringTable->SetString(r.totalString, u" ");
+          struct Row {
+            int label, value;
+            std::uint32_t colour;
+          };
+          const Row rows[5] = {{r.removedLabel, r.removedString, kWhite},
+                               {r.powerUpsLabel, r.powerUpsString, kWhite},
+                               {r.bestMoveLabel + mode, r.bestMoveString, kWhite},
+                               {r.scoreLabel, r.scoreString, kWhite},
+                               {r.totalLabel, r.totalString, r.totalColour}};
           for (int i = 0; i < 5; ++i) {
-            resultRows[i][0] = rowsTable[i][0];
-            resultRows[i][1] = rowsTable[i][1];
-            resultColours[i] = static_cast<std::uint32_t>(rowsTable[i][2]);
+            resultRows[i][0] = rows[i].label;
+            resultRows[i][1] = rows[i].value;
+            resultColours[i] = rows[i].colour;
           }
           resultCount = 5;
           resultsShown = 0;
@@ -389,14 +389,14 @@ void CBoard::Update(float dt, float time) {
         }
       } else if (subState == 2) {
         stateTime += 0.6f * dt;
-        play::SetNumberString(70, play::ClampedFloor(total * stateTime));
+        play::SetNumberString(r.totalString, play::ClampedFloor(total * stateTime));
         if (g_tick50ms) PlayBoardSound(1);
         if (stateTime >= 1) {
-          play::SetNumberString(70, play::ClampedFloor(total));
+          play::SetNumberString(r.totalString, play::ClampedFloor(total));
           subState = 3;
-          const float y = static_cast<float>(resultCount * g_fonts[0].lineHeight + 160);
-          g_effectsManager.BurstFlash(580, y, kWhite, 30, kEffectsLayerBoardAdditive);
-          g_effectsManager.BurstFirework(580, y, kEffectsLayerBoardAdditive);
+          const float y = static_cast<float>(resultCount * g_fonts[0].lineHeight) + r.burstTop;
+          g_effectsManager.BurstFlash(r.burstX, y, kWhite, 30, kEffectsLayerBoardAdditive);
+          g_effectsManager.BurstFirework(r.burstX, y, kEffectsLayerBoardAdditive);
           PlayBoardSound(16);
         }
       }
@@ -411,8 +411,9 @@ void CBoard::Update(float dt, float time) {
         } else if (subState == 3) {
           const int level = g_saveBlock[SaveSlot::Level];
           const int slot = SaveSlot::LevelMasks + level;
-          if (level >= 0 && slot <= SaveSlot::LevelMasksLast && slot < SaveBlockSize() && mode >= 0 &&
-              mode < kGameModeCount && (shape == Rect || shape == Hex)) {
+          if (r.recordsLevelMask && level >= 0 && slot <= SaveSlot::LevelMasksLast &&
+              slot < SaveBlockSize() && mode >= 0 && mode < kGameModeCount &&
+              (shape == Rect || shape == Hex)) {
             g_saveBlock[slot] |= (1 << mode) << (4 * shape);
           }
           g_saveBlock[SaveSlot::Level] += 1;
@@ -438,7 +439,8 @@ void CBoard::Update(float dt, float time) {
   if (levelState != Play) return;
   if (hintState < 0 && g_tick500ms) {
     const int i = -hintState - 1;
-    const float position[2] = {gameB ? 149.0f + 68.0f * i : 160.0f + 69.0f * i, gameB ? 543.0f : 533.0f};
+    const BoardPlaceRoles& places = Roles().boardPlaces;
+    const float position[2] = {places.hintArrowX + places.hintArrowStep * i, places.hintArrowY};
     const float velocity[2] = {0.0f, 25.0f};
     g_effectsManager.AddSprite(25, false, 1, position, nullptr, velocity, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.1f,
                                0.1f, kWhite, 1);

@@ -8,6 +8,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
@@ -141,12 +142,9 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       }
       const float sx = CellPixelX(powerUpX) + originX + drawOffsetX;
       const float sy = CellPixelY(powerUpX, powerUpY) + originY + drawOffsetY;
-      if (Edition().isGameB) {
-        g_effectsManager.BurstFlash(sx, sy, 0xFFFF4444, 40, 32);
-      } else {
-        g_effectsManager.BurstFlash(sx, sy, 0xFF7DC0FF, 40, 32);
-        g_effectsManager.BurstHit(sx, sy, 0xFF7DC0FF, 32);
-      }
+      const BoardMarkRoles& marks = Roles().boardMarks;
+      g_effectsManager.BurstFlash(sx, sy, marks.powerUpFlash, 40, 32);
+      if (marks.powerUpHitBurst) g_effectsManager.BurstHit(sx, sy, marks.powerUpFlash, 32);
       shakeAmplitude = 10;
       PlayBoardSound(10);
       FinishPowerUp(*this);
@@ -251,8 +249,7 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
 }
 
 void CBoard::RenderPowerUpTarget(float time) {
-  const bool gameB = Edition().isGameB;
-  if (gameB && activePowerUp == Reshuffle) {
+  if (Edition().isGameB && activePowerUp == Reshuffle) {
     RenderReshuffleB(*this, time);
     return;
   }
@@ -264,7 +261,7 @@ void CBoard::RenderPowerUpTarget(float time) {
                        CellPixelY(powerUpX, powerUpY) + originY + drawOffsetY);
   float rotation = 0;
   CSpriteInstance marker;
-  marker.Set(gameB ? 6 : 4, 0, 0);
+  marker.Set(Roles().boardMarks.powerUpMarker, 0, 0);
   if (activePowerUp == DestroyOne) {
     marker.frame = 0;
     rotation = 0.6f - s;

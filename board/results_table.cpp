@@ -10,6 +10,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/interface_manager.h"
 #include "engine/shared_sprite.h"
@@ -24,18 +25,6 @@ namespace {
 
 constexpr int kMaxResultRows = 15;
 constexpr int kResultSound = 16;
-constexpr int kFrameAnimation = 9;
-
-// Where the table's columns and a revealed row's bursts stand, from the table's origin x.
-struct TableColumns {
-  float label, value, bursts;
-};
-
-const TableColumns& Columns() {
-  static constexpr TableColumns kGameA = {-240.0f, 210.0f, 180.0f};
-  static constexpr TableColumns kGameB = {-250.0f, 220.0f, 200.0f};
-  return Edition().isGameB ? kGameB : kGameA;
-}
 
 int RowHeight() {
   return g_fonts[0].lineHeight;
@@ -56,7 +45,7 @@ void CBoard::UpdateResults(float x, float y, float dt, float /*time*/) {
   // A row starts coming in when its index is crossed; row 0 starts without a burst.
   if (before < e && e <= resultsShown && e < static_cast<float>(resultCount)) {
     const float by = y + e * static_cast<float>(RowHeight());
-    const float bx = x + Columns().bursts;
+    const float bx = x + Roles().results.burstColumn;
     g_effectsManager.BurstFlash(bx, by, 0xFFFFFFFFu, 30.0f, kEffectsLayerBoardAdditive);
     g_effectsManager.BurstFirework(bx, by, kEffectsLayerBoardAdditive);
     PlayBoardSound(kResultSound);
@@ -82,10 +71,10 @@ void CBoard::RenderResults(float x, float y, float /*time*/) {
   auto drawRow = [&](int i, int rowY, float scale, std::uint32_t colour) {
     const GameString label = GetGameString(resultRows[i][0]);
     const GameString value = GetGameString(resultRows[i][1]);
-    font.DrawScaled(Trunc(x + Columns().label), rowY, label.glyphs, label.length, colour, kFontReturnAdvance,
-                    scale, nullptr);
-    font.DrawScaled(Trunc(x + Columns().value), rowY, value.glyphs, value.length, colour, kFontRight, scale,
-                    nullptr);
+    font.DrawScaled(Trunc(x + Roles().results.labelColumn), rowY, label.glyphs, label.length, colour,
+                    kFontReturnAdvance, scale, nullptr);
+    font.DrawScaled(Trunc(x + Roles().results.valueColumn), rowY, value.glyphs, value.length, colour,
+                    kFontRight, scale, nullptr);
   };
   for (int i = 0; i < n; ++i)
     drawRow(i, Trunc(y + static_cast<float>(i * lineHeight)), 1.0f, resultColours[i]);
@@ -98,16 +87,23 @@ void CBoard::RenderResults(float x, float y, float /*time*/) {
 }
 
 void CBoard::RenderResultsPanel(float a, float time) {
-  if (Edition().isGameB) return RenderResultsPanelB(*this, a, time);
+  const ResultsRoles& r = Roles().results;
   // The veil over the whole screen (the screen quad flushes the sprite first).
   if (device) DrawScreenQuad(device, subState == 0 ? Alpha(a * 0.5f, 0) : 0x7F000000u, nullptr);
-  g_interfaceManager.DrawFrame(kFrameAnimation, 150, 150, 480, 330, -1, 0.8f * a);
-  RenderResults(400.0f, 170.0f, time);
+  g_interfaceManager.DrawFrame(r.frameAnimation, r.frameX, r.frameY, r.frameWidth, r.frameHeight, -1,
+                               0.8f * a);
+  // Two lanterns close in from the sides.
+  if (r.lanternAnimation >= 0) {
+    const CSpriteBank& ingame = g_interfaceManager.ingameBank;
+    Picture(ingame, r.lanternAnimation, 0, Trunc(200.0f + 50.0f * a), 40, Alpha(a));
+    Picture(ingame, r.lanternAnimation, 1, Trunc(600.0f - 50.0f * a), 40, Alpha(a));
+  }
+  RenderResults(400.0f, r.tableTop, time);
   // The prompt waits for the click once the total has counted up, blinking with the half-second
   // tick.
   if (subState == 3)
-    g_fonts[1].DrawString(400, 550, 54, g_tick500msClock < 0.3f ? 0xFFFFFFFFu : 0xFF888888u, kFontCentre,
-                          nullptr);
+    g_fonts[1].DrawString(400, 550, r.promptString, g_tick500msClock < 0.3f ? 0xFFFFFFFFu : 0xFF888888u,
+                          kFontCentre, nullptr);
 }
 
 void CBoard::RenderResultsFigures(float a) {

@@ -5,6 +5,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -32,20 +33,12 @@ namespace {
 
 constexpr std::uint16_t kSnapshotBit = 1u << 1;
 
-// The credits scene's emblem (menu bank) and glow (effects bank) animations, the x of the three
-// sprites and the prompt below them, per game.
-struct CreditsLook {
-  int emblemAnimation;
-  float x;
-  int promptString;
-};
-constexpr CreditsLook kCreditsLookA = {3, 400.0f, kCreditsPromptStringId};
-constexpr CreditsLook kCreditsLookB = {4, 380.0f, 44};
+// The credits scene's glow (effects bank).
 constexpr int kCreditsGlowAnimation = 4;
 
-// Game B writes no step lines while the device is created or reset.
+// The step lines written while the device is created or reset, where the edition logs them.
 void StepLine(const char* line) {
-  if (!Edition().isGameB) LogMessage("%s", line);
+  if (Roles().device.logsSteps) LogMessage("%s", line);
 }
 
 void SetAffine2D(float scale, float rotation, float x, float y) {
@@ -64,7 +57,7 @@ void RenderLoadingBar() {
 }
 
 void RenderCredits(IDirect3DDevice9* device, float time, float elapsed) {
-  const CreditsLook& look = Edition().isGameB ? kCreditsLookB : kCreditsLookA;
+  const DeviceRoles& look = Roles().device;
   const float y = 5.0f * std::sin(time) + 280.0f;
   g_effectsManager.RenderSprites(kEffectsLayerBoardAdditive, true);
   g_pSprite->Flush();
@@ -73,20 +66,20 @@ void RenderCredits(IDirect3DDevice9* device, float time, float elapsed) {
   CSpriteInstance glow;
   glow.Set(kCreditsGlowAnimation, 0, 0);
   glow.colour = 0x33FFFFFF;
-  SetAffine2D(3.2f, time / 6.0f, look.x, y);
+  SetAffine2D(3.2f, time / 6.0f, look.creditsX, y);
   glow.Draw(g_effectsManager.Bank());
-  SetAffine2D(3.6f, -time / 8.0f, look.x, y);
+  SetAffine2D(3.6f, -time / 8.0f, look.creditsX, y);
   glow.Draw(g_effectsManager.Bank());
   g_pSprite->SetTransform(&g_identityMatrix);
   g_pSprite->Flush();
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   CSpriteInstance emblem;
-  emblem.Set(look.emblemAnimation, 0, 0);
-  SetAffine2D(1.0f, 0.0f, look.x, y);
+  emblem.Set(look.creditsEmblemAnimation, 0, 0);
+  SetAffine2D(1.0f, 0.0f, look.creditsX, y);
   emblem.Draw(g_back.bank);
   g_pSprite->SetTransform(&g_identityMatrix);
   BoardRenderEvents(elapsed);
-  g_fonts[1].DrawString(400, 560, look.promptString, 0xFFFFFFFFu, kFontCentre, nullptr);
+  g_fonts[1].DrawString(400, 560, look.creditsPromptString, 0xFFFFFFFFu, kFontCentre, nullptr);
 }
 
 void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
@@ -106,8 +99,7 @@ void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
         RenderLoadingBar();
       break;
     case 3:
-      // Game A's menu lies over the moving map; game B's menu is the background alone.
-      if (!Edition().isGameB) g_mapScene.Render(elapsed, t, true);
+      if (Roles().stateSwitch.menuShowsMap) g_mapScene.Render(elapsed, t, true);
       g_back.Render(t);
       break;
     case 4:
@@ -140,8 +132,7 @@ void DrawCursorSprite(CSpriteInstance& sprite, int animation, const CSpriteBank*
 void RenderPauseOverlay(IDirect3DDevice9* device) {
   g_pSprite->Flush();
   DrawScreenQuad(device, 0x99000000u, nullptr);
-  g_fonts[1].DrawString(400, 300, Edition().isGameB ? kPauseStringIdB : kPauseStringId, 0xFFFFFFFFu,
-                        kFontCentre, nullptr);
+  g_fonts[1].DrawString(400, 300, Roles().device.pauseString, 0xFFFFFFFFu, kFontCentre, nullptr);
 }
 
 }  // namespace
@@ -173,7 +164,7 @@ void SetSharedRenderStates(IDirect3DDevice9* device) {
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer) {
   const bool gameB = Edition().isGameB;
   StepLine("--- GLOBAL ON CREATE DEVICE ---\n");
-  device->SetRenderState(D3DRS_AMBIENT, gameB ? 0xFF000000u : 0xFF141414u);
+  device->SetRenderState(D3DRS_AMBIENT, Roles().device.ambient);
 
   StepLine("Step OCD1\n");
   D3DLIGHT9 light{};
@@ -207,7 +198,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuff
 
   StepLine("Step OCD6\n");
   g_fonts[0].letterSpacing = -3;
-  g_fonts[1].letterSpacing = gameB ? -2 : -1;
+  g_fonts[1].letterSpacing = Roles().device.smallFontSpacing;
   g_fonts[2].letterSpacing = g_fonts[3].letterSpacing = -1;
   g_fonts[3].spaceWidth = 6;
   if ((hr = g_effectsManager.OnCreateDevice(device)) < 0) return hr;

@@ -14,11 +14,6 @@ extern D3DMATERIAL9 g_material;
 // custom cursor is on.
 extern CSpriteInstance g_cursorSprite;
 
-// The pause overlay's text (game B: kPauseStringIdB) and the credits' prompt.
-constexpr int kPauseStringId = 27;
-constexpr int kPauseStringIdB = 25;
-constexpr int kCreditsPromptStringId = 54;
-
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
 HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
 void OnLostDevice();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/edition_roles.h"
 #include "engine/interface_tables.h"
 
 namespace {
@@ -20,4 +21,8 @@ const EditionData& Edition() {
 void SetEdition(const EditionData& edition) {
   g_currentEdition = &edition;
   if (edition.interfaceTables) SetInterfaceTables(edition.interfaceTables);
+}
+
+const EditionRoles& Roles() {
+  return *Edition().roles;
 }

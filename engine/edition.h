@@ -3,6 +3,7 @@
 #pragma once
 
 struct InterfaceTables;
+struct EditionRoles;
 
 struct EditionData {
   bool isGameB;                 // false: brakmere, true: oltava
@@ -22,6 +23,8 @@ struct EditionData {
   int carriedItemAnimation;
   // The interface's windows, tooltips, dialogues and hint windows; SetEdition registers them.
   const InterfaceTables* interfaceTables;
+  // The ids, entries, positions and colours the shared code reads by role.
+  const EditionRoles* roles;
 };
 
 // The edition the running program was started with; set once by the program's main before

@@ -8,6 +8,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/input.h"
@@ -44,36 +45,8 @@ namespace {
 // Sounds the state switch starts and stops.
 constexpr int kMenuMusic = 6;
 constexpr int kPlayMusic = 9;
-constexpr int kTimeUpSound = 17;
-constexpr int kTickingSound = 29;
 
-// Entries the loading schedule loads at its first mark, per game: the fonts' (record, picture)
-// pairs in load order (fonts 2, 1, 0, 3) and the sprite sets.
-struct FontsMarkEntries {
-  int fonts[4][2];
-  int effectsBank, interfaceBank, ingameBank, boardBank;
-};
-constexpr FontsMarkEntries kFontsMarkA = {{{62, 63}, {60, 61}, {59, 58}, {64, 65}}, 56, 54, 49, 67};
-constexpr FontsMarkEntries kFontsMarkB = {{{38, 39}, {36, 37}, {35, 34}, {40, 41}}, 32, 30, 25, 43};
 constexpr int kFontLoadOrder[4] = {2, 1, 0, 3};
-constexpr int kMapMenuBank = 38;
-
-// One group of credits lines: the clock mark at which it appears and its string ids; a top group
-// starts at y 60 with its own x.
-struct CreditsGroup {
-  float mark;
-  int first;
-  int count;
-  bool top;
-};
-constexpr CreditsGroup kCreditsGroupsA[] = {
-    {0.5f, 188, 2, false},  {4.5f, 190, 2, false},  {8.5f, 192, 2, false},
-    {12.5f, 194, 4, false}, {16.5f, 198, 3, false}, {20.5f, 201, 5, true},
-};
-constexpr CreditsGroup kCreditsGroupsB[] = {
-    {0.5f, 172, 2, false},  {4.5f, 174, 2, false}, {8.5f, 176, 2, false}, {12.5f, 178, 2, false},
-    {16.5f, 180, 3, false}, {20.5f, 183, 5, true}, {24.5f, 188, 5, true},
-};
 
 void Tick(float& clock, float period, unsigned char& flag, float dt) {
   clock += dt;
@@ -96,7 +69,7 @@ bool EitherButtonPressed() {
 }
 
 void LoadAtFontsMark() {
-  const FontsMarkEntries& e = Edition().isGameB ? kFontsMarkB : kFontsMarkA;
+  const LoadingRoles& e = Roles().loading;
   for (int i = 0; i < 4; ++i) g_fonts[kFontLoadOrder[i]].Load(e.fonts[i][0], e.fonts[i][1], nullptr);
   g_effectsManager.LoadMedia(e.effectsBank);
   UiLoadInterfaceSprites(e.interfaceBank);
@@ -214,16 +187,7 @@ float ClampFrameStep(float elapsed) {
 }
 
 void UpdateTickFlags(float dt) {
-  if (Edition().isGameB) {
-    // Game B has no 0.1 s flag.
-    Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
-    Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
-    Tick(g_tick500msClock, 0.5f, g_tick500ms, dt);
-    Tick(g_tick50msClock, 0.05f, g_tick50ms, dt);
-    Tick(g_tick250msClock, 0.25f, g_tick250ms, dt);
-    return;
-  }
-  Tick(g_tick100msClock, 0.1f, g_tick100ms, dt);
+  if (Roles().loading.tenthSecondTick) Tick(g_tick100msClock, 0.1f, g_tick100ms, dt);
   Tick(g_tick25msClock, 0.025f, g_tick25ms, dt);
   Tick(g_tick1sClock, 1.0f, g_tick1s, dt);
   Tick(g_tick500msClock, 0.5f, g_tick500ms, dt);
@@ -277,7 +241,7 @@ void UpdateLoadingSchedule(float dt) {
 }
 
 float CreditsCycle() {
-  return Edition().isGameB ? 35.0f : 30.0f;
+  return Roles().credits.cycle;
 }
 
 bool UpdateCredits(float dt, float time, bool transitionRunning) {
@@ -292,11 +256,9 @@ bool UpdateCredits(float dt, float time, bool transitionRunning) {
     }
     const int x = (std::rand() % 1000) & 1 ? 600 : 200;
     const int y = (std::rand() % 1000) & 1 ? 410 : 60;
-    const bool gameB = Edition().isGameB;
-    const CreditsGroup* groups = gameB ? kCreditsGroupsB : kCreditsGroupsA;
-    const std::size_t groupCount = gameB ? std::size(kCreditsGroupsB) : std::size(kCreditsGroupsA);
-    for (std::size_t g = 0; g < groupCount; ++g) {
-      const CreditsGroup& group = groups[g];
+    const CreditsRoles& credits = Roles().credits;
+    for (int g = 0; g < credits.groupCount && g < static_cast<int>(std::size(credits.groups)); ++g) {
+      const CreditsGroup& group = credits.groups[g];
       if (!Passed(before, g_creditsClock, group.mark)) continue;
       if (group.top) {
         const int lastX = (std::rand() % 1000) & 1 ? 600 : 200;
@@ -326,7 +288,7 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   }
 
   const bool guarded = g_transitionRunning || UiDimming();
-  const bool gameB = Edition().isGameB;
+  const StateSwitchRoles& roles = Roles().stateSwitch;
   switch (g_screenState) {
     case 0:
       g_back.Update(dt, t);
@@ -344,8 +306,7 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 3:
       if (!guarded) {
         g_back.Update(dt, t);
-        // Game B's menu has no map behind it.
-        if (!gameB) g_mapScene.Update(dt, t, true);
+        if (roles.menuShowsMap) g_mapScene.Update(dt, t, true);
         g_effectsManager.Update(dt);
       }
       break;
@@ -359,8 +320,8 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
     case 5:
       if (!guarded) {
         g_mapScene.Update(dt, t, false);
-        // Game B's chapter map covers the screen; the background does not move under it.
-        if (!gameB) g_back.Update(dt, t);
+        // A chapter map that covers the screen leaves the background resting under it.
+        if (!roles.mapCoversBack) g_back.Update(dt, t);
         g_effectsManager.Update(dt);
       }
       break;
@@ -385,32 +346,103 @@ void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   ClearFrameFlags();
 }
 
-void SetScreenState(int state, int a, int b) {
-  if (Edition().isGameB) {
-    SetScreenStateB(state, a, b);
-    return;
+namespace {
+
+void LeaveScreenState(int previous, int state) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  // The menu shows the chapter map behind it: going from the map to the menu keeps it.
+  if (state == previous || (r.menuShowsMap && previous == 5 && state == 3)) return;
+  if (previous == 5) {
+    g_mapScene.ReleaseResources();
+  } else if (previous == 4) {
+    g_board.ClearEvents();
+    if (r.tickingSound >= 0 && g_pSoundManager && g_pSoundManager->IsPlaying(r.timeUpSound))
+      g_pSoundManager->Stop(r.tickingSound);
+  } else if (previous == 8) {
+    if (g_back.picture) {
+      g_back.picture->Release();
+      g_back.picture = nullptr;
+    }
+    // Only game A's comics load a bank; emptying an empty one changes nothing.
+    g_back.comic.UnloadBank();
+    g_board.ClearEvents();
   }
+}
+
+void EnterMenu(int a) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  g_board.Clear();
+  const ProfileRecord* profile = CurrentProfile();
+  if (profile) {
+    SetRunTimeString(r.greetingLineString,
+                     FormatWide(u"%s %s !", GetGameString(r.greetingString).text, profile->name));
+  }
+  g_back.SetState(CBack::MENU, 0, 0);
+  UiCloseAll(false);
+  if (a == 1) {
+    g_back.itemActivated[2] = 1.0f;
+    g_back.itemGlow[2] = -1.0f;
+  }
+  if (!profile) UiOpenFirstProfileWindow();
+  ApplyVolumesNow();
+  StartMenuMusic();
+  if (r.menuShowsMap) g_mapScene.Setup(r.mapBank, 3);
+}
+
+// Returns false when the level could not be loaded and the map was entered instead.
+bool EnterPlay(int a) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  ApplyVolumesNow();
+  StartPlayMusic();
+  UiCloseAll(true);
+  const int mode = g_saveBlock[SaveSlot::GameMode];
+  const int choice = g_saveBlock[SaveSlot::ShapeChoice];
+  const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
+  if (!r.levelLoadsBeforeBack) g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  if (g_board.LoadLevel(mode, shape, a) != 0) {
+    // A missing or damaged level record leaves the board without a grid: go back to the
+    // chapter map as from the menu (no level was played, so nothing is celebrated).
+    LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
+    SetScreenState(5, 1, 0);
+    return false;
+  }
+  if (r.levelLoadsBeforeBack) g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  int chapter = 1, kind = -1;
+  g_mapScene.LevelPosition(chapter, kind);
+  SetRunTimeString(r.chapterLineString,
+                   FormatWide(u"%s %d", GetGameString(r.chapterWordString).text, chapter));
+  SetRunTimeString(r.levelLineString, FormatWide(u"%s %d", GetGameString(r.levelWordString).text,
+                                                 g_saveBlock[SaveSlot::Level] + 1));
+  BoardAddTextEvent(10, 400, 200, r.chapterLineString, 0, 1.0f, 2.0f, 0xFFFFFFFFu);
+  BoardAddTextEvent(10, 400, 240, r.chapterWordString + chapter, 1, 1.0f, 2.0f, r.titleColour);
+  BoardAddTextEvent(10, 400, 340, r.levelLineString, 0, 1.0f, 1.6f, 0xFFFFFFFFu);
+  BoardAddTextEvent(10, 400, 450, r.modeNameString + mode, 0, r.modeNameScale, 2.0f, r.titleColour);
+  g_effectsManager.Clear();
+  return true;
+}
+
+void EnterMap(int a, int previous) {
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  UiCloseAll(false);
+  SaveProgress();
+  g_board.Clear();
+  ApplyVolumesNow();
+  StartMenuMusic();
+  g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
+  if (r.mapResetsBackZoom) {
+    g_back.zoomTarget = g_back.zoom = 1.0f;
+    g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
+  }
+  g_mapScene.Setup(r.mapBank, a == 1 ? 3 : previous);
+}
+
+}  // namespace
+
+void SetScreenState(int state, int a, int b) {
   const int previous = g_screenState;
   UiClearTooltip();
   g_effectsManager.Clear();
-
-  if (state != previous && !(previous == 5 && state == 3)) {
-    if (previous == 5) {
-      g_mapScene.ReleaseResources();
-    } else if (previous == 4) {
-      g_board.ClearEvents();
-      if (g_pSoundManager && g_pSoundManager->IsPlaying(kTimeUpSound)) g_pSoundManager->Stop(kTickingSound);
-    } else if (previous == 8) {
-      if (g_back.picture) {
-        g_back.picture->Release();
-        g_back.picture = nullptr;
-      }
-      g_back.comic.bank.Unload();
-      g_back.comic.ResetTracks();
-      g_board.ClearEvents();
-    }
-  }
-
+  LeaveScreenState(previous, state);
   g_screenState = state;
 
   switch (state) {
@@ -425,58 +457,14 @@ void SetScreenState(int state, int a, int b) {
     case 2:
       g_back.SetState(CBack::LOADING, 0, 0);
       break;
-    case 3: {
-      g_board.Clear();
-      const ProfileRecord* profile = CurrentProfile();
-      if (profile) SetRunTimeString(73, FormatWide(u"%s %s !", GetGameString(72).text, profile->name));
-      g_back.SetState(CBack::MENU, 0, 0);
-      UiCloseAll(false);
-      if (a == 1) {
-        g_back.itemActivated[2] = 1.0f;
-        g_back.itemGlow[2] = -1.0f;
-      }
-      if (!profile) UiOpenFirstProfileWindow();
-      ApplyVolumesNow();
-      StartMenuMusic();
-      g_mapScene.Setup(kMapMenuBank, 3);
+    case 3:
+      EnterMenu(a);
       break;
-    }
-    case 4: {
-      ApplyVolumesNow();
-      StartPlayMusic();
-      UiCloseAll(true);
-      const int mode = g_saveBlock[SaveSlot::GameMode];
-      const int choice = g_saveBlock[SaveSlot::ShapeChoice];
-      const int shape = choice == 0 ? 1 : choice == 1 ? (std::rand() % 1000) & 1 : 0;
-      g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
-      if (g_board.LoadLevel(mode, shape, a) != 0) {
-        // A missing or damaged level record leaves the board without a grid: go back to the
-        // chapter map as from the menu (no level was played, so nothing is celebrated).
-        LogMessage("Level %d could not be loaded: back to the chapter map\n", a);
-        SetScreenState(5, 1, 0);
-        return;
-      }
-      int chapter = 1, kind = -1;
-      g_mapScene.LevelPosition(chapter, kind);
-      SetRunTimeString(58, FormatWide(u"%s %d", GetGameString(84).text, chapter));
-      SetRunTimeString(59, FormatWide(u"%s %d", GetGameString(80).text, g_saveBlock[SaveSlot::Level] + 1));
-      BoardAddTextEvent(10, 400, 200, 58, 0, 1.0f, 2.0f, 0xFFFFFFFFu);
-      BoardAddTextEvent(10, 400, 240, 84 + chapter, 1, 1.0f, 2.0f, 0xFFAADDFFu);
-      BoardAddTextEvent(10, 400, 340, 59, 0, 1.0f, 1.6f, 0xFFFFFFFFu);
-      BoardAddTextEvent(10, 400, 450, 90 + mode, 0, 1.0f, 2.0f, 0xFFAADDFFu);
-      g_effectsManager.Clear();
+    case 4:
+      if (!EnterPlay(a)) return;
       break;
-    }
     case 5:
-      UiCloseAll(false);
-      SaveProgress();
-      g_board.Clear();
-      ApplyVolumesNow();
-      StartMenuMusic();
-      g_back.SetState(CBack::INGAME, 0, g_saveBlock[SaveSlot::Level]);
-      g_back.zoomTarget = g_back.zoom = 1.0f;
-      g_back.focusX = g_back.focusY = g_back.offsetX = g_back.offsetY = 0.0f;
-      g_mapScene.Setup(kMapMenuBank, a == 1 ? 3 : previous);
+      EnterMap(a, previous);
       break;
     case 6:
       EnterChapterScene(a, b);
@@ -485,7 +473,7 @@ void SetScreenState(int state, int a, int b) {
       EnterCredits(a);
       break;
     case 8:
-      UiCloseAll(false);
+      if (Roles().stateSwitch.comicsCloseWindows) UiCloseAll(false);
       if (a == 0) {
         g_back.SetState(CBack::COMICS, 0, 0);
       } else {

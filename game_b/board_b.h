@@ -1,5 +1,5 @@
 // Game B's own parts of the board's rules and play screen: its lightning and reshuffle power-ups
-// (the reshuffle plays frames of the key-frame figure) and its won and results states.
+// (the reshuffle plays frames of the key-frame figure) and its won state.
 #pragma once
 
 class CBoard;
@@ -13,8 +13,6 @@ void RenderReshuffleB(CBoard& board, float time);
 
 // One frame of the won state: the pieces wave away, then the board fades out and the results begin.
 void UpdateWonB(CBoard& board, float dt);
-// One frame of the results state: the table, the count-up of the total and the click that leaves.
-void UpdateResultsB(CBoard& board, float dt, float time);
 
 struct Piece;
 // The swap of two pieces chosen by presses: game B makes the event itself (the content

@@ -1,13 +1,10 @@
-// Game B's own steps of the shell: the loading screen's mesh step, the screen-state switch and
-// the loading indicator. The shared shell calls these when the running edition is game B.
+// Game B's own steps of the shell: the loading screen's mesh step and the loading indicator. The shared shell
+// calls these when the running edition is game B.
 #pragma once
 
 // The loading screen's second mark: the morpher's texture, base mesh and key frames, the page
 // meshes 48-51 with their buffers, textures 1 and 2, then the cursor.
 void LoadAtMeshesMarkB();
-
-// Game B's SetScreenState: leaves the current state and enters `state`.
-void SetScreenStateB(int state, int a, int b);
 
 // The loading indicator: six pieces of the loading picture light up one per second of the
 // loading clock. Alpha (0-255) of piece `piece` for the clock.

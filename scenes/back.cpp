@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -23,17 +24,16 @@ CSpriteInstance g_carriedItemSprite;
 
 namespace {
 
-// Pictures and banks: game A's, then game B's.
 int LoadingPictureEntry() {
-  return Edition().isGameB ? 33 : 57;
+  return Roles().back.loadingPicture;
 }
 int SepiaPictureEntry() {
-  return Edition().isGameB ? 26 : 50;
+  return Roles().back.sepiaPicture;
 }
 constexpr int kMenuBank = 35;
-// The chapter backgrounds are banks 4 x chapter + 17 (game B: + 3) for chapters 1 to 4.
+// The chapter backgrounds, for chapters 1 to 4.
 int ChapterBankNumber(int chapter) {
-  return 4 * chapter + (Edition().isGameB ? 3 : 17);
+  return 4 * chapter + Roles().back.chapterBankBase;
 }
 constexpr int kFirstChapter = 1;
 constexpr int kLastChapter = 4;

@@ -8,6 +8,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -38,17 +39,11 @@ D3DCOLOR WhiteWithAlpha(float alpha) {
 
 // Menu items: 0 play, 1 options, 2 high scores, 3 quit.
 constexpr int kItemAnimation = 1;
-constexpr int kItemTooltips[4] = {11, 12, 14, 15};
-constexpr int kItemTooltipsB[4] = {10, 11, 13, 14};
 constexpr int kItemLabels[4] = {1, 4, 2, 12};
-constexpr int kProfileTooltip = 13;
-constexpr int kProfileTooltipB = 12;
 constexpr int kClickSound = 1;
 constexpr int kSparkleAnimation = 9;
 constexpr int kGlowAnimation = 7;  // of the effects manager's bank
 constexpr BYTE kMenuEffectsLayer = 4;
-constexpr int kCompletedHint = 68;
-constexpr int kCompletedHintB = 67;
 
 // Window and control ids the menu fills in.
 constexpr int kSoundSlider = 2;
@@ -96,7 +91,7 @@ float RandUnit(float divisor) {
 }  // namespace
 
 float MenuLabelScale(int item, int boxWidth, int runWidth, float sway, float glow) {
-  const float smallCap = Edition().isGameB ? 0.55f : 0.6f;
+  const float smallCap = Roles().back.smallLabelScale;
   const float cap = (item == 0 ? 0.8f : smallCap) + 0.01f * sway;
   float scale = cap;
   if (runWidth > 0) {
@@ -177,8 +172,8 @@ void CBack::UpdateSepia(float dt) {
 }
 
 void CBack::RenderSepia() {
-  // The sepia picture's area differs between the games' pictures.
-  const RECT source = Edition().isGameB ? RECT{5, 40, 500, 330} : RECT{5, 84, 500, 360};
+  const BackRoles& r = Roles().back;
+  const RECT source = {r.sepiaLeft, r.sepiaTop, r.sepiaRight, r.sepiaBottom};
   if (step == 0) {
     DrawPicture(source, 150, 150, WhiteWithAlpha(1.0f - stepTimer2));
   } else if (step == 1 || step == 2) {
@@ -211,8 +206,8 @@ bool CBack::MenuItemHovered(int item, int x, int y) const {
 void CBack::UpdateMenu(float dt, float time) {
   if (AnyWindowOpen()) return;
 
-  const bool gameB = Edition().isGameB;
-  const int completedHint = gameB ? kCompletedHintB : kCompletedHint;
+  const BackRoles& r = Roles().back;
+  const int completedHint = r.completedHint;
   if (g_saveBlock[SaveSlot::GameCompleted] != 0 && g_saveBlock[completedHint] == 0 && g_tick1s) {
     ShowHint(completedHint, 0, 1);
   }
@@ -227,7 +222,7 @@ void CBack::UpdateMenu(float dt, float time) {
     float& glow = itemGlow[i];
     if (hovered) {
       anyHovered = true;
-      g_interfaceManager.ShowTooltip(gameB ? kItemTooltipsB[i] : kItemTooltips[i]);
+      g_interfaceManager.ShowTooltip(r.itemTooltips[i]);
       if (itemActivated[i] == 0 && glow < 1.0f) {
         glow += 10.0f * dt;
         if (glow > 1.0f) glow = 1.0f;
@@ -261,7 +256,7 @@ void CBack::UpdateMenu(float dt, float time) {
   }
 
   if (InProfileRect(g_mouseX, g_mouseY)) {
-    g_interfaceManager.ShowTooltip(gameB ? kProfileTooltipB : kProfileTooltip);
+    g_interfaceManager.ShowTooltip(r.profileTooltip);
   } else if (!anyHovered) {
     g_interfaceManager.ShowTooltip(-1);
   }
@@ -270,8 +265,8 @@ void CBack::UpdateMenu(float dt, float time) {
   for (int i = 0; i < 4; ++i) {
     if (itemActivated[i] == 0 || itemGlow[i] > -1.0f) continue;
     if (i == 0) {
-      // Game B asks no timed-play question.
-      if (!gameB && g_saveBlock[SaveSlot::TimedPlay] < 0) {
+      // A game without timed play asks no timed-play question.
+      if (Roles().boardRules.timedPlay && g_saveBlock[SaveSlot::TimedPlay] < 0) {
         OpenMenuWindow(InterfaceLayout::TimedPlayQuestion);
       } else if (g_saveBlock[SaveSlot::IntroComicSeen] != 0) {
         BeginTransition(5, 0, 0, kTransitionZoom);
@@ -407,7 +402,7 @@ void CBack::DrawMenuItems(float time) {
 void CBack::DrawMenuLabels(float time) {
   // Item labels, fitted to their medallions and swaying gently.
   D3DXMATRIX m;
-  const float drop = Edition().isGameB ? 0.5f : 0.4f;
+  const float drop = Roles().back.labelDrop;
   CBitmapFont& labelFont = g_fonts[0];
   const float sway = std::sin(2.0f * time);
   for (int i = 0; i < 4; ++i) {

@@ -19,6 +19,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/hints.h"
@@ -476,12 +477,16 @@ void CBack::CheckSceneCompletion() {
   if (sceneLeft) return;
   int used = 0;
   for (int k = 0; k < kSlots; ++k) used += (slotMasks[k] & kSlotUsed) ? 1 : 0;
-  if (used == kSlots && completionCounter == 0 && GameB()) {
-    // Game B has no finale: the closing text, or the reward and its text at a chapter's last scene.
-    completionCounter = 1;
+  if (used == kSlots && completionCounter == 0) {
+    const bool finale = Roles().chapterScene.hasFinale;
     if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
       g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
+      completionCounter = finale ? -1 : 1;
+    } else if (finale) {
+      completionCounter = 1;  // the chapter's last scene: the finale
     } else {
+      // Without a finale the reward and its text come at once.
+      completionCounter = 1;
       g_board.AddEvent(EventTypes().sceneItem, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
       g_board.AddTextEvent(Text, 400, 160, kRewardString, 0, 1, 2, kWhite);
     }
@@ -490,20 +495,8 @@ void CBack::CheckSceneCompletion() {
       if (g_pSoundManager->IsPlaying(kMusicPlay)) g_pSoundManager->Stop(kMusicPlay);
     }
   }
-  if (used == kSlots && completionCounter == 0) {
-    if (g_saveBlock[SaveSlot::SceneMarker] < 2) {
-      g_board.AddTextEvent(Text, 400, 300, kDoneString, 0, 2, 2, kWhite);
-      completionCounter = -1;
-    } else {
-      completionCounter = 1;  // the chapter's last scene: the finale
-    }
-    if (g_pSoundManager) {
-      if (!g_pSoundManager->IsPlaying(kMusicWin)) g_pSoundManager->Play(kMusicWin, 0);
-      if (g_pSoundManager->IsPlaying(kMusicPlay)) g_pSoundManager->Stop(kMusicPlay);
-    }
-  }
   // The finale assembles the great relic, one part a second, then shows the reward.
-  if (!GameB() && completionCounter >= 1 && completionCounter <= 4) {
+  if (Roles().chapterScene.hasFinale && completionCounter >= 1 && completionCounter <= 4) {
     const int n = completionCounter - 1;
     const Composite* part = bank.GetAnimationComposite(kFinaleAnimation, n + kFinaleFirstFrame);
     if (part) {

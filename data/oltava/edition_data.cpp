@@ -1,4 +1,5 @@
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/interface_tables.h"
 
 const EditionData kOltavaEdition = {
@@ -16,4 +17,5 @@ const EditionData kOltavaEdition = {
     8,
     13,
     &kOltavaInterfaceTables,
+    &kOltavaRoles,
 };
