@@ -414,6 +414,106 @@ TEST_F(PowerUpsTest, ReshuffleDrawsOneDelayPerFreeColourPieceInColumnOrder) {
   }
 }
 
+// In Group and Chain modes nothing is drawn at the start; the delays are drawn as above, and each
+// piece draws its new colour only when its own delay runs out, so the colours follow the order in
+// which the delays end: pass by pass, and within one column pass from the left column to the right
+// and from the bottom row up. Chain mode rolls for a wildcard first (the roll is drawn although no
+// wildcard may come of it), Group mode does not; neither redraws a colour equal to the one below.
+// A long column-pass step makes pieces of one pass finish together, so that order within a pass counts.
+TEST_F(PowerUpsTest, ReshuffleInGroupAndChainDrawsEachColourAsItsDelayEnds) {
+  struct Case {
+    int mode;
+    unsigned seed;
+  };
+  for (const Case& c :
+       {Case{Group, 3u}, Case{Group, 4242u}, Case{Chain, 3u}, Case{Chain, 77u}, Case{Chain, 20011u}}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", seed " << c.seed);
+    auto b = Make(c.mode, Rect, {"abSd", "bl cf d a", "c . B b", "d a b c"});
+    ASSERT_TRUE(b);
+    ASSERT_GT(b->colourCount, 1);
+    auto isFree = [&](int x, int y) {
+      const Piece* p = b->cells[x][y].piece;
+      return p && b->cells[x][y].playable && p->type >= 0 && p->type <= 9 && !p->frozen && p->lock == 0;
+    };
+    std::vector<std::vector<int>> before(static_cast<std::size_t>(b->columns),
+                                         std::vector<int>(static_cast<std::size_t>(b->rows), -1));
+    for (int x = 0; x < b->columns; ++x)
+      for (int y = 0; y < b->rows; ++y)
+        if (b->cells[x][y].piece)
+          before[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = b->cells[x][y].piece->type;
+
+    std::srand(c.seed);
+    ASSERT_TRUE(b->StartPowerUp(Reshuffle, 0, 0));
+    b->UpdatePowerUp(0.01f, 0);
+    b->UpdatePowerUp(0.05f, 0);
+    b->UpdatePowerUp(0.05f, 0);  // the figure has crossed: the delays are drawn
+    ASSERT_EQ(2, b->powerUpPhase);
+    const float dt = 0.1f;
+    const float savedCooldown = g_firstSightCooldown;
+    g_firstSightCooldown = 1000;  // no first-sight hints over this board
+    g_tick50ms = 0;
+    int passes = 0;
+    for (; passes < 100 && !InState(*b, Recolour).empty(); ++passes) b->ColumnPass(dt);
+    g_firstSightCooldown = savedCooldown;
+    ASSERT_TRUE(InState(*b, Recolour).empty());
+    const int after = std::rand();
+
+    // The replay: the delays in column order, then the colours pass by pass.
+    std::srand(c.seed);
+    std::vector<std::vector<float>> timer(static_cast<std::size_t>(b->columns),
+                                          std::vector<float>(static_cast<std::size_t>(b->rows), 0.0f));
+    int recoloured = 0;
+    for (int x = 0; x < b->columns; ++x) {
+      for (int y = 0; y < b->rows; ++y) {
+        if (!isFree(x, y)) continue;
+        timer[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = std::rand() / 16383.5f + 0.4f * x;
+        ++recoloured;
+      }
+    }
+    EXPECT_EQ(11, recoloured);
+    std::vector<std::vector<int>> colour(static_cast<std::size_t>(b->columns),
+                                         std::vector<int>(static_cast<std::size_t>(b->rows), -1));
+    int finished = 0, sharedPasses = 0, lastPass = 0;
+    for (int pass = 1; finished < recoloured; ++pass) {
+      int finishedNow = 0;
+      for (int x = 0; x < b->columns; ++x) {
+        for (int y = b->rows - 1; y >= 0; --y) {
+          auto& t = timer[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+          if (!isFree(x, y) || colour[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] >= 0)
+            continue;
+          t -= 4 * dt;
+          if (t > 0) continue;
+          if (c.mode == Chain) std::rand();  // the wildcard roll
+          colour[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = std::rand() % b->colourCount;
+          ++finishedNow;
+        }
+      }
+      finished += finishedNow;
+      sharedPasses += finishedNow > 1 ? 1 : 0;
+      lastPass = pass;
+    }
+    EXPECT_EQ(lastPass, passes);
+    EXPECT_GT(sharedPasses, 0) << "no two pieces ended in one pass: the order within a pass is untested";
+    EXPECT_EQ(after, std::rand()) << "one colour (and in Chain mode one roll) per recoloured piece, no more";
+
+    for (int x = 0; x < b->columns; ++x) {
+      for (int y = 0; y < b->rows; ++y) {
+        const Piece* p = b->cells[x][y].piece;
+        if (!p) continue;
+        EXPECT_EQ(Idle, p->state) << x << "," << y;
+        const int want = colour[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+        if (want < 0) {
+          EXPECT_EQ(before[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)], p->type)
+              << x << "," << y;
+          continue;
+        }
+        EXPECT_EQ(want, p->colourIndex) << x << "," << y;
+        EXPECT_EQ(b->colourPermutation[want], p->type) << x << "," << y;
+      }
+    }
+  }
+}
+
 // The targeting marker drawn from a one-animation interface bank.
 class PowerUpTargetTest : public ResourceFolderTest {
  protected:
