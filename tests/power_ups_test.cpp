@@ -425,6 +425,7 @@ TEST_F(PowerUpsTest, ReshuffleInGroupAndChainDrawsEachColourAsItsDelayEnds) {
     int mode;
     unsigned seed;
   };
+  int sameAsBelow = 0;
   for (const Case& c :
        {Case{Group, 3u}, Case{Group, 4242u}, Case{Chain, 3u}, Case{Chain, 77u}, Case{Chain, 20011u}}) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", seed " << c.seed);
@@ -484,7 +485,16 @@ TEST_F(PowerUpsTest, ReshuffleInGroupAndChainDrawsEachColourAsItsDelayEnds) {
           t -= 4 * dt;
           if (t > 0) continue;
           if (c.mode == Chain) std::rand();  // the wildcard roll
-          colour[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = std::rand() % b->colourCount;
+          const int drawn = std::rand() % b->colourCount;
+          colour[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = drawn;
+          // The piece below as it stands now: recoloured already in this pass or an earlier one.
+          const std::size_t below = static_cast<std::size_t>(y + 1);
+          if (y + 1 < b->rows) {
+            const int belowColour = colour[static_cast<std::size_t>(x)][below];
+            const int belowType = belowColour >= 0 ? b->colourPermutation[belowColour]
+                                                   : before[static_cast<std::size_t>(x)][below];
+            sameAsBelow += belowType == b->colourPermutation[drawn] ? 1 : 0;
+          }
           ++finishedNow;
         }
       }
@@ -512,6 +522,7 @@ TEST_F(PowerUpsTest, ReshuffleInGroupAndChainDrawsEachColourAsItsDelayEnds) {
       }
     }
   }
+  EXPECT_GT(sameAsBelow, 0) << "no colour equal to the one below was drawn: a redraw would go unseen";
 }
 
 // The targeting marker drawn from a one-animation interface bank.
