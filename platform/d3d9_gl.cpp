@@ -476,7 +476,9 @@ class GlDevice final : public DeviceBase {
   // nearest: the draw samples texel centres one to one, and no neighbour.
   bool TexturedAreaOpaque(const VertexInput& in, Texture* texture, bool nearest) const;
   void DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts);
-  bool CreateCheckTarget();
+  // A colour texture (sampled with `filter`), a depth (and stencil) renderbuffer of the target's
+  // size, and a framebuffer with both, left bound; true when the framebuffer is complete.
+  bool CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo);
   void CompareWithCheckTarget();
   void Enable(GLenum cap, int* shadow, bool on);
 
@@ -611,30 +613,8 @@ bool GlDevice::CreateTarget() {
   backBuffer_.Resize(params_.BackBufferFormat, targetWidth_, targetHeight_);
   depthBuffer_.Resize(params_.EnableAutoDepthStencil ? params_.AutoDepthStencilFormat : D3DFMT_D24X8,
                       targetWidth_, targetHeight_);
-  glGenTextures(1, &colorTexture_);
-  glBindTexture(GL_TEXTURE_2D, colorTexture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(targetWidth_),
-               static_cast<GLsizei>(targetHeight_), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
   targetStencil_ = params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8;
-  bool stencil = targetStencil_ && gl.packedDepthStencil;
-  gl.GenRenderbuffers(1, &depthRenderbuffer_);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer_);
-  gl.RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
-                         static_cast<GLsizei>(targetWidth_), static_cast<GLsizei>(targetHeight_));
-  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-  gl.GenFramebuffers(1, &fbo_);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
-  if (stencil)
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer_);
-  bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool complete = CreateFramebuffer(GL_LINEAR, &colorTexture_, &depthRenderbuffer_, &fbo_);
   // A fresh target is black with the far depth.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -643,36 +623,37 @@ bool GlDevice::CreateTarget() {
   glClearDepth(1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   shadow_.valid = false;
-  if (complete && g_fillCheckRequested.load()) complete = CreateCheckTarget();
+  if (complete && g_fillCheckRequested.load()) {
+    complete = CreateFramebuffer(GL_NEAREST, &checkColorTexture_, &checkDepthRenderbuffer_, &checkFbo_);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  }
   return complete;
 }
 
-bool GlDevice::CreateCheckTarget() {
-  glGenTextures(1, &checkColorTexture_);
-  glBindTexture(GL_TEXTURE_2D, checkColorTexture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+bool GlDevice::CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo) {
+  glGenTextures(1, color);
+  glBindTexture(GL_TEXTURE_2D, *color);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(targetWidth_),
                static_cast<GLsizei>(targetHeight_), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
-  bool stencil = targetStencil_ && gl.packedDepthStencil;
-  gl.GenRenderbuffers(1, &checkDepthRenderbuffer_);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, checkDepthRenderbuffer_);
+  const bool stencil = targetStencil_ && gl.packedDepthStencil;
+  gl.GenRenderbuffers(1, depth);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, *depth);
   gl.RenderbufferStorage(GL_RENDERBUFFER, stencil ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24,
                          static_cast<GLsizei>(targetWidth_), static_cast<GLsizei>(targetHeight_));
   gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
-  gl.GenFramebuffers(1, &checkFbo_);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, checkFbo_);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, checkColorTexture_, 0);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, checkDepthRenderbuffer_);
-  if (stencil)
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                               checkDepthRenderbuffer_);
-  bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  return complete;
+  gl.GenFramebuffers(1, fbo);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *color, 0);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depth);
+  if (stencil) gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, *depth);
+  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GlDevice::CompareWithCheckTarget() {
