@@ -50,26 +50,14 @@ const GalleryGame kGalleryGames[] = {
 // A profile "Tester" well into the game: every power-up open, the intro seen, every hint and
 // dialogue already shown (so that no window waits over the screens), untimed play chosen.
 void WriteGalleryProfile() {
-  ChooseUserDataFolder();
-  g_profiles.clear();
-  auto record = std::make_unique<ProfileRecord>();
-  std::fill(std::begin(record->name), std::end(record->name), 0);
-  const std::u16string name = u"Tester";
-  std::copy(name.begin(), name.end(), record->name);
-  record->score = 0;
-  g_profiles.push_back(std::move(record));
-  g_currentProfile = 0;
-  ResetProgress(true);
-  g_saveBlock[SaveSlot::Level] = 30;
-  g_saveBlock[SaveSlot::SceneMarker] = 0;
-  g_saveBlock[SaveSlot::IntroComicSeen] = 1;
-  g_saveBlock[SaveSlot::TimedPlay] = 0;
-  for (int s = SaveSlot::HintShown; s <= SaveSlot::HintShownLast; ++s) g_saveBlock[s] = 1;
-  for (int s = SaveSlot::DialogueShown; s <= SaveSlot::DialogueShownLast; ++s) g_saveBlock[s] = 1;
-  SaveUsers();
-  SaveProgress();
-  g_profiles.clear();
-  g_currentProfile = -1;
+  course::WriteProfile([] {
+    g_saveBlock[SaveSlot::Level] = 30;
+    g_saveBlock[SaveSlot::SceneMarker] = 0;
+    g_saveBlock[SaveSlot::IntroComicSeen] = 1;
+    g_saveBlock[SaveSlot::TimedPlay] = 0;
+    for (int s = SaveSlot::HintShown; s <= SaveSlot::HintShownLast; ++s) g_saveBlock[s] = 1;
+    for (int s = SaveSlot::DialogueShown; s <= SaveSlot::DialogueShownLast; ++s) g_saveBlock[s] = 1;
+  });
 }
 
 class Gallery : public course::CourseFixture, public ::testing::WithParamInterface<GalleryGame> {
