@@ -118,7 +118,25 @@ class CourseFixture : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
+    KeepFilesForComparison();
     if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  // With COURSE_KEEP_FILES=<folder>, the files the run left in the user-data folder (saves,
+  // settings, high scores, the log) are copied to <folder>/<suite>.<test>, so that two builds'
+  // runs of the same script can be compared file by file.
+  void KeepFilesForComparison() const {
+    const char* keep = std::getenv("COURSE_KEEP_FILES");
+    if (!keep || !*keep || root_.empty()) return;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const fs::path target = fs::path(keep) / name;
+    std::error_code ec;
+    fs::remove_all(target, ec);
+    fs::create_directories(target, ec);
+    fs::copy(root_ / "data", target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) ADD_FAILURE() << "could not keep the run's files in " << target << ": " << ec.message();
   }
 
   fs::path root_, user_;
