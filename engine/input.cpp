@@ -100,6 +100,9 @@ void OnKeyboard(UINT key, bool down, bool altDown) {
     PostQuitMessage(0);
     return;
   }
+  // Alt+Enter is the full-screen switch, handled by the window; it is not an Enter for a name box
+  // (that would submit the name the player is still typing) nor a key press for the screens.
+  if (altDown && key == VK_RETURN) return;
   UiOnKey(key);
   g_keyPressed = 1;
   if (key == VK_ESCAPE) PauseGame();

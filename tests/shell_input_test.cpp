@@ -325,6 +325,26 @@ TEST_P(QuickClickTest, AQuickClickOnTheFirstProfileWindowsOkIsTaken) {
   EXPECT_EQ(std::u16string(u"Ann"), std::u16string(g_profiles[0]->name));
 }
 
+// Alt+Enter switches full screen; the name box takes only a plain Enter.
+TEST_P(QuickClickTest, AltEnterDoesNotSubmitTheNameBeingTyped) {
+  LoadStringTable();
+  SetScreenState(2, 0, 0);
+  for (int i = 0; i < 400 && g_screenState != 3; ++i) Frame(0.04f);
+  ASSERT_EQ(3, g_screenState);
+  for (int i = 0; i < 60; ++i) Frame(0.04f);
+  ASSERT_NE(nullptr, g_interfaceManager.FindControl(23)) << "no name window";
+  PlatformInjectChar(hwnd_, "Ann");
+  Pump();
+  OnKeyboard(VK_RETURN, true, true);
+  for (int i = 0; i < 3; ++i) Frame(0.02f);
+  EXPECT_TRUE(g_profiles.empty());
+  EXPECT_NE(nullptr, g_interfaceManager.FindControl(23)) << "the name window closed";
+  OnKeyboard(VK_RETURN, true, false);
+  for (int i = 0; i < 3; ++i) Frame(0.02f);
+  ASSERT_EQ(1u, g_profiles.size());
+  EXPECT_EQ(std::u16string(u"Ann"), std::u16string(g_profiles[0]->name));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGames, QuickClickTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "oltava" : "brakmere");
