@@ -127,7 +127,7 @@ class CourseFixture : public ::testing::Test {
   // runs of the same script can be compared file by file.
   void KeepFilesForComparison() const {
     const char* keep = std::getenv("COURSE_KEEP_FILES");
-    if (!keep || !*keep || root_.empty()) return;
+    if (!keep || !*keep || root_.empty() || !fs::exists(root_ / "data")) return;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
