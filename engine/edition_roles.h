@@ -203,6 +203,34 @@ struct CreditsRoles {
   CreditsGroup groups[8];
 };
 
+// The chapter map: its buttons, hotspots, stations and texts.
+constexpr int kMapMaxButtons = 10;
+constexpr int kMapMaxHotspots = 4;
+struct MapHotspot {
+  int x, y, width, height;  // tested inclusively
+  int tooltip;
+};
+struct MapRoles {
+  int buttonAnimation;  // the map bank's animation whose frames are the buttons
+  int buttonCount;      // at most kMapMaxButtons
+  int buttonTooltips[kMapMaxButtons];
+  int playButton, backButton;
+  int firstModeButton;   // the game modes' buttons, boardRules.modeCount of them from this one
+  int firstShapeButton;  // the three board shapes' buttons (hexagonal, mixed, rectangular)
+  int hotspotCount;      // at most kMapMaxHotspots
+  MapHotspot hotspots[kMapMaxHotspots];
+  int pictureViewHotspot;  // a press there opens the picture view; -1: none
+  int bookHotspot;         // the chapter book's hotspot; -1: none
+  // Station s stands at (stationX[s % 4] + stationStepX * (s / 4), stationY[s % 4] + stationStepY * (s / 4)).
+  int stationX[4], stationY[4];
+  int stationStepX, stationStepY;
+  std::uint8_t celebrationLayer;  // the effects layer of the burst at a station just reached
+  int scoreString;                // run-time string: the running total
+  int positionString;             // run-time string: the level next, or the chapter and scene due
+  int sceneWordString;            // the word before "chapter - scene"
+  int firstSceneEntry;            // a chapter's opening scene is 4 x chapter + this, its others the next
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -219,6 +247,7 @@ struct EditionRoles {
   DeviceRoles device;
   LoadingRoles loading;
   CreditsRoles credits;
+  MapRoles map;
 };
 
 // The running edition's values.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -23,7 +24,6 @@ namespace {
 
 // Sounds.
 constexpr int kSoundClick = 1;
-constexpr int kSoundStation = 3;
 constexpr int kSoundNewChapter = 5;
 
 // Effects animations.
@@ -36,10 +36,6 @@ float Random(float lo, float hi) {
 
 void PlaySound(int id) {
   if (g_pSoundManager) g_pSoundManager->Play(id, 0);
-}
-
-void SetStringText(int id, const std::u16string& text) {
-  if (g_pStringTable) g_pStringTable->SetString(id, text.c_str());
 }
 
 // A spark running down the book's cover as it swings open, from (690, 90 to 490). The draws come
@@ -97,11 +93,6 @@ int DialogueAfterScene(int level, int marker) {
   return -1;
 }
 
-bool InBookHotspot() {
-  const MapHotspot& h = kMapBHotspotTable[0];
-  return g_mouseX >= h.x && g_mouseX <= h.x + h.width && g_mouseY >= h.y && g_mouseY <= h.y + h.height;
-}
-
 }  // namespace
 
 int CMapScene::SetupB(int menuBankEntry, int previous) {
@@ -109,29 +100,12 @@ int CMapScene::SetupB(int menuBankEntry, int previous) {
   const int loaded = menuBank.Load(menuBankEntry);
   if (loaded < 0) return loaded;
 
-  for (int i = 0; i < 10; ++i) activated[i] = glow[i] = 0.0f;
-  // The save block is range-checked on load, but a slot out of range must not index the arrays.
-  const int mode = g_saveBlock[SaveSlot::GameMode];
-  const int shape = g_saveBlock[SaveSlot::ShapeChoice];
-  if (mode >= 0 && mode < 3) {
-    activated[kMapBButtonFirstMode + mode] = 1.0f;
-    glow[kMapBButtonFirstMode + mode] = -1.0f;
-  }
-  if (shape >= 0 && shape < 3) {
-    activated[kMapBButtonFirstShape + shape] = 1.0f;
-    glow[kMapBButtonFirstShape + shape] = -1.0f;
-  }
+  SelectSavedChoices();
   bookState = kBookClosed;
   bookTimer = 0.0f;
 
-  SetStringText(47, FormatWide(u"%d", g_saveBlock[SaveSlot::Score]));
   int chapter = 1, kind = -1;
-  const int level = LevelPosition(chapter, kind);
-  eventDue = kind >= 0 ? 1 : 0;
-  if (kind < 0)
-    SetStringText(48, FormatWide(u"%s %d", GetGameString(69).text, level + 1));
-  else
-    SetStringText(48, FormatWide(u"%s %d - %d", GetGameString(164).text, chapter, kind + 1));
+  WritePositionTexts(chapter, kind);
 
   g_mapEntryMode = previous == 4 ? 1 : previous == 6 ? 2 : 0;
   stationText = kFirstStationText + g_saveBlock[SaveSlot::Level] / 3;
@@ -148,8 +122,8 @@ void CMapScene::UpdateB(float dt, float /*time*/) {
   UpdateAmbientB();
   UpdateButtons(dt);
   UpdateHotspotTooltips();
-  UpdateBackAndPlayB();
-  if (g_leftButton == 1) OnLeftPressB();
+  UpdateBackAndPlay();
+  if (g_leftButton == 1) OnLeftPress();
 }
 
 void CMapScene::UpdateEntryB() {
@@ -162,13 +136,7 @@ void CMapScene::UpdateEntryB() {
     LevelPosition(chapter, kind);
     const int dialogue = DialogueAfterPlay(level, kind);
     if (dialogue >= 0) g_interfaceManager.OpenDialogueOnce(dialogue);
-    const int station = (level / 3 - 1) % 8 + (marker > 1 ? 4 : 0);
-    if (level % 3 == 0 && level > 0 && station >= 0) {
-      PlaySound(kSoundStation);
-      const POINT p = StationPosition(station);
-      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-      g_effectsManager.BurstStar(x, y, 0xFFFFFFFF, kEffectsLayerBackAdditive);
-      g_effectsManager.BurstFirework(x, y, kEffectsLayerBackAdditive);
+    if (CelebrateStation(level, marker)) {
       bookState = kBookLifting;
       if (level == 6) g_interfaceManager.OpenDialogueOnce(77);
     }
@@ -201,7 +169,7 @@ void CMapScene::UpdateBook(float dt) {
   switch (bookState) {
     case kBookClosed:
       // The hovered book rocks; a press opens it.
-      if (InBookHotspot()) {
+      if (InHotspot(Roles().map.bookHotspot)) {
         bookTimer = std::min(1.0f, bookTimer + 2.0f * dt);
         if (g_leftButton == 1) {
           PlaySound(kSoundClick);
@@ -263,46 +231,5 @@ void CMapScene::UpdateAmbientB() {
   if (g_tick50ms) {
     AmbientDust(170, 50, 255, 206);
     AmbientRisingPollen();
-  }
-}
-
-void CMapScene::UpdateBackAndPlayB() {
-  if (activated[kMapBButtonBack] && glow[kMapBButtonBack] <= -1.0f) {
-    SaveProgress();
-    BeginTransition(3, 0, 0, kTransitionZoom);
-  }
-  if (activated[kMapBButtonPlay] && glow[kMapBButtonPlay] <= -1.0f) {
-    int chapter = 1, kind = -1;
-    LevelPosition(chapter, kind);
-    const int level = g_saveBlock[SaveSlot::Level];
-    const int marker = g_saveBlock[SaveSlot::SceneMarker];
-    if (level % 24 == 0 && marker == -1)
-      BeginTransition(6, 4 * chapter + 2, -1, kTransitionPage);
-    else if (level % 24 == 0 && marker == 2)
-      BeginTransition(6, 4 * chapter + 3, 2, kTransitionPage);
-    else if (level % 24 == 12 && marker < 2)
-      BeginTransition(6, 4 * chapter + 3, marker, kTransitionPage);
-    else
-      BeginTransition(4, level, 0, kTransitionPage);
-  }
-}
-
-void CMapScene::OnLeftPressB() {
-  for (int i = 0; i < kMapBButtons; ++i) {
-    float cx = 0, cy = 0, r = 0;
-    if (!ButtonCircle(i, cx, cy, r)) continue;
-    const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
-    if (dx * dx + dy * dy > r * r) continue;
-    PlaySound(kSoundClick);
-    if (i >= kMapBButtonFirstShape) {
-      for (int s = kMapBButtonFirstShape; s < kMapBButtons; ++s) activated[s] = 0.0f;
-      g_saveBlock[SaveSlot::ShapeChoice] = i - kMapBButtonFirstShape;
-    } else if (i >= kMapBButtonFirstMode && i < kMapBButtonPlay) {
-      for (int m = kMapBButtonFirstMode; m < kMapBButtonPlay; ++m) activated[m] = 0.0f;
-      g_saveBlock[SaveSlot::GameMode] = i - kMapBButtonFirstMode;
-    } else {
-      g_interfaceManager.ClearTooltip();
-    }
-    activated[i] = 1.0f;
   }
 }

@@ -70,14 +70,14 @@ void CMapScene::RenderB(float time) {
 
   // Hover halos, and the pulse of the selected mode and shape.
   SetDestBlend(device, D3DBLEND_ONE);
-  for (int i = 0; i < kMapBButtons; ++i) {
+  for (int i = 0; i < ButtonCount(); ++i) {
     float cx = 0, cy = 0, r = 0;
     if (!ButtonCircle(i, cx, cy, r)) continue;
     if (glow[i] > 0.0f) {
       DrawFrameScaled(g_effectsManager.Bank(), 7, 1, cx, cy, 2.0f * r / 42.0f, time / 6.0f,
                       White(0.3f * glow[i]));
       DrawFrameScaled(menuBank, 3, i, -glow[i], -glow[i], 1.0f, 0.0f, White(0.5f * glow[i]));
-    } else if (glow[i] < 0.0f && i != kMapBButtonBack && i != kMapBButtonPlay) {
+    } else if (glow[i] < 0.0f && i != Roles().map.backButton && i != Roles().map.playButton) {
       DrawFrameScaled(menuBank, 11, 0, cx, cy, 1.0f + 0.05f * std::sin(2.0f * time), time / 6.0f,
                       White(-0.6f * glow[i]));
     }
@@ -91,12 +91,12 @@ void CMapScene::RenderB(float time) {
 }
 
 void CMapScene::DrawButtonsB(float /*time*/) {
-  for (int i = 0; i < kMapBButtons; ++i) {
+  for (int i = 0; i < ButtonCount(); ++i) {
     const DWORD colour = glow[i] < 0.0f ? Grey(1.0f + 0.4f * glow[i], 1.0f) : 0xFFFFFFFF;
     DrawFrameScaled(menuBank, 3, i, -glow[i], -glow[i], 1.0f, 0.0f, colour);
   }
   float cx = 0, cy = 0, r = 0;
-  if (eventDue && ButtonCircle(kMapBButtonPlay, cx, cy, r))
+  if (eventDue && ButtonCircle(Roles().map.playButton, cx, cy, r))
     DrawFrame(menuBank, 6, 0, static_cast<int>(cx), static_cast<int>(cy), 0xFFFFFFFF);
 }
 

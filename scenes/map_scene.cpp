@@ -18,23 +18,6 @@ int g_mapEntryMode = 0;
 
 const DWORD ChapterColours[4] = {0x55E5E5F1, 0x55CAE2F8, 0x55CBEC60, 0x55FFFE2E};
 
-const int kMapButtonTooltips[kMapButtons] = {24, 19, 25, 26, 27, 20, 21, 22, 23};
-
-const MapHotspot kMapHotspotTable[kMapHotspots] = {
-    {60, 0, 150, 30, 31},
-    {730, 0, 80, 470, 29},
-    {0, 50, 40, 430, 28},
-    {0, 0, 55, 35, 30},
-};
-
-const int kMapBButtonTooltips[kMapBButtons] = {18, 19, 20, 21, 22, 23, 24, 25};
-
-const MapHotspot kMapBHotspotTable[kMapBHotspots] = {
-    {650, 280, 150, 170, 28},
-    {600, 20, 200, 250, 27},
-    {0, 50, 40, 430, 26},
-};
-
 namespace {
 
 // Picture entries whose map has swaying parts.
@@ -48,16 +31,12 @@ void SetStringText(int id, const std::u16string& text) {
 }  // namespace
 
 POINT StationPosition(int station) {
+  const MapRoles& map = Roles().map;
   const int row = ((station % 4) + 4) % 4;
   const int group = station / 4;
   POINT p;
-  if (Edition().isGameB) {
-    p.x = 636 + 64 * group;
-    p.y = 56 + 60 * row;
-    return p;
-  }
-  p.x = (row == 1 || row == 2) ? 748 : 780;
-  p.y = 27 + 31 * row + 158 * group + ((row == 2 || row == 3) ? 15 : 0);
+  p.x = map.stationX[row] + map.stationStepX * group;
+  p.y = map.stationY[row] + map.stationStepY * group;
   return p;
 }
 
@@ -96,12 +75,19 @@ int CMapScene::MedallionCount() const {
 }
 
 int CMapScene::ButtonCount() {
-  return Edition().isGameB ? kMapBButtons : kMapButtons;
+  return std::clamp(Roles().map.buttonCount, 0, kMapMaxButtons);
+}
+
+bool CMapScene::InHotspot(int index) {
+  const MapRoles& map = Roles().map;
+  if (index < 0 || index >= std::min(map.hotspotCount, kMapMaxHotspots)) return false;
+  const MapHotspot& h = map.hotspots[index];
+  return g_mouseX >= h.x && g_mouseX <= h.x + h.width && g_mouseY >= h.y && g_mouseY <= h.y + h.height;
 }
 
 bool CMapScene::ButtonCircle(int button, float& x, float& y, float& radius) const {
   CSpriteInstance s;
-  s.Set(Edition().isGameB ? 3 : 4, 0, 0);
+  s.Set(Roles().map.buttonAnimation, 0, 0);
   s.frame = button;
   RECT r;
   s.Bounds(&r, menuBank);
@@ -118,18 +104,7 @@ const CSpriteBank* CMapScene::StationBank() {
 
 int CMapScene::Setup(int menuBankEntry, int previous) {
   if (Edition().isGameB) return SetupB(menuBankEntry, previous);
-  for (int i = 0; i < 10; ++i) activated[i] = glow[i] = 0.0f;
-  // The save block is range-checked on load, but a slot out of range must not index the arrays.
-  const int mode = g_saveBlock[SaveSlot::GameMode];
-  const int shape = g_saveBlock[SaveSlot::ShapeChoice];
-  if (mode >= 0 && mode < 4) {
-    activated[kMapButtonFirstMode + mode] = 1.0f;
-    glow[kMapButtonFirstMode + mode] = -1.0f;
-  }
-  if (shape >= 0 && shape < 3) {
-    activated[kMapButtonFirstShape + shape] = 1.0f;
-    glow[kMapButtonFirstShape + shape] = -1.0f;
-  }
+  SelectSavedChoices();
 
   overlayOpen = 0;
   fade = g_screenState == 3 ? 0.7f : 0.0f;
@@ -137,14 +112,8 @@ int CMapScene::Setup(int menuBankEntry, int previous) {
   sequence = 0;
   phase = 0;
 
-  SetStringText(58, FormatWide(u"%d", g_saveBlock[SaveSlot::Score]));
   int chapter = 1, kind = -1;
-  const int level = LevelPosition(chapter, kind);
-  eventDue = kind >= 0 ? 1 : 0;
-  if (kind < 0)
-    SetStringText(59, FormatWide(u"%s %d", GetGameString(80).text, level + 1));
-  else
-    SetStringText(59, FormatWide(u"%s %d - %d", GetGameString(180).text, chapter, kind + 1));
+  WritePositionTexts(chapter, kind);
 
   if (previous == 4)
     g_mapEntryMode = 1;
@@ -167,6 +136,37 @@ int CMapScene::Setup(int menuBankEntry, int previous) {
   BuildSwayGrids(entry);
   chapterBankId = entry;
   return 0;
+}
+
+void CMapScene::SelectSavedChoices() {
+  const MapRoles& map = Roles().map;
+  for (int i = 0; i < kMapMaxButtons; ++i) activated[i] = glow[i] = 0.0f;
+  // The save block is range-checked on load, but a slot out of range must not index the arrays.
+  const int mode = g_saveBlock[SaveSlot::GameMode];
+  const int shape = g_saveBlock[SaveSlot::ShapeChoice];
+  const int count = ButtonCount();
+  if (mode >= 0 && mode < Roles().boardRules.modeCount && map.firstModeButton + mode < count) {
+    activated[map.firstModeButton + mode] = 1.0f;
+    glow[map.firstModeButton + mode] = -1.0f;
+  }
+  if (shape >= 0 && shape < kMapShapeButtons && map.firstShapeButton + shape < count) {
+    activated[map.firstShapeButton + shape] = 1.0f;
+    glow[map.firstShapeButton + shape] = -1.0f;
+  }
+}
+
+int CMapScene::WritePositionTexts(int& chapter, int& kind) {
+  const MapRoles& map = Roles().map;
+  SetStringText(map.scoreString, FormatWide(u"%d", g_saveBlock[SaveSlot::Score]));
+  const int level = LevelPosition(chapter, kind);
+  eventDue = kind >= 0 ? 1 : 0;
+  if (kind < 0)
+    SetStringText(map.positionString,
+                  FormatWide(u"%s %d", GetGameString(Roles().stateSwitch.levelWordString).text, level + 1));
+  else
+    SetStringText(map.positionString,
+                  FormatWide(u"%s %d - %d", GetGameString(map.sceneWordString).text, chapter, kind + 1));
+  return level;
 }
 
 void CMapScene::BuildSwayGrids(int entry) {

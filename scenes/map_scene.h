@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "engine/edition_roles.h"
 #include "engine/sprite_bank.h"
 #include "platform/d3d9.h"
 #include "platform/wintypes.h"
@@ -25,35 +26,14 @@ class CWarpGrid;
 extern const DWORD ChapterColours[4];
 
 // Centre of progress station i (0-11): stations 0-3 stand for stages 0-11 (three levels each),
-// 4-7 for the two mid-chapter scenes, 8-11 for stages 12-23. Game B's stations stand in three
-// columns of four and are drawn unscaled.
+// 4-7 for the two mid-chapter scenes, 8-11 for stages 12-23; the edition places them in columns
+// of four.
 POINT StationPosition(int station);
 
-// The map's buttons and hotspots.
-constexpr int kMapButtons = 9;
-constexpr int kMapButtonPlay = 0;
-constexpr int kMapButtonBack = 1;
-constexpr int kMapButtonFirstShape = 2;
-constexpr int kMapButtonFirstMode = 5;
-// Tooltip of each button.
-extern const int kMapButtonTooltips[kMapButtons];
-struct MapHotspot {
-  int x, y, width, height;  // tested inclusively
-  int tooltip;
-};
-constexpr int kMapHotspots = 4;
-// The last one is the picture-view hotspot: pressing it opens the overlay.
-extern const MapHotspot kMapHotspotTable[kMapHotspots];
+// The board shapes' buttons: hexagonal, mixed, rectangular. Where the buttons, the modes' buttons
+// and the hotspots stand is the edition's (Roles().map).
+constexpr int kMapShapeButtons = 3;
 
-// Game B's buttons and hotspots (the book's hotspot first).
-constexpr int kMapBButtons = 8;
-constexpr int kMapBButtonBack = 0;
-constexpr int kMapBButtonFirstMode = 1;
-constexpr int kMapBButtonPlay = 4;
-constexpr int kMapBButtonFirstShape = 5;
-extern const int kMapBButtonTooltips[kMapBButtons];
-constexpr int kMapBHotspots = 3;
-extern const MapHotspot kMapBHotspotTable[kMapBHotspots];
 // Game B's chapter book: closed, opening in three steps, open, closing in three steps.
 enum MapBookState : int {
   kBookClosing1 = -3,
@@ -107,6 +87,8 @@ class CMapScene {
   bool ButtonCircle(int button, float& x, float& y, float& radius) const;
   // The number of buttons of the running game's map.
   static int ButtonCount();
+  // Whether the mouse is in hotspot `index` of the edition's map (false for -1).
+  static bool InHotspot(int index);
   // The bank the station pictures come from: the background object's chapter bank while it is
   // loaded, else null.
   static const CSpriteBank* StationBank();
@@ -119,10 +101,10 @@ class CMapScene {
   int phase = 0;            // of the chapter change, 0 to 2
   float timer = 0;          // 0 to 1 within the phase
   int chapterBankId = -1;   // entry loaded into chapterBank, -1 none
-  float activated[10] = {};
-  float glow[10] = {};   // 0 to 1 hover glow, 0 to -1 pressed or selected
-  BYTE overlayOpen = 0;  // the picture-view overlay hides the interface
-  float fade = 0;        // visibility of the interface, 0 to 1
+  float activated[kMapMaxButtons] = {};
+  float glow[kMapMaxButtons] = {};  // 0 to 1 hover glow, 0 to -1 pressed or selected
+  BYTE overlayOpen = 0;             // the picture-view overlay hides the interface
+  float fade = 0;                   // visibility of the interface, 0 to 1
   std::vector<CWarpGrid*> swayGrids;
   // Game B's chapter book.
   int bookState = kBookClosed;
@@ -138,13 +120,19 @@ class CMapScene {
   void UpdateEntryB();
   void UpdateBook(float dt);
   void UpdateAmbientB();
-  void UpdateBackAndPlayB();
-  void OnLeftPressB();
   void DrawButtonsB(float time);
   void DrawLevelBarB();
   void DrawBook(float time);
   void DrawStationText();
 
+  // Lights the buttons of the saved play mode and board shape and clears the others.
+  void SelectSavedChoices();
+  // Writes the score and the position texts and notes whether a chapter scene is next; returns
+  // the level shown as played last.
+  int WritePositionTexts(int& chapter, int& kind);
+  // Back from a won level whose stage ends: the station just reached sounds and bursts. True when
+  // it did.
+  bool CelebrateStation(int level, int marker);
   // Builds the swaying parts of chapter picture `entry` over chapterBank.
   void BuildSwayGrids(int entry);
   void DeleteSwayGrids();

@@ -8,6 +8,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
@@ -172,16 +173,13 @@ void CMapScene::Render(float /*dt*/, float time, bool menuView) {
   g_fonts[1].DrawString(400, 19, 207, White(fade), 0x12, nullptr);
   g_fonts[1].DrawString(400, 595, 206, White(fade), 0x12, nullptr);
 
-  const MapHotspot& view = kMapHotspotTable[kMapHotspots - 1];
-  if (g_mouseX >= view.x && g_mouseX <= view.x + view.width && g_mouseY >= view.y &&
-      g_mouseY <= view.y + view.height)
-    DrawFrame(menuBank, 0, 2, 6, 7, White(fade));
+  if (InHotspot(Roles().map.pictureViewHotspot)) DrawFrame(menuBank, 0, 2, 6, 7, White(fade));
 
   DrawProgress(time);
 
   // The selected shape and mode buttons pulse.
   SetDestBlend(device, D3DBLEND_ONE);
-  for (int i = kMapButtonFirstShape; i < kMapButtons; ++i) {
+  for (int i = Roles().map.firstShapeButton; i < ButtonCount(); ++i) {
     if (glow[i] >= 0.0f) continue;
     const float a = -glow[i] * fade * (0.5f + 0.25f * (std::sin(4.0f * time) + 1.0f));
     DrawFrame(menuBank, 4, i + 9, 0, 0, White(a));
@@ -206,15 +204,16 @@ void CMapScene::DrawButtons(float time) {
       SaveSlot::LevelMasks + level < SaveBlockSize())
     mask = g_saveBlock[SaveSlot::LevelMasks + level];
 
-  for (int i = 0; i < kMapButtons; ++i) {
+  const MapRoles& map = Roles().map;
+  for (int i = 0; i < ButtonCount(); ++i) {
     const DWORD colour = glow[i] < 0.0f ? Grey(1.0f + 0.4f * glow[i], fade) : White(fade);
     DrawFrameScaled(menuBank, 4, i, -glow[i], -glow[i], 1.0f, 0.0f, colour);
     float cx = 0, cy = 0, r = 0;
     if (!ButtonCircle(i, cx, cy, r)) continue;
-    if (i == kMapButtonPlay && eventDue)
+    if (i == map.playButton && eventDue)
       DrawFrame(menuBank, 5, 1, static_cast<int>(cx), static_cast<int>(cy) - 5, White(fade));
-    if (i >= kMapButtonFirstMode) {
-      const int m = i - kMapButtonFirstMode;
+    if (i >= map.firstModeButton) {
+      const int m = i - map.firstModeButton;
       const bool square = (mask >> m) & 1, hex = (mask >> (m + 4)) & 1;
       DWORD mark = 0;
       if (shape == 0 && hex) mark = White(fade);
@@ -229,7 +228,7 @@ void CMapScene::DrawButtons(float time) {
 
   // Hover halos.
   SetDestBlend(device, D3DBLEND_ONE);
-  for (int i = 0; i < kMapButtons; ++i) {
+  for (int i = 0; i < ButtonCount(); ++i) {
     if (glow[i] <= 0.0f) continue;
     float cx = 0, cy = 0, r = 0;
     if (!ButtonCircle(i, cx, cy, r)) continue;

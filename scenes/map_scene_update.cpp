@@ -1,11 +1,13 @@
 // The map scene's per-frame update: the fade of its interface, the celebration after a won
 // level, the chapter change, the ambient particles, the buttons with their glow and tooltips,
 // the choice of play mode and board shape, and the Play decision.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
@@ -40,10 +42,6 @@ void PlaySound(int id) {
   if (g_pSoundManager) g_pSoundManager->Play(id, 0);
 }
 
-bool InRect(const MapHotspot& h, int x, int y) {
-  return x >= h.x && x <= h.x + h.width && y >= h.y && y <= h.y + h.height;
-}
-
 }  // namespace
 
 void CMapScene::Update(float dt, float time, bool menuView) {
@@ -68,14 +66,7 @@ void CMapScene::Update(float dt, float time, bool menuView) {
     int chapter = 1, kind = -1;
     LevelPosition(chapter, kind);
     if (level == 12 && kind == 1) g_interfaceManager.OpenDialogueOnce(73);
-    const int station = (level / 3 - 1) % 8 + (marker > 1 ? 4 : 0);
-    if (level % 3 == 0 && level > 0 && station >= 0) {
-      PlaySound(kSoundStation);
-      const POINT p = StationPosition(station);
-      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-      g_effectsManager.BurstStar(x, y, 0xFFFFFFFF, kEffectsLayerBoardAdditive);
-      g_effectsManager.BurstFirework(x, y, kEffectsLayerBoardAdditive);
-    }
+    CelebrateStation(level, marker);
     g_mapEntryMode = 0;
   }
 
@@ -104,6 +95,18 @@ void CMapScene::Update(float dt, float time, bool menuView) {
   }
   if (sequence == 1) UpdateChapterChange(dt);
   if (g_leftButton == 1) OnLeftPress();
+}
+
+bool CMapScene::CelebrateStation(int level, int marker) {
+  const int station = (level / 3 - 1) % 8 + (marker > 1 ? 4 : 0);
+  if (level % 3 != 0 || level <= 0 || station < 0) return false;
+  PlaySound(kSoundStation);
+  const POINT p = StationPosition(station);
+  const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+  const BYTE layer = Roles().map.celebrationLayer;
+  g_effectsManager.BurstStar(x, y, 0xFFFFFFFF, layer);
+  g_effectsManager.BurstFirework(x, y, layer);
+  return true;
 }
 
 void CMapScene::UpdateAmbient() {
@@ -137,14 +140,14 @@ void CMapScene::UpdateAmbient() {
 }
 
 void CMapScene::UpdateButtons(float dt) {
-  const bool gameB = Edition().isGameB;
+  const MapRoles& map = Roles().map;
   for (int i = 0; i < ButtonCount(); ++i) {
     float cx = 0, cy = 0, r = 0;
     const bool found = ButtonCircle(i, cx, cy, r);
     const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
     const bool hovered = found && dx * dx + dy * dy <= r * r;
     if (hovered) {
-      g_interfaceManager.ShowTooltip(gameB ? kMapBButtonTooltips[i] : kMapButtonTooltips[i]);
+      g_interfaceManager.ShowTooltip(map.buttonTooltips[i]);
       if (!activated[i]) {
         glow[i] = std::min(1.0f, glow[i] + kGlowSpeed * dt);
         if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms) {
@@ -170,12 +173,11 @@ void CMapScene::UpdateButtons(float dt) {
 }
 
 void CMapScene::UpdateHotspotTooltips() {
-  const bool gameB = Edition().isGameB;
-  const MapHotspot* table = gameB ? kMapBHotspotTable : kMapHotspotTable;
-  const int count = gameB ? kMapBHotspots : kMapHotspots;
+  const MapRoles& map = Roles().map;
+  const int count = std::min(map.hotspotCount, kMapMaxHotspots);
   for (int h = 0; h < count; ++h) {
-    if (InRect(table[h], g_mouseX, g_mouseY)) {
-      g_interfaceManager.ShowTooltip(table[h].tooltip);
+    if (InHotspot(h)) {
+      g_interfaceManager.ShowTooltip(map.hotspots[h].tooltip);
       return;
     }
   }
@@ -189,21 +191,23 @@ void CMapScene::UpdateHotspotTooltips() {
 }
 
 void CMapScene::UpdateBackAndPlay() {
-  if (activated[kMapButtonBack] && glow[kMapButtonBack] <= -1.0f) {
+  const MapRoles& map = Roles().map;
+  const int back = map.backButton, play = map.playButton;
+  if (activated[back] && glow[back] <= -1.0f) {
     SaveProgress();
     BeginTransition(3, 0, 0, kTransitionZoom);
   }
-  if (activated[kMapButtonPlay] && glow[kMapButtonPlay] <= -1.0f) {
+  if (activated[play] && glow[play] <= -1.0f) {
     int chapter = 1, kind = -1;
     LevelPosition(chapter, kind);
     const int level = g_saveBlock[SaveSlot::Level];
     const int marker = g_saveBlock[SaveSlot::SceneMarker];
     if (level % 24 == 0 && marker == -1)
-      BeginTransition(6, 4 * chapter + 16, -1, kTransitionPage);
+      BeginTransition(6, 4 * chapter + map.firstSceneEntry, -1, kTransitionPage);
     else if (level % 24 == 0 && marker == 2)
-      BeginTransition(6, 4 * chapter + 17, 2, kTransitionPage);
+      BeginTransition(6, 4 * chapter + map.firstSceneEntry + 1, 2, kTransitionPage);
     else if (level % 24 == 12 && marker < 2)
-      BeginTransition(6, 4 * chapter + 17, marker, kTransitionPage);
+      BeginTransition(6, 4 * chapter + map.firstSceneEntry + 1, marker, kTransitionPage);
     else
       BeginTransition(4, level, 0, kTransitionPage);
   }
@@ -267,30 +271,33 @@ void CMapScene::UpdateChapterChange(float dt) {
 }
 
 void CMapScene::OnLeftPress() {
-  if (!overlayOpen) {
-    if (InRect(kMapHotspotTable[kMapHotspots - 1], g_mouseX, g_mouseY)) {
-      overlayOpen = 1;
+  if (overlayOpen) {
+    if (sequence == 0) overlayOpen = 0;
+    return;
+  }
+  const MapRoles& map = Roles().map;
+  if (InHotspot(map.pictureViewHotspot)) {
+    overlayOpen = 1;
+    g_interfaceManager.ClearTooltip();
+    return;
+  }
+  const int modes = Roles().boardRules.modeCount;
+  for (int i = 0; i < ButtonCount(); ++i) {
+    float cx = 0, cy = 0, r = 0;
+    if (!ButtonCircle(i, cx, cy, r)) continue;
+    const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
+    if (dx * dx + dy * dy > r * r) continue;
+    PlaySound(kSoundClick);
+    if (i >= map.firstShapeButton && i < map.firstShapeButton + kMapShapeButtons) {
+      for (int s = map.firstShapeButton; s < map.firstShapeButton + kMapShapeButtons; ++s)
+        activated[s] = 0.0f;
+      g_saveBlock[SaveSlot::ShapeChoice] = i - map.firstShapeButton;
+    } else if (i >= map.firstModeButton && i < map.firstModeButton + modes) {
+      for (int m = map.firstModeButton; m < map.firstModeButton + modes; ++m) activated[m] = 0.0f;
+      g_saveBlock[SaveSlot::GameMode] = i - map.firstModeButton;
+    } else {
       g_interfaceManager.ClearTooltip();
-      return;
     }
-    for (int i = 0; i < kMapButtons; ++i) {
-      float cx = 0, cy = 0, r = 0;
-      if (!ButtonCircle(i, cx, cy, r)) continue;
-      const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
-      if (dx * dx + dy * dy > r * r) continue;
-      PlaySound(kSoundClick);
-      if (i >= kMapButtonFirstMode) {
-        for (int m = kMapButtonFirstMode; m < kMapButtons; ++m) activated[m] = 0.0f;
-        g_saveBlock[SaveSlot::GameMode] = i - kMapButtonFirstMode;
-      } else if (i >= kMapButtonFirstShape) {
-        for (int s = kMapButtonFirstShape; s < kMapButtonFirstMode; ++s) activated[s] = 0.0f;
-        g_saveBlock[SaveSlot::ShapeChoice] = i - kMapButtonFirstShape;
-      } else {
-        g_interfaceManager.ClearTooltip();
-      }
-      activated[i] = 1.0f;
-    }
-  } else if (sequence == 0) {
-    overlayOpen = 0;
+    activated[i] = 1.0f;
   }
 }

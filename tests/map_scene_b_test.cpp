@@ -214,7 +214,7 @@ TEST_F(MapSceneBTest, MissingBankStillSetsUpTheScene) {
   EXPECT_EQ(g_mapEntryMode, 1);
   // Without its bank the map has no buttons to hit, and its update and drawing are harmless.
   float x = 0, y = 0, r = 0;
-  EXPECT_FALSE(scene_.ButtonCircle(kMapBButtonPlay, x, y, r));
+  EXPECT_FALSE(scene_.ButtonCircle(Roles().map.playButton, x, y, r));
   Run(0.1f);
   EXPECT_EQ(scene_.bookState, kBookLifting);
   platform::RecordingSprite sprite;
@@ -243,8 +243,8 @@ TEST_F(MapSceneBTest, PlayDecision) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.marker));
     SetProgress(c.level, c.marker);
     ResetTransitionGlobals();
-    scene_.activated[kMapBButtonPlay] = 1.0f;
-    scene_.glow[kMapBButtonPlay] = -1.0f;
+    scene_.activated[Roles().map.playButton] = 1.0f;
+    scene_.glow[Roles().map.playButton] = -1.0f;
     scene_.Update(0.01f, 0.0f, false);
     ASSERT_TRUE(g_transitionRunning);
     EXPECT_EQ(g_transitionTarget, c.target);
@@ -253,10 +253,10 @@ TEST_F(MapSceneBTest, PlayDecision) {
   }
   // Button 0 is Back, to the main menu.
   ResetTransitionGlobals();
-  scene_.activated[kMapBButtonPlay] = 0.0f;
-  scene_.glow[kMapBButtonPlay] = 0.0f;
-  scene_.activated[kMapBButtonBack] = 1.0f;
-  scene_.glow[kMapBButtonBack] = -1.0f;
+  scene_.activated[Roles().map.playButton] = 0.0f;
+  scene_.glow[Roles().map.playButton] = 0.0f;
+  scene_.activated[Roles().map.backButton] = 1.0f;
+  scene_.glow[Roles().map.backButton] = -1.0f;
   scene_.Update(0.01f, 0.0f, false);
   EXPECT_TRUE(g_transitionRunning);
   EXPECT_EQ(g_transitionTarget, 3);
@@ -280,7 +280,7 @@ TEST_F(MapSceneBTest, ModeAndShapeButtonsAreExclusive) {
   EXPECT_EQ(scene_.glow[5], 0.0f);
   EXPECT_EQ(scene_.glow[3], -1.0f);
   EXPECT_EQ(scene_.glow[7], -1.0f);
-  EXPECT_EQ(scene_.activated[kMapBButtonPlay], 0.0f);
+  EXPECT_EQ(scene_.activated[Roles().map.playButton], 0.0f);
   EXPECT_FALSE(g_transitionRunning);
 }
 
@@ -588,7 +588,7 @@ TEST_F(MapSceneBTest, MapToPlayLoadsTheLevelInTheChosenModeAndShape) {
   };
   press(3);  // Swap
   press(5);  // hexagonal
-  press(kMapBButtonPlay);
+  press(Roles().map.playButton);
   for (int i = 0; i < 30 && !g_transitionRunning; ++i) g_mapScene.Update(0.01f, 0.0f, false);
   ASSERT_TRUE(g_transitionRunning);
   EXPECT_EQ(g_transitionTarget, 4);

@@ -177,8 +177,8 @@ TEST_F(MapSceneTest, PlayDecision) {
     SetProgress(c.level, c.marker);
     ResetTransitionGlobals();
     scene_.fade = 1.0f;
-    scene_.activated[kMapButtonPlay] = 1.0f;
-    scene_.glow[kMapButtonPlay] = -1.0f;
+    scene_.activated[Roles().map.playButton] = 1.0f;
+    scene_.glow[Roles().map.playButton] = -1.0f;
     scene_.Update(0.01f, 0.0f, false);
     ASSERT_TRUE(g_transitionRunning);
     EXPECT_EQ(g_transitionTarget, c.target);
@@ -187,10 +187,10 @@ TEST_F(MapSceneTest, PlayDecision) {
   }
   // Back returns to the main menu.
   ResetTransitionGlobals();
-  scene_.activated[kMapButtonPlay] = 0.0f;
-  scene_.glow[kMapButtonPlay] = 0.0f;
-  scene_.activated[kMapButtonBack] = 1.0f;
-  scene_.glow[kMapButtonBack] = -1.0f;
+  scene_.activated[Roles().map.playButton] = 0.0f;
+  scene_.glow[Roles().map.playButton] = 0.0f;
+  scene_.activated[Roles().map.backButton] = 1.0f;
+  scene_.glow[Roles().map.backButton] = -1.0f;
   scene_.Update(0.01f, 0.0f, false);
   EXPECT_TRUE(g_transitionRunning);
   EXPECT_EQ(g_transitionTarget, 3);
@@ -289,9 +289,9 @@ TEST_F(MapSceneTest, OverlayOpensFromItsHotspotAndAnyPressClosesIt) {
   scene_.Update(0.01f, 0.0f, false);
   EXPECT_EQ(scene_.overlayOpen, 1);
   // A press on the Play button while the overlay is open only closes it.
-  Press(kMapButtonPlay);
+  Press(Roles().map.playButton);
   EXPECT_EQ(scene_.overlayOpen, 0);
-  EXPECT_EQ(scene_.activated[kMapButtonPlay], 0.0f);
+  EXPECT_EQ(scene_.activated[Roles().map.playButton], 0.0f);
 }
 
 TEST_F(MapSceneTest, OpenWindowFreezesTheMap) {
@@ -300,21 +300,21 @@ TEST_F(MapSceneTest, OpenWindowFreezesTheMap) {
   ASSERT_EQ(scene_.Setup(38, 3), 0);
   scene_.fade = 0.5f;
   float x = 0, y = 0, r = 0;
-  ASSERT_TRUE(scene_.ButtonCircle(kMapButtonPlay, x, y, r));
+  ASSERT_TRUE(scene_.ButtonCircle(Roles().map.playButton, x, y, r));
   g_mouseX = static_cast<int>(x);
   g_mouseY = static_cast<int>(y);
   g_interfaceManager.windows.push_back(new CInterfaceWindow);
   g_leftButton = 1;
   scene_.Update(0.1f, 0.0f, false);
   EXPECT_EQ(scene_.fade, 0.5f);
-  EXPECT_EQ(scene_.glow[kMapButtonPlay], 0.0f);
-  EXPECT_EQ(scene_.activated[kMapButtonPlay], 0.0f);
+  EXPECT_EQ(scene_.glow[Roles().map.playButton], 0.0f);
+  EXPECT_EQ(scene_.activated[Roles().map.playButton], 0.0f);
   // Once the window is gone the same frame moves the map.
   delete g_interfaceManager.windows.back();
   g_interfaceManager.windows.pop_back();
   scene_.Update(0.1f, 0.0f, false);
   EXPECT_GT(scene_.fade, 0.5f);
-  EXPECT_EQ(scene_.activated[kMapButtonPlay], 1.0f);
+  EXPECT_EQ(scene_.activated[Roles().map.playButton], 1.0f);
 }
 
 TEST_F(MapSceneTest, StationBurstAfterAWin) {
@@ -510,7 +510,7 @@ TEST_F(MapSceneTest, MenuToMapToPlayLoadsTheLevelInTheChosenModeAndShape) {
   for (int i = 0; i < 30; ++i) g_mapScene.Update(0.01f, 0.0f, false);  // fade in
   press(7);                                                            // Swap
   press(2);                                                            // hexagonal
-  press(kMapButtonPlay);
+  press(Roles().map.playButton);
   for (int i = 0; i < 30 && !g_transitionRunning; ++i) g_mapScene.Update(0.01f, 0.0f, false);
   ASSERT_TRUE(g_transitionRunning);
   EXPECT_EQ(g_transitionTarget, 4);
