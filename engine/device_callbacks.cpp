@@ -324,8 +324,10 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
     DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), g_mouseX + 40,
                      g_mouseY + 30, elapsed);
   }
-  // Game B shows the overlay whenever time is paused, also before the loading screen hands over.
-  if ((g_pauseWhenInactive || Edition().isGameB) && DXUTIsTimePaused()) RenderPauseOverlay(device);
+  // With pauseOverlayWhenPaused the overlay shows whenever time is paused, also before the loading
+  // screen hands over.
+  if ((g_pauseWhenInactive || Roles().shellRules.pauseOverlayWhenPaused) && DXUTIsTimePaused())
+    RenderPauseOverlay(device);
 
   g_pSprite->End();
   device->EndScene();

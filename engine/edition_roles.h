@@ -229,6 +229,45 @@ struct MapRoles {
   int positionString;             // run-time string: the level next, or the chapter and scene due
   int sceneWordString;            // the word before "chapter - scene"
   int firstSceneEntry;            // a chapter's opening scene is 4 x chapter + this, its others the next
+// --- The shell (engine/): profiles, high scores, hint windows, transitions and smaller rules.
+
+// The profiles' run-time strings.
+struct ProfileRoles {
+  int listString;  // every profile's name, each followed by a line break
+};
+
+// The high-score table's strings and how its list is revealed.
+struct HighScoreRoles {
+  int defaultNameString;  // + row: the names of the default table
+  int rowNameString;      // + row: "<rank>. <name>"
+  int rowScoreString;     // + row: "<score>"
+  // The list counts as whole once the rows shown pass the second-last row (else once the last
+  // row is reached in full).
+  bool wholeAfterSecondLastRow;
+};
+
+// The hint windows: their sound, the last hint with a window, and the hints whose arrow points at
+// the first charged power-up's button and at the first complete chapter-scene slot (x = x0 + step
+// * index).
+struct HintWindowRoles {
+  int sound;
+  int lastHint;
+  int powerUpHint, powerUpX, powerUpStep;
+  int sceneSlotHint, sceneSlotX, sceneSlotStep;
+};
+
+// The screen transitions.
+struct TransitionRoles {
+  float zoomInSpeed;           // the zoom's first phase, in units per second
+  bool pageTurnClosesWindows;  // the interface windows close as the turning page covers the screen
+};
+
+// Smaller rules of the shell.
+struct ShellRuleRoles {
+  int customCursorDefault;        // the custom cursor setting of a first start
+  bool pauseOverlayWhenPaused;    // the overlay whenever time is paused, not only with the setting
+  bool dialoguePosesFigure;       // a dialogue control sets the morpher figure's frame pair
+  bool warpClearsWorldTransform;  // a warp grid drawn without a matrix resets the world transform
 };
 
 struct EditionRoles {
@@ -248,6 +287,12 @@ struct EditionRoles {
   LoadingRoles loading;
   CreditsRoles credits;
   MapRoles map;
+  // The shell (engine/).
+  ProfileRoles profiles;
+  HighScoreRoles highScores;
+  HintWindowRoles hintWindows;
+  TransitionRoles transitions;
+  ShellRuleRoles shellRules;
 };
 
 // The running edition's values.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/profiles.h"
 #include "engine/save_block.h"
@@ -19,17 +20,6 @@ HighScoreRow g_highScores[kHighScoreCapacity] = {};
 HighScoreRow g_highScoreDisplay[kHighScoreCapacity] = {};
 
 namespace {
-
-struct HighScoreStringIds {
-  int defaultName;  // + row: the names of the default table
-  int rowName;      // + row: "<rank>. <name>"
-  int rowScore;     // + row: "<score>"
-};
-
-HighScoreStringIds HighScoreStrings() {
-  if (Edition().isGameB) return {131, 141, 151};
-  return {147, 157, 167};
-}
 
 int NameChars() {
   return std::clamp(Edition().maxNameLength, 0, kHighScoreNameCapacity - 1);
@@ -66,12 +56,12 @@ int BuildTable(std::uint32_t currentScore) {
   const int playerRow = current ? InsertHighScoreRow(g_highScoreDisplay, current->name, currentScore) : rows;
 
   if (g_pStringTable) {
-    const HighScoreStringIds ids = HighScoreStrings();
+    const HighScoreRoles& ids = Roles().highScores;
     for (int k = 0; k < rows; ++k) {
       const std::u16string name = FormatWide(u"%d. %s", k + 1, g_highScoreDisplay[k].name);
-      g_pStringTable->SetString(ids.rowName + k, name.c_str());
+      g_pStringTable->SetString(ids.rowNameString + k, name.c_str());
       const std::u16string score = FormatWide(u"%d", static_cast<int>(g_highScoreDisplay[k].score));
-      g_pStringTable->SetString(ids.rowScore + k, score.c_str());
+      g_pStringTable->SetString(ids.rowScoreString + k, score.c_str());
     }
   }
   return playerRow;
@@ -130,9 +120,9 @@ void SaveHighScores() {
 }
 
 void SetDefaultHighScores() {
-  const HighScoreStringIds ids = HighScoreStrings();
+  const HighScoreRoles& ids = Roles().highScores;
   for (int i = 0; i < HighScoreRows(); ++i) {
-    SetRowName(g_highScores[i], GetGameString(ids.defaultName + i).text);
+    SetRowName(g_highScores[i], GetGameString(ids.defaultNameString + i).text);
     g_highScores[i].score = static_cast<std::uint32_t>(1000000 - 100000 * i);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "board/board_rules.h"
-#include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
@@ -16,23 +16,8 @@ namespace {
 constexpr int kArrowId = 14;
 constexpr int kCompleteSlotMask = 31;
 
-// Where the two games differ: the sound, the last hint with a window and the hints whose arrow
-// points at the first charged power-up and at the first complete chapter-scene slot.
-struct HintRules {
-  int sound;
-  int lastHint;
-  int powerUpHint, powerUpX, powerUpStep;
-  int sceneSlotHint, sceneSlotX, sceneSlotStep;
-};
-
-const HintRules& Rules() {
-  static constexpr HintRules kGameA = {25, 68, 55, 160, 69, 62, 258, 95};
-  static constexpr HintRules kGameB = {24, 67, 54, 152, 68, 61, 285, 76};
-  return Edition().isGameB ? kGameB : kGameA;
-}
-
 bool IsHintId(int id) {
-  return id >= kFirstHint && id <= Rules().lastHint;
+  return id >= kFirstHint && id <= Roles().hintWindows.lastHint;
 }
 
 // The arrow's start and target columns (the first and third layout numbers).
@@ -72,7 +57,7 @@ void ShowHint(int id, int force, int dims) {
   g_saveBlock[id] = 1;
   g_interfaceManager.OpenWindow(layout.table, layout.length, dims != 0, true, true, true, false, 0.0f, false,
                                 false, 0.0f, 0.0f);
-  const HintRules& rules = Rules();
+  const HintWindowRoles& rules = Roles().hintWindows;
   if (g_pSoundManager) g_pSoundManager->Play(rules.sound, 0);
 
   if (id == rules.powerUpHint) {

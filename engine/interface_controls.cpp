@@ -1,6 +1,7 @@
 // Building a window's controls from its layout table.
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/string_table.h"
@@ -295,7 +296,7 @@ void CInterfaceManager::CompleteControl(CInterfaceWindow* window, CInterfaceCont
     case ControlType::Dialogue:
       StartDialogue(c);
       list.push_back(c);
-      if (Edition().isGameB) FigureSetFramePair(0, 5);
+      if (Roles().shellRules.dialoguePosesFigure) FigureSetFramePair(0, 5);
       return;
     case ControlType::MorpherView:
       FigureSetFramePair(0, 5);

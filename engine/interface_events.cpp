@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/framework_adapt.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -277,8 +278,22 @@ void AnswerTimedPlay(int controlId) {
   }
 }
 
+// The timed-play question and its answers exist only where play may be timed; elsewhere their ids
+// are other windows' and controls'.
+bool IsTimedPlayWindow(int windowId) {
+  return Roles().boardRules.timedPlay && windowId == kTimedPlayWindow;
+}
+bool IsTimedPlayAnswer(int controlId) {
+  return Roles().boardRules.timedPlay && (controlId == kTimedYes || controlId == kTimedNo);
+}
+
 void OnBack(int windowId) {
-  if (Edition().isGameB && windowId == kTimedPlayWindow) windowId = -1;  // game B has no such window
+  if (IsTimedPlayWindow(windowId)) {
+    SaveSettings();
+    g_interfaceManager.CloseTop();
+    RearmMenuItem(kPlayItem);
+    return;
+  }
   switch (windowId) {
     case kOptionsWindow:
       SaveSettings();
@@ -300,11 +315,6 @@ void OnBack(int windowId) {
       g_interfaceManager.CloseTop();
       RefreshProfileList();
       break;
-    case kTimedPlayWindow:
-      SaveSettings();
-      g_interfaceManager.CloseTop();
-      RearmMenuItem(kPlayItem);
-      break;
     default:  // the pause window's resume
       g_interfaceManager.CloseTop();
       if (g_screenState == kChapterSceneState) g_back.pausePressed = 0;
@@ -318,9 +328,10 @@ void OnClicked(int controlId, int windowId) {
     g_interfaceManager.CloseTop();
     return;
   }
-  // Game B asks no timed-play question.
-  if (Edition().isGameB && (controlId == kTimedYes || controlId == kTimedNo || controlId == kConfirmImageId))
+  if (IsTimedPlayAnswer(controlId)) {
+    AnswerTimedPlay(controlId);
     return;
+  }
   switch (controlId) {
     case kProfileListOk:
       ChooseProfile();
@@ -363,10 +374,6 @@ void OnClicked(int controlId, int windowId) {
       SaveHighScores();
       g_quitting = 1;
       PostQuitMessage(0);
-      break;
-    case kTimedYes:
-    case kTimedNo:
-      AnswerTimedPlay(controlId);
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -452,8 +453,8 @@ void CInterfaceManager::DrawHighScoreList(int leftX, int rightX, int y, float al
   const int rows = HighScoreRows();
   int n = static_cast<int>(std::floor(rowsShown));
   float f = rowsShown - static_cast<float>(n);
-  // Game B counts any value above its second-last row as the full list.
-  const bool full = Edition().isGameB ? rowsShown > static_cast<float>(rows - 1) : n > rows - 1;
+  const bool full =
+      Roles().highScores.wholeAfterSecondLastRow ? rowsShown > static_cast<float>(rows - 1) : n > rows - 1;
   if (full) {
     n = rows;
     f = 0.0f;

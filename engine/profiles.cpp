@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/log.h"
 #include "engine/string_table.h"
@@ -32,17 +33,6 @@ bool IsLetterOrDigit(WCHAR c) {
 // (a damaged string file would otherwise drop every profile from users.dat at the next save).
 bool IsNameCharacter(WCHAR c) {
   return c >= u'0' && IsLetterOrDigit(c);
-}
-
-struct ProfileStringIds {
-  int list;      // every name followed by a line break
-  int greeting;  // the text put before the name
-  int greetingLine;
-};
-
-ProfileStringIds ProfileStrings() {
-  if (Edition().isGameB) return {23, 61, 62};
-  return {25, 72, 73};
 }
 
 // The list text of the profile list control holds at most this many characters.
@@ -132,7 +122,7 @@ void LoadProfileScores() {
 void BuildProfileStrings() {
   const ProfileRecord* current = CurrentProfile();
   if (!current) return;
-  const ProfileStringIds ids = ProfileStrings();
+  const StateSwitchRoles& greeting = Roles().stateSwitch;
   if (g_pStringTable) {
     std::u16string list;
     for (const auto& profile : g_profiles) {
@@ -140,9 +130,10 @@ void BuildProfileStrings() {
       list += u'\n';
     }
     if (list.size() > kProfileListChars) list.resize(kProfileListChars);
-    g_pStringTable->SetString(ids.list, list.c_str());
-    const std::u16string greeting = FormatWide(u"%s %s !", g_pStringTable->Text(ids.greeting), current->name);
-    g_pStringTable->SetString(ids.greetingLine, greeting.c_str());
+    g_pStringTable->SetString(Roles().profiles.listString, list.c_str());
+    const std::u16string line =
+        FormatWide(u"%s %s !", g_pStringTable->Text(greeting.greetingString), current->name);
+    g_pStringTable->SetString(greeting.greetingLineString, line.c_str());
   }
   LoadProfileScores();
 }

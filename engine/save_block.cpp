@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/profiles.h"
 #include "engine/progress_reset.h"
 #include "engine/user_files.h"
@@ -38,12 +39,12 @@ bool CurrentSavePath(WCHAR (&path)[MAX_PATH]) {
 }  // namespace
 
 void CheckSaveBlockRanges() {
-  const bool gameB = Edition().isGameB;
+  const BoardRuleRoles& rules = Roles().boardRules;
   KeepInRange(SaveSlot::Level, 0, 96, 0);
-  KeepInRange(SaveSlot::GameMode, 0, gameB ? 2 : 3, 1);
+  KeepInRange(SaveSlot::GameMode, 0, rules.modeCount - 1, 1);
   KeepInRange(SaveSlot::ShapeChoice, 0, 2, 1);
   KeepInRange(SaveSlot::SceneMarker, -1, 2, -1);
-  if (!gameB) KeepInRange(SaveSlot::TimedPlay, -1, 1, -1);
+  if (rules.timedPlay) KeepInRange(SaveSlot::TimedPlay, -1, 1, -1);
 }
 
 UserFileStatus LoadProgress() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/user_files.h"
 
@@ -57,7 +58,7 @@ void LoadSettings() {
   // the same values for this run, and the file is left alone (the write is refused).
   g_soundVolume = kDefaultSoundVolume;
   g_musicVolume = kDefaultMusicVolume;
-  g_customCursorSetting = Edition().isGameB ? 0 : 1;
+  g_customCursorSetting = Roles().shellRules.customCursorDefault;
   g_fullScreen = 1;
   g_effectsOn = 1;
   SaveSettings();

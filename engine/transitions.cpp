@@ -5,6 +5,7 @@
 
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/log.h"
@@ -253,8 +254,9 @@ void UpdateTransition(float dt) {
           if (t >= 1.0f) {
             t = 0.0f;
             g_transitionPhase = 1;
-            // Game B leaves the windows open: the new state's own set-up closes them.
-            if (!Edition().isGameB) {
+            // Without pageTurnClosesWindows the windows stay open: the new state's own set-up
+            // closes them.
+            if (Roles().transitions.pageTurnClosesWindows) {
               g_transitionRunning = 0;
               UiCloseAll(true);
               UiUpdate(dt, 0.0f);
@@ -292,7 +294,7 @@ void UpdateTransition(float dt) {
       break;
     case kTransitionZoom:
       if (g_transitionPhase == 0) {
-        t += (Edition().isGameB ? 8.0f : 10.0f) * dt;
+        t += Roles().transitions.zoomInSpeed * dt;
         if (t >= 1.0f) {
           t = 0.0f;
           g_transitionPhase = 1;

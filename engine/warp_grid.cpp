@@ -1,6 +1,7 @@
 #include "engine/warp_grid.h"
 
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/sprite_bank.h"
 #include "engine/texture_manager.h"
 
@@ -127,7 +128,7 @@ void CWarpGrid::Render(IDirect3DDevice9* device, const float offset[2], const D3
   }
   device->SetTexture(0, m_texture);
   device->SetFVF(kWarpVertexFvf);
-  if (!matrix && Edition().isGameB) {
+  if (!matrix && Roles().shellRules.warpClearsWorldTransform) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     device->SetTransform(D3DTS_WORLD, &identity);
