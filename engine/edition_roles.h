@@ -229,6 +229,8 @@ struct MapRoles {
   int positionString;             // run-time string: the level next, or the chapter and scene due
   int sceneWordString;            // the word before "chapter - scene"
   int firstSceneEntry;            // a chapter's opening scene is 4 x chapter + this, its others the next
+};
+
 // --- The shell (engine/): profiles, high scores, hint windows, transitions and smaller rules.
 
 // The profiles' run-time strings.
