@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/edition_roles.h"
+#include "scenes/ambient_rows.h"
 
 namespace {
 
@@ -64,69 +65,28 @@ constexpr AmbientPuff ChimneySlow(float x0) {
 constexpr AmbientPuff ChimneyFast(float x0) {
   return {x0, 1638.35f, 124, 1638.35f, 0, 0.3f, 327670.0f, 1.4f, 163835.0f, 0, -50, -0.2f, 0.2f};
 }
-// The glows: in the top-left corner, at the top of the town picture, rising from the water.
+// The glows: in the top-left corner, at the top of the town picture, rising from the water. The
+// pollen drifts over the mere, x in [334, 474], y in [400, 410].
 constexpr AmbientGlowStyle kCornerGlow = {-10, 1638.35f, -10, 1638.35f, 2, 0, 0, kPi / 4, 0x44FFFFFFu};
 constexpr AmbientGlowStyle kTopGlow = {500, 1638.35f, -10, 1638.35f, 2, 0, 0, 3 * kPi / 4, 0x44FFFFFFu};
 constexpr AmbientGlowStyle kRisingGlow = {334, 234.05f, 415, 0, 2, 0, -40, -kPi / 2, 0xCCFFFFFFu};
 
-constexpr AmbientEmitter Smoke(AmbientPlace place, int bank0, int bank1, AmbientWhen when, int from,
-                               int group, AmbientPuff slow, AmbientPuff fast) {
-  return {.place = place,
-          .banks = {bank0, bank1},
-          .tick = AmbientTick::Every250ms,
-          .when = when,
-          .from = from,
-          .group = group,
-          .kind = AmbientKind::Smoke,
-          .slow = slow,
-          .fast = fast};
-}
-constexpr AmbientEmitter Glow(AmbientPlace place, int bank0, int bank1, AmbientTick tick, AmbientWhen when,
-                              int from, int group, AmbientGlowStyle glow) {
-  return {.place = place,
-          .banks = {bank0, bank1},
-          .tick = tick,
-          .when = when,
-          .from = from,
-          .group = group,
-          .kind = AmbientKind::Glow,
-          .glow = glow};
-}
-// Pollen over the mere, x in [334, 474], y in [400, 410].
-constexpr AmbientEmitter Pollen(AmbientPlace place, int bank0, int bank1, AmbientWhen when, int from,
-                                int group) {
-  return {.place = place,
-          .banks = {bank0, bank1},
-          .tick = AmbientTick::Every50ms,
-          .when = when,
-          .from = from,
-          .group = group,
-          .kind = AmbientKind::Pollen,
-          .area = {334, 234.05f, 410, 3276.7f}};
-}
-
-constexpr AmbientPlace kBackground = AmbientPlace::Background;
-constexpr AmbientPlace kScene = AmbientPlace::Scene;
-constexpr AmbientWhen kAlways = AmbientWhen::Always;
-constexpr AmbientWhen kFromMarker = AmbientWhen::FromMarker;
-constexpr AmbientWhen kFromVariant = AmbientWhen::FromVariant;
-
 constexpr AmbientEmitter kEmitters[] = {
     // The chapter backgrounds behind the board.
-    Smoke(kBackground, 21, 21, kFromMarker, 2, -1, kMillSlow, kMillFast),
-    Glow(kBackground, 25, 25, AmbientTick::Every500ms, kFromMarker, 1, -1, kCornerGlow),
-    Glow(kBackground, 25, 25, AmbientTick::EverySecond, kFromMarker, 1, -1, kRisingGlow),
-    Pollen(kBackground, 25, 25, kFromMarker, 1, -1),
-    Smoke(kBackground, 33, 33, kFromMarker, 1, -1, ChimneySlow(460), ChimneyFast(460)),
-    Smoke(kBackground, 33, 33, kFromMarker, 1, -1, ChimneySlow(555), ChimneyFast(555)),
-    Glow(kBackground, 33, 33, AmbientTick::Every500ms, kAlways, 0, -1, kTopGlow),
+    SmokeEmitter({kBackground, 21, 21, k250ms, kFromMarker, 2, -1}, kMillSlow, kMillFast),
+    GlowEmitter({kBackground, 25, 25, k500ms, kFromMarker, 1, -1}, kCornerGlow),
+    GlowEmitter({kBackground, 25, 25, k1s, kFromMarker, 1, -1}, kRisingGlow),
+    AreaEmitter({kBackground, 25, 25, k50ms, kFromMarker, 1, -1}, kPollen, 334, 234.05f, 410, 3276.7f),
+    SmokeEmitter({kBackground, 33, 33, k250ms, kFromMarker, 1, -1}, ChimneySlow(460), ChimneyFast(460)),
+    SmokeEmitter({kBackground, 33, 33, k250ms, kFromMarker, 1, -1}, ChimneySlow(555), ChimneyFast(555)),
+    GlowEmitter({kBackground, 33, 33, k500ms, kAlways, 0, -1}, kTopGlow),
     // The chapter scenes.
-    Smoke(kScene, 20, 21, kFromVariant, 2, 4, kMillSlow, kMillFast),
-    Glow(kScene, 24, 25, AmbientTick::Every500ms, kFromMarker, 1, 5, kCornerGlow),
-    Glow(kScene, 24, 25, AmbientTick::EverySecond, kFromMarker, 1, 4, kRisingGlow),
-    Pollen(kScene, 24, 25, kFromMarker, 1, 4),
-    Smoke(kScene, 32, 33, kFromMarker, 1, 4, ChimneySlow(460), ChimneyFast(460)),
-    Smoke(kScene, 32, 33, kFromMarker, 1, 2, ChimneySlow(555), ChimneyFast(555)),
+    SmokeEmitter({kScene, 20, 21, k250ms, kFromVariant, 2, 4}, kMillSlow, kMillFast),
+    GlowEmitter({kScene, 24, 25, k500ms, kFromMarker, 1, 5}, kCornerGlow),
+    GlowEmitter({kScene, 24, 25, k1s, kFromMarker, 1, 4}, kRisingGlow),
+    AreaEmitter({kScene, 24, 25, k50ms, kFromMarker, 1, 4}, kPollen, 334, 234.05f, 410, 3276.7f),
+    SmokeEmitter({kScene, 32, 33, k250ms, kFromMarker, 1, 4}, ChimneySlow(460), ChimneyFast(460)),
+    SmokeEmitter({kScene, 32, 33, k250ms, kFromMarker, 1, 2}, ChimneySlow(555), ChimneyFast(555)),
 };
 
 }  // namespace
