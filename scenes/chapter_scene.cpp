@@ -18,7 +18,6 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
-#include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
