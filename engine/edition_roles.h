@@ -272,6 +272,152 @@ struct ShellRuleRoles {
   bool warpClearsWorldTransform;  // a warp grid drawn without a matrix resets the world transform
 };
 
+// --- The chapter scene: its panel, tutorial, rules, pointers and decorations; the ambient particles
+// of the chapter backgrounds and scenes ---
+
+// The panel of four slots along the top of the chapter scene, its pause and hint buttons, and what
+// it shows and plays.
+struct ChapterPanelRoles {
+  float slotX0, slotDx, slotY;   // slot k's centre: (x0 + dx * k, y)
+  float pauseCircleX, pauseCircleY;  // the pause button's click and tooltip circle
+  int pauseTooltip;
+  float hintTipX, hintTipY;      // the hint button's tooltip circle
+  float hintClickX, hintClickY;  // and its click circle
+  int hintTooltip;
+  int completeSound, arrivalSound;  // a piece arrives in its slot, completing it or not
+  // Run-time strings: the title, the subtitle, a slot's missing count, the used mark; and the words
+  // of the titles (the chapters' names follow the chapter word, chapter 1 at +1).
+  int titleString, subtitleString, missingString, usedString;
+  int chapterWord, sceneWord;
+  // The panel's sprites, all of one animation of the in-game bank, and where they stand.
+  int animation;
+  int pauseX, pauseY, pauseFrame;  // the pressed button is the next frame
+  int hintX, hintY, hintFrame, fillFrame, pulseFrame;
+  int panelX;
+  int haloFrame;
+  float haloScale;
+  int badgeFrame, badgeDx, badgeDy;  // the tick is the next frame
+  int countDx, countDy;
+  int usedDx, usedY;
+};
+
+// A dialogue opened once per profile in a chapter's opening scene at a level.
+struct ChapterDialogue {
+  int level, dialogue;
+};
+
+// What the chapter scene explains in the game's first scenes.
+struct ChapterTutorialRoles {
+  int panelHint;  // shown when the panel has come down in the game's first scene
+  int dialogueCount;
+  ChapterDialogue dialogues[4];
+  // A slot completing in the game's first scene: the hint queued for slots from hintFromSlot on.
+  int slotHint;
+  int slotHintFromSlot;
+  // In this scene bank of the game's first scene, slot 0 is used at once when complete and the
+  // dialogue explains it; -1: no such scene.
+  int firstSlotUseBank;
+  int firstSlotUseDialogue;
+};
+
+// A sprite drawn over the picture of a chapter scene: the decorations of a few scenes.
+struct SceneDecoration {
+  int banks[2];       // the scene banks it belongs to
+  int animations[2];  // its animation of the scene bank in each
+  int frame;
+  bool additive = false;
+  // Drawn under scale and rotation about (x, y); else at (x, y) swaying by 6 pixels at the
+  // angular speeds swayX and swayY.
+  bool transformed = false;
+  float scale = 1, rotation = 0, x = 0, y = 0;
+  float swayX = 0, swayY = 0;
+  // When it shows: fadeGroupCount 0, always in full. Else in full after the scene marker
+  // fadeMarker; at fadeMarker as its groups fade in (the least of their fades, once all have
+  // begun); before it, not at all, or in full once its first group has begun when fullBefore.
+  int fadeGroupCount = 0;
+  int fadeGroups[2] = {-1, -1};
+  int fadeMarker = 0;
+  bool fullBefore = false;
+};
+
+// A scene that reveals an item once two groups have faded in fully.
+struct SceneReveal {
+  int banks[2];  // -1: no such scene
+  int afterGroups[2];
+  int group;  // the revealed item's group fade starts
+  int item;
+};
+
+// How the chapter scene's rules differ.
+struct ChapterRuleRoles {
+  // Scene variants whose slots start empty and gain their items' bits (else they start complete
+  // and lose them).
+  int emptySlotVariantCount;
+  int emptySlotVariants[2];
+  bool hintPrefersSlot;  // the hint button points at a usable slot before a piece to collect
+  // The carried object hovers over a target only when the target names one of the four slots.
+  bool targetNeedsSlot;
+  // A glow of the in-game bank under a piece in flight; -1: none.
+  int flightGlowAnimation, flightGlowFrame;
+  // The hint's pointer over a slot (interface bank): x = x0 + step * slot, y swaying by 5.
+  int slotPointerAnimation, slotPointerFrame;
+  float slotPointerX0, slotPointerStep, slotPointerY;
+  int itemPointerFrame;  // and over an item (in-game bank, animation 3)
+  SceneReveal reveal;
+};
+
+// A puff of smoke: x = x0 + rand / xDivisor, y = y0 + rand / yDivisor + yOffset, scale and life
+// likewise, then a random start frame of three.
+struct AmbientPuff {
+  float x0, xDivisor, y0, yDivisor, yOffset;
+  float scale0, scaleDivisor, life0, lifeDivisor;
+  float vx, vy, scaleSpeed, fade;
+};
+
+// A glow: x = x0 + rand / xDivisor and y likewise (a divisor of 0: no draw, fixed at x0 or y0),
+// then its scale from scale0 and its life.
+struct AmbientGlowStyle {
+  float x0, xDivisor, y0, yDivisor;
+  float scale0, vx, vy, rotation;
+  std::uint32_t colour;
+};
+
+enum class AmbientPlace { Background, Scene };  // the chapter background behind the board, the scene
+enum class AmbientTick { Every50ms, Every250ms, Every500ms, EverySecond };
+enum class AmbientKind { Smoke, Glow, Pollen, Dust };
+// When an emitter runs: always; from a scene marker on (and at the marker before it once its group
+// has begun to fade in); from a scene variant on (or once its group has begun to fade in).
+enum class AmbientWhen { Always, FromMarker, FromVariant };
+
+// One emitter of the ambient particles, on a tick of the frame.
+struct AmbientEmitter {
+  AmbientPlace place;
+  int banks[2];  // the scene banks (or the chapter background's bank) it runs in
+  AmbientTick tick;
+  AmbientWhen when;
+  int from;
+  int group;  // -1: none
+  AmbientKind kind;
+  AmbientPuff slow = {}, fast = {};  // Smoke: a slow, large puff, then a fast, small one
+  AmbientGlowStyle glow = {};        // Glow
+  float area[4] = {};                // Pollen: x0, x divisor, y0, y divisor; Dust: x0, y0, dx, dy
+};
+
+// The ambient particles of the chapter backgrounds and scenes.
+struct AmbientRoles {
+  bool restsOnMap;  // none while the chapter map is up
+};
+
+// Each game's scene decorations and ambient emitters, in its data folder.
+struct ChapterSceneTables {
+  const SceneDecoration* decorations;
+  int decorationCount;
+  const AmbientEmitter* emitters;
+  int emitterCount;
+};
+extern const ChapterSceneTables kBrakmereChapterTables;
+extern const ChapterSceneTables kOltavaChapterTables;
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -295,6 +441,12 @@ struct EditionRoles {
   HintWindowRoles hintWindows;
   TransitionRoles transitions;
   ShellRuleRoles shellRules;
+  // The chapter scene and the ambient particles.
+  ChapterPanelRoles chapterPanel;
+  ChapterTutorialRoles chapterTutorial;
+  ChapterRuleRoles chapterRules;
+  AmbientRoles ambient;
+  const ChapterSceneTables* chapterTables;
 };
 
 // The running edition's values.

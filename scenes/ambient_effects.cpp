@@ -1,11 +1,12 @@
-// The ambient particles of the chapter backgrounds and chapter scenes: chimney smoke, light glows
-// and drifting pollen on the background's additive layer, emitted on the frame's tick flags so that
-// their rates do not depend on the frame rate. In the third chapter's scene it also reveals one
-// item once the first two relics are in place.
+// The ambient particles of the chapter backgrounds and chapter scenes: smoke, glows, pollen and dust
+// on the background's additive layer, emitted on the frame's tick flags so that their rates do not
+// depend on the frame rate. Which emitters run where is each edition's table (its chapter scene
+// tables); one scene also reveals an item once two groups are in place.
 #include <cstdlib>
 
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "scenes/ambient_particles.h"
@@ -13,11 +14,59 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr DWORD kWhite = 0xFFFFFFFFu;
 
 float Rand() {
   return static_cast<float>(std::rand());
+}
+
+bool TickOf(AmbientTick tick) {
+  switch (tick) {
+    case AmbientTick::Every50ms:
+      return g_tick50ms != 0;
+    case AmbientTick::Every250ms:
+      return g_tick250ms != 0;
+    case AmbientTick::Every500ms:
+      return g_tick500ms != 0;
+    case AmbientTick::EverySecond:
+      return g_tick1s != 0;
+  }
+  return false;
+}
+
+float FadeOf(const float (&groupFades)[32], int group) {
+  return group >= 0 && group < 32 ? groupFades[group] : 0.0f;
+}
+
+// Whether an emitter runs at this scene marker and variant with these group fades.
+bool Runs(const AmbientEmitter& e, int marker, int variant, const float (&groupFades)[32]) {
+  switch (e.when) {
+    case AmbientWhen::Always:
+      return true;
+    case AmbientWhen::FromMarker:
+      return marker >= e.from || (e.group >= 0 && marker == e.from - 1 && FadeOf(groupFades, e.group) > 0);
+    case AmbientWhen::FromVariant:
+      return variant >= e.from || (e.group >= 0 && FadeOf(groupFades, e.group) > 0);
+  }
+  return false;
+}
+
+void Emit(const AmbientEmitter& e) {
+  switch (e.kind) {
+    case AmbientKind::Smoke:
+      AmbientSmoke(e.slow);
+      AmbientSmoke(e.fast);
+      break;
+    case AmbientKind::Glow:
+      AmbientGlow(e.glow);
+      break;
+    case AmbientKind::Pollen:
+      AmbientPollen(e.area[0], e.area[1], e.area[2], e.area[3]);
+      break;
+    case AmbientKind::Dust:
+      AmbientDust(e.area[0], e.area[1], e.area[2], e.area[3]);
+      break;
+  }
 }
 
 }  // namespace
@@ -31,26 +80,23 @@ void EmitAmbient(int animation, int frame, float x, float y, float vx, float vy,
                              rotation, rotationSpeed, fadeOut, fadeIn, colour, kEffectsLayerBackAdditive);
 }
 
-// The glow in the top-left corner: x, y, scale, life.
-void AmbientCornerGlow() {
-  const float x = Rand() / 1638.35f - 10;
-  const float y = Rand() / 1638.35f - 10;
-  const float scale = 2 + Rand() / 32767.0f;
-  const float life = 1.5f + Rand() / 32767.0f;
-  EmitAmbient(16, 1, x, y, 0, 0, life, scale, 1.0f, kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+void AmbientSmoke(const AmbientPuff& p) {
+  const float x = p.x0 + Rand() / p.xDivisor;
+  const float y = p.y0 + Rand() / p.yDivisor + p.yOffset;
+  const float scale = p.scale0 + Rand() / p.scaleDivisor;
+  const float life = p.life0 + Rand() / p.lifeDivisor;
+  const int frame = std::rand() % 3;
+  EmitAmbient(23, frame, x, y, p.vx, p.vy, life, scale, p.scaleSpeed, 0, 0, p.fade, p.fade, kWhite);
 }
 
-// The glow at the top of the town picture: x, y, scale, life.
-void AmbientTopGlow() {
-  const float x = 500 + Rand() / 1638.35f;
-  const float y = Rand() / 1638.35f - 10;
-  const float scale = 2 + Rand() / 32767.0f;
+void AmbientGlow(const AmbientGlowStyle& g) {
+  const float x = g.xDivisor != 0 ? g.x0 + Rand() / g.xDivisor : g.x0;
+  const float y = g.yDivisor != 0 ? g.y0 + Rand() / g.yDivisor : g.y0;
+  const float scale = g.scale0 + Rand() / 32767.0f;
   const float life = 1.5f + Rand() / 32767.0f;
-  EmitAmbient(16, 1, x, y, 0, 0, life, scale, 1.0f, 3 * kPi / 4, 0, 0.6f, 0.4f, 0x44FFFFFFu);
+  EmitAmbient(16, 1, x, y, g.vx, g.vy, life, scale, 1.0f, g.rotation, 0, 0.6f, 0.4f, g.colour);
 }
 
-// One mote of pollen, a sparkle or a petal: choice, velocity x and y, x, y, rotation speed,
-// rotation, scale.
 void AmbientPollen(float x0, float xDivisor, float y0, float yDivisor) {
   const float choice = Rand() / 32.767f;
   const int animation = choice < 600 ? 1 : 2;
@@ -66,156 +112,55 @@ void AmbientPollen(float x0, float xDivisor, float y0, float yDivisor) {
   EmitAmbient(animation, frame, x, y, vx, vy, 4.0f, scale, 0, rotation, rotationSpeed, 0.4f, 0.4f, colour);
 }
 
-namespace {
-
-void Emit(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
-          float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn, DWORD colour) {
-  EmitAmbient(animation, frame, x, y, vx, vy, life, scale, scaleSpeed, rotation, rotationSpeed, fadeOut,
-              fadeIn, colour);
+void AmbientDust(float x0, float y0, float dx, float dy) {
+  const float c = Rand() / 32.767f;
+  if (!(c < 600)) return;
+  const float r = Rand() / 32767.0f;
+  const float w = 20 + 40 * r;
+  const float x = x0 + r * dx + Rand() * w / 32767.0f;
+  const float y = y0 + r * dy + Rand() * w / 32767.0f;
+  const float vx = Rand() / 1638.35f - 10;
+  const float vy = Rand() / 1638.35f - 10;
+  const float rotationSpeed = 2 - Rand() / 8191.75f;
+  const float rotation = Rand() / 5217.675f;
+  const float scale = 0.3f + Rand() / 40958.75f;
+  EmitAmbient(2, 1, x, y, vx, vy, 3.0f, scale, 0, rotation, rotationSpeed, 0.4f, 0.4f, 0x66FFFFFFu);
 }
-
-// The mill's smoke at (130, 450): a slow, large puff and a fast, small one. The random values are
-// drawn in the order x, y, scale, life, start frame.
-void SmokeSlow() {
-  const float x = 130 + Rand() / 1820.3889f;
-  const float y = 450 + Rand() / 3276.7f;
-  const float scale = 1.8f + Rand() / 54611.664f;
-  const float life = 0.7f + Rand() / 163835.0f;
-  const int frame = std::rand() % 3;
-  Emit(23, frame, x, y, 0, -14, life, scale, -0.16f, 0, 0, 0.3f, 0.3f, kWhite);
-}
-
-void SmokeFast() {
-  const float x = 130 + Rand() / 1365.2916f;
-  const float y = 450 + Rand() / 1638.35f;
-  const float scale = 0.6f + Rand() / 81917.5f;
-  const float life = 1.5f + Rand() / 163835.0f;
-  const int frame = std::rand() % 3;
-  Emit(23, frame, x, y, 0, -50, life, scale, -0.16f, 0, 0, 0.2f, 0.2f, kWhite);
-}
-
-// A chimney's smoke with its left edge at x0, same draw order as the mill's.
-void ChimneySlow(float x0) {
-  const float x = x0 + Rand() / 2340.5f;
-  const float y = 124 + Rand() / 3276.7f;
-  const float scale = 0.8f + Rand() / 163835.0f;
-  const float life = 0.6f + Rand() / 163835.0f;
-  const int frame = std::rand() % 3;
-  Emit(23, frame, x, y, 0, -14, life, scale, -0.2f, 0, 0, 0.3f, 0.3f, kWhite);
-}
-
-void ChimneyFast(float x0) {
-  const float x = x0 + Rand() / 1638.35f;
-  const float y = 124 + Rand() / 1638.35f;
-  const float scale = 0.3f + Rand() / 327670.0f;
-  const float life = 1.4f + Rand() / 163835.0f;
-  const int frame = std::rand() % 3;
-  Emit(23, frame, x, y, 0, -50, life, scale, -0.2f, 0, 0, 0.2f, 0.2f, kWhite);
-}
-
-void Chimney(float x0) {
-  ChimneySlow(x0);
-  ChimneyFast(x0);
-}
-
-void CornerGlow() {
-  AmbientCornerGlow();
-}
-
-// A glow rising from the water: x, scale, life.
-void RisingGlow() {
-  const float x = 334 + Rand() / 234.05f;
-  const float scale = 2 + Rand() / 32767.0f;
-  const float life = 1.5f + Rand() / 32767.0f;
-  Emit(16, 1, x, 415, 0, -40, life, scale, 1.0f, -kPi / 2, 0, 0.6f, 0.4f, 0xCCFFFFFFu);
-}
-
-void TopGlow() {
-  AmbientTopGlow();
-}
-
-// Pollen over the mere, x in [334, 474], y in [400, 410].
-void Pollen() {
-  AmbientPollen(334, 234.05f, 410, 3276.7f);
-}
-
-// The chapter backgrounds behind the board (state INGAME).
-void ChapterBackground(int bank, int marker) {
-  switch (bank) {
-    case 21:
-      if (marker > 1 && g_tick250ms) {
-        SmokeSlow();
-        SmokeFast();
-      }
-      break;
-    case 25:
-      if (marker > 0) {
-        if (g_tick500ms) CornerGlow();
-        if (g_tick1s) RisingGlow();
-        if (g_tick50ms) Pollen();
-      }
-      break;
-    case 33:
-      if (marker >= 1 && g_tick250ms) {
-        Chimney(460);
-        Chimney(555);
-      }
-      if (g_tick500ms) TopGlow();
-      break;
-    default:
-      break;
-  }
-}
-
-}  // namespace
 
 void CBack::UpdateAmbientEffects(float dt, float /*time*/) {
-  if (Edition().isGameB) {
-    UpdateAmbientEffectsB(dt);
+  if (Roles().ambient.restsOnMap && g_screenState == 5) return;
+  if (state == MENU) {
+    // Game B's menu has its own particles and floating sprites.
+    if (Edition().isGameB) UpdateMenuAmbientB(dt);
     return;
   }
-  if (g_screenState == 5) return;
-  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+  AmbientPlace place;
   if (state == INGAME) {
-    ChapterBackground(sceneBank, marker);
+    place = AmbientPlace::Background;
+  } else if (state == SCENE) {
+    place = AmbientPlace::Scene;
+    RevealSceneItem();
+  } else {
     return;
   }
-  if (state != SCENE) return;
-  switch (sceneBank) {
-    case 20:
-    case 21:
-      if (g_tick250ms && (sceneVariant > 1 || groupFades[4] > 0)) {
-        SmokeSlow();
-        SmokeFast();
-      }
-      break;
-    case 24:
-    case 25:
-      if (g_tick500ms && (marker > 0 || (marker == 0 && groupFades[5] > 0))) CornerGlow();
-      if (marker > 0 || (marker == 0 && groupFades[4] > 0)) {
-        if (g_tick1s) RisingGlow();
-        if (g_tick50ms) Pollen();
-      }
-      break;
-    case 28:
-    case 29:
-      // Once the first two relics are in place, item 4 fades in.
-      if (groupFades[1] >= 1 && groupFades[2] >= 1 && groupFades[3] <= 0) {
-        groupFades[3] = 0.01f;
-        if (itemCount > 4) {
-          itemStates[4] = 1;
-          itemAlphas[4] = 0;
-        }
-      }
-      break;
-    case 32:
-    case 33:
-      if (g_tick250ms) {
-        if (marker >= 1 || (marker == 0 && groupFades[4] > 0)) Chimney(460);
-        if (marker >= 1 || (marker == 0 && groupFades[2] > 0)) Chimney(555);
-      }
-      break;
-    default:
-      break;
+  const int marker = g_saveBlock[SaveSlot::SceneMarker];
+  const ChapterSceneTables& tables = *Roles().chapterTables;
+  for (int i = 0; i < tables.emitterCount; ++i) {
+    const AmbientEmitter& e = tables.emitters[i];
+    if (e.place != place || (sceneBank != e.banks[0] && sceneBank != e.banks[1])) continue;
+    if (TickOf(e.tick) && Runs(e, marker, sceneVariant, groupFades)) Emit(e);
+  }
+}
+
+void CBack::RevealSceneItem() {
+  const SceneReveal& r = Roles().chapterRules.reveal;
+  if (r.banks[0] < 0 || (sceneBank != r.banks[0] && sceneBank != r.banks[1])) return;
+  if (FadeOf(groupFades, r.afterGroups[0]) >= 1 && FadeOf(groupFades, r.afterGroups[1]) >= 1 &&
+      FadeOf(groupFades, r.group) <= 0 && r.group >= 0 && r.group < 32) {
+    groupFades[r.group] = 0.01f;
+    if (r.item >= 0 && r.item < itemCount) {
+      itemStates[r.item] = 1;
+      itemAlphas[r.item] = 0;
+    }
   }
 }

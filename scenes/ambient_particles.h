@@ -2,21 +2,22 @@
 // layer, not animated, without acceleration.
 #pragma once
 
+#include "engine/edition_roles.h"
 #include "platform/wintypes.h"
 
 void EmitAmbient(int animation, int frame, float x, float y, float vx, float vy, float life, float scale,
                  float scaleSpeed, float rotation, float rotationSpeed, float fadeOut, float fadeIn,
                  DWORD colour);
-// The glow in the top-left corner (draws x, y, scale, life).
-void AmbientCornerGlow();
-// The glow at the top of a picture about (510, 0) (draws x, y, scale, life).
-void AmbientTopGlow();
+// A puff of smoke (draws x, y, scale, life, start frame).
+void AmbientSmoke(const AmbientPuff& puff);
+// A glow (draws x and y where they are not fixed, scale, life).
+void AmbientGlow(const AmbientGlowStyle& glow);
 // A mote of pollen, a sparkle (60 %) or a petal, at x0 + rand() / xDivisor, y0 - rand() / yDivisor
 // (draws choice, velocity x and y, x, y, rotation speed, rotation, scale).
 void AmbientPollen(float x0, float xDivisor, float y0, float yDivisor);
 // Game B's rising glow under the menu's emblem, x in [340, 420] at y 470 (draws x, scale, life).
 void AmbientRisingGlow();
-// Game B's dust in a slanting band from (x0, y0) along (dx, dy), 20 to 60 pixels wide, emitted on
+// Dust in a slanting band from (x0, y0) along (dx, dy), 20 to 60 pixels wide, emitted on
 // 60 % of the calls (draws the choice, the place along the band, x, y, velocity x and y, rotation
 // speed, rotation, scale).
 void AmbientDust(float x0, float y0, float dx, float dy);

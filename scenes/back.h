@@ -165,8 +165,10 @@ class CBack {
   void RenderPageComic();
   void RenderMenuB(float time);
   void RenderIngameB();
-  // Game B's: the floating sprites steered in the menu, then the emitters of its backgrounds.
-  void UpdateAmbientEffectsB(float dt);
+  // Game B's menu: the floating sprites steered, then the menu's emitters.
+  void UpdateMenuAmbientB(float dt);
+  // The scene that reveals an item once two groups are in place does so.
+  void RevealSceneItem();
   void FreeRecords();
   HRESULT LoadSplash(int index);
   void ReleasePicture();

@@ -18,7 +18,6 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/device_callbacks.h"
-#include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -50,7 +49,6 @@ constexpr float kPi = 3.14159265f;
 constexpr int kDoneString = 9;     // the closing text of an ordinary scene
 constexpr int kRewardString = 10;  // the text over the reward of a chapter's last scene
 
-constexpr int kPanelAnimation = 2;  // in the interface manager's in-game bank
 constexpr int kFinaleAnimation = 10;
 constexpr int kFinaleFirstFrame = 4;
 
@@ -86,42 +84,24 @@ bool ReachesMask(int flags) {
   return SlotOf(flags) < kSlots && BitOf(flags) <= 4;
 }
 
-bool GameB() {
-  return Edition().isGameB;
+const ChapterPanelRoles& Panel() {
+  return Roles().chapterPanel;
 }
-
-// Where the panel's slots, pause and hint buttons are, and what they show: game A's, then game B's.
-struct SceneLayout {
-  float slotX0, slotDx, slotY;
-  float pauseX, pauseY;
-  int pauseTooltip;
-  float hintTipX, hintTipY;      // the hint button's tooltip circle
-  float hintClickX, hintClickY;  // and its click circle
-  int hintTooltip;
-  int panelHint;  // shown when the panel has come down in the game's first scene
-  int completeSound, arrivalSound;
-  int titleString, subtitleString, chapterWord, sceneWord, missingString, usedString;
-};
-constexpr SceneLayout kLayoutA = {258, 95, 48, 622, 35, 33, 178, 35,  179, 35,
-                                  32,  65, 26, 28,  58, 59, 84,  180, 70,  179};
-constexpr SceneLayout kLayoutB = {285, 76, 40, 587, 30, 30, 215, 30,  215, 30,
-                                  29,  64, 5,  27,  47, 48, 73,  164, 59,  163};
-
-const SceneLayout& Layout() {
-  return GameB() ? kLayoutB : kLayoutA;
+const ChapterRuleRoles& Rules() {
+  return Roles().chapterRules;
 }
 
 float SlotX(int slot) {
-  return Layout().slotX0 + Layout().slotDx * static_cast<float>(slot);
+  return Panel().slotX0 + Panel().slotDx * static_cast<float>(slot);
 }
 float SlotY() {
-  return Layout().slotY;
+  return Panel().slotY;
 }
 
-// Game B's events and the tutorial of its first scene.
-constexpr int kFirstSceneBankB = 6;
-constexpr int kFirstSlotDialogueB = 72;
-constexpr int kSlotHintB = 61;
+// Whether a scene of bank `bank` is one of the two banks of a table row.
+bool OfBanks(const int (&banks)[2], int bank) {
+  return bank == banks[0] || bank == banks[1];
+}
 
 bool Within(float x, float y, float cx, float cy, float radius) {
   const float dx = x - cx, dy = y - cy;
@@ -175,6 +155,39 @@ void DrawFrameTransformed(const CSpriteBank& bank, int animation, int frame, flo
   SetSpriteTransform(scale, rotation, x, y);
   DrawFrameOf(bank, animation, frame, 0, 0, colour);
   ResetSpriteTransform();
+}
+
+// A scene's decoration (its animation of the scene bank's pair at `which`) as the scene marker and
+// the groups' fades have it.
+void DrawDecoration(const CSpriteBank& bank, IDirect3DDevice9* device, const SceneDecoration& d, int which,
+                    int marker, const float (&groupFades)[32], float time) {
+  DWORD colour = kWhite;
+  if (d.fadeGroupCount > 0) {
+    float fade = 1;
+    bool begun = true;
+    for (int g = 0; g < d.fadeGroupCount && g < 2; ++g) {
+      const int group = d.fadeGroups[g];
+      const float f = group >= 0 && group < 32 ? groupFades[group] : 0.0f;
+      begun = begun && f > 0;
+      fade = g == 0 ? f : std::min(fade, f);
+    }
+    if (marker == d.fadeMarker) {
+      if (!begun) return;
+      colour = Alpha(fade);
+    } else if (marker < d.fadeMarker) {
+      const int first = d.fadeGroups[0];
+      if (!d.fullBefore || !(first >= 0 && first < 32 && groupFades[first] > 0)) return;
+    }
+  }
+  if (d.additive) BeginAdditive(device);
+  const int animation = d.animations[which];
+  if (d.transformed) {
+    DrawFrameTransformed(bank, animation, d.frame, d.scale, d.rotation, d.x, d.y, colour);
+  } else {
+    DrawFrameOf(bank, animation, d.frame, static_cast<int>(d.x + 6 * std::sin(d.swayX * time)),
+                static_cast<int>(d.y + 6 * std::sin(d.swayY * time)), colour);
+  }
+  if (d.additive) EndAdditive(device);
 }
 
 // Piece `position` of a composite drawn at (x, y) plus the piece's offset. Nothing for a piece the
@@ -263,7 +276,7 @@ int CBack::EnterScene(int a, int b) {
   offsetY = focusY - 60.0f;
 
   // The titles, read through the string table's checked accessor.
-  const SceneLayout& layout = Layout();
+  const ChapterPanelRoles& layout = Panel();
   if (g_pStringTable) {
     WCHAR text[256];
     swprintf_s(text, 256, u"%s %d", GetGameString(layout.chapterWord).text, chapter);
@@ -275,9 +288,12 @@ int CBack::EnterScene(int a, int b) {
   g_board.AddTextEvent(Text, 400, 240, layout.chapterWord + chapter, 1, 1, 1.5f, kWhite);
   g_board.AddTextEvent(Text, 400, 400, layout.subtitleString, 1, 1, 1.5f, kWhite);
 
-  // Game A's slots start complete and lose the bits of their counted items; game B's scenes of
-  // variants -1 and 1 start empty and gain them.
-  const bool startEmpty = GameB() && (b == -1 || b == 1);
+  // The slots start complete and lose the bits of their counted items, or, in the variants that
+  // start empty, gain them.
+  const ChapterRuleRoles& rules = Rules();
+  bool startEmpty = false;
+  for (int v = 0; v < rules.emptySlotVariantCount && v < 2; ++v)
+    startEmpty = startEmpty || rules.emptySlotVariants[v] == b;
   for (int k = 0; k < kSlots; ++k) {
     slotMasks[k] = startEmpty ? 0 : kSlotComplete;
     slotGlows[k] = 0;
@@ -330,7 +346,7 @@ void CBack::UpdateScene(float dt, float time) {
     panelTimer -= dt;
     if (panelTimer <= 0) {
       panelTimer = 0;
-      if (level == 0 && marker == -1) ShowHint(Layout().panelHint, 0, 1);
+      if (level == 0 && marker == -1) ShowHint(Roles().chapterTutorial.panelHint, 0, 1);
     }
   }
   // 2. The hint's highlight runs out.
@@ -339,24 +355,19 @@ void CBack::UpdateScene(float dt, float time) {
   // 3. The hint recharges.
   if (hintCharge < kHintFull) hintCharge = std::min(kHintFull, hintCharge + dt);
   // 4. Tutorial dialogues, each once per profile.
+  const ChapterTutorialRoles& tutorial = Roles().chapterTutorial;
   if (marker == -1) {
-    if (level == 0) g_interfaceManager.OpenDialogueOnce(71);
-    if (!GameB()) {
-      if (level == 24) g_interfaceManager.OpenDialogueOnce(75);
-    } else if (level == 24) {
-      g_interfaceManager.OpenDialogueOnce(83);
-    } else if (level == 48) {
-      g_interfaceManager.OpenDialogueOnce(90);
-    } else if (level == 72) {
-      g_interfaceManager.OpenDialogueOnce(95);
+    for (int d = 0; d < tutorial.dialogueCount && d < 4; ++d) {
+      if (tutorial.dialogues[d].level == level)
+        g_interfaceManager.OpenDialogueOnce(tutorial.dialogues[d].dialogue);
     }
   }
   // 5. Tooltips of the pause and hint buttons.
   {
     const float mx = static_cast<float>(g_mouseX), my = static_cast<float>(g_mouseY);
-    const SceneLayout& layout = Layout();
+    const ChapterPanelRoles& layout = Panel();
     int tooltip = -1;
-    if (Within(mx, my, layout.pauseX, layout.pauseY, 25)) tooltip = layout.pauseTooltip;
+    if (Within(mx, my, layout.pauseCircleX, layout.pauseCircleY, 25)) tooltip = layout.pauseTooltip;
     if (Within(mx, my, layout.hintTipX, layout.hintTipY, 25)) tooltip = layout.hintTooltip;
     g_interfaceManager.ShowTooltip(tooltip);
   }
@@ -367,18 +378,17 @@ void CBack::UpdateScene(float dt, float time) {
       slotGlows[k] += 2 * dt;
       if (slotGlows[k] >= 1) {
         slotGlows[k] = 1;
-        if (!GameB()) {
-          if (level == 0 && k != 0 && g_saveBlock[62] == 0) QueueHint(1.0f, 62, false, true);
-        } else if (level == 0) {
-          // Game B's first scene uses its first slot at once and explains it.
-          if (k == 0 && sceneBank == kFirstSceneBankB) {
-            if (g_saveBlock[kFirstSlotDialogueB] == 0) {
+        if (level == 0) {
+          // In one scene the first slot is used at once and explained; elsewhere a hint says what
+          // a complete slot is for.
+          if (k == 0 && tutorial.firstSlotUseBank >= 0 && sceneBank == tutorial.firstSlotUseBank) {
+            if (g_saveBlock[tutorial.firstSlotUseDialogue] == 0) {
               slotMasks[k] |= kSlotUsed;
               selectedSlot = -1;
-              g_interfaceManager.OpenDialogueOnce(kFirstSlotDialogueB);
+              g_interfaceManager.OpenDialogueOnce(tutorial.firstSlotUseDialogue);
             }
-          } else if (g_saveBlock[kSlotHintB] == 0) {
-            QueueHint(1.0f, kSlotHintB, false, true);
+          } else if (k >= tutorial.slotHintFromSlot && g_saveBlock[tutorial.slotHint] == 0) {
+            QueueHint(1.0f, tutorial.slotHint, false, true);
           }
         }
       }
@@ -425,9 +435,9 @@ void CBack::UpdateScene(float dt, float time) {
           slotMasks[s] |= 1 << BitOf(flags);
           if (slotMasks[s] == kSlotComplete) {
             g_effectsManager.BurstStar(sx, SlotY(), 0x00000004u, kEffectsLayerBoardAdditive);
-            PlaySound(Layout().completeSound);
+            PlaySound(Panel().completeSound);
           } else {
-            PlaySound(Layout().arrivalSound);
+            PlaySound(Panel().arrivalSound);
           }
         }
       }
@@ -512,8 +522,8 @@ void CBack::CheckSceneCompletion() {
     }
   }
   // Once every text and the reward have finished: save and leave, once.
-  const bool finished =
-      GameB() ? completionCounter == 1 : (completionCounter == 5 || completionCounter == -1);
+  const bool finished = Roles().chapterScene.hasFinale ? (completionCounter == 5 || completionCounter == -1)
+                                                       : completionCounter == 1;
   if (finished && g_board.events.empty()) {
     sceneLeft = 1;
     int& marker = g_saveBlock[SaveSlot::SceneMarker];
@@ -534,8 +544,7 @@ void CBack::CheckSceneCompletion() {
 
 bool CBack::FindSceneHint() {
   highlightedItem = highlightedSlot = -1;
-  // A complete slot and its first target, then a piece to collect; game B looks for the slot
-  // first.
+  // A piece to collect, then a complete slot and its first target; or the slot first.
   const auto completeSlot = [this] {
     for (int k = 0; k < kSlots; ++k) {
       if (slotMasks[k] != kSlotComplete) continue;
@@ -549,7 +558,8 @@ bool CBack::FindSceneHint() {
       return;
     }
   };
-  if (GameB()) {
+  const bool slotFirst = Rules().hintPrefersSlot;
+  if (slotFirst) {
     completeSlot();
     if (highlightedSlot >= 0) return true;
   }
@@ -565,7 +575,7 @@ bool CBack::FindSceneHint() {
     if (!covered) highlightedItem = i;
   }
   // Else a complete slot and its first target.
-  if (highlightedItem < 0 && !GameB()) completeSlot();
+  if (highlightedItem < 0 && !slotFirst) completeSlot();
   return highlightedItem >= 0 || highlightedSlot >= 0;
 }
 
@@ -585,8 +595,8 @@ void CBack::OnSceneClick(int x, int y) {
     return;
   }
   // 3. The pause button; the click goes on.
-  const SceneLayout& layout = Layout();
-  if (Within(fx, fy, layout.pauseX, layout.pauseY, 25)) {
+  const ChapterPanelRoles& layout = Panel();
+  if (Within(fx, fy, layout.pauseCircleX, layout.pauseCircleY, 25)) {
     PlaySound(1);
     pausePressed = 1;
     UiOpenPauseWindow();
@@ -647,49 +657,28 @@ void CBack::RenderScene(float time) {
     if (itemAlphas[i] > 0) DrawFrameOf(bank, itemAnimation, i, 0, 0, Alpha(itemAlphas[i]));
   }
   // 3. The carried object is over a target it could be used on.
+  const ChapterRuleRoles& rules = Rules();
   targetHover = 0;
   if (selectedSlot != -1) {
     for (int i = 0; i < itemCount; ++i) {
       const int flags = itemFlags[i];
-      // Game B does not ask for a slot number within the four.
       if (itemStates[i] == -2 || Kind(flags) == 0 || !VisibleAtStart(flags) ||
-          (!GameB() && SlotOf(flags) >= kSlots))
+          (rules.targetNeedsSlot && SlotOf(flags) >= kSlots))
         continue;
       if (InBox(SceneItemBox(i), g_mouseX, g_mouseY)) targetHover = 1;
     }
   }
-  // 4. Decorations of three scenes (game B: of its first chapter's two).
-  if (GameB()) {
-    if (sceneBank == 6 || sceneBank == 7) {
-      if ((groupFades[1] > 0 && marker == -1) || marker >= 0) {
-        BeginAdditive(device);
-        DrawFrameTransformed(bank, sceneBank == 6 ? 3 : 10, 0, 2, 0, 160, 40,
-                             marker == -1 ? Alpha(groupFades[1]) : kWhite);
-        EndAdditive(device);
-      }
-    }
-  } else if (sceneBank == 24 || sceneBank == 25) {
-    DrawFrameOf(bank, sceneBank == 24 ? 3 : 11, 1, static_cast<int>(10 + 6 * std::sin(0.6f * time)),
-                static_cast<int>(-10 + 6 * std::sin(0.4f * time)), kWhite);
-    if (groupFades[4] > 0 || marker > 0) {
-      BeginAdditive(device);
-      DrawFrameOf(bank, 12, 0, 0, 0, marker == 0 ? Alpha(groupFades[4]) : kWhite);
-      EndAdditive(device);
-    }
-  } else if (sceneBank == 29) {
-    DrawFrameTransformed(bank, 11, 0, 1, -2.2f, 418, -130, kWhite);
-    if (marker == 0) {
-      if (groupFades[1] > 0) DrawFrameTransformed(bank, 11, 0, 1, -0.58f, 714, 281, Alpha(groupFades[1]));
-      if (groupFades[1] > 0 && groupFades[2] > 0) {
-        DrawFrameTransformed(bank, 11, 1, 1, kPi, 295, 538, Alpha(std::min(groupFades[1], groupFades[2])));
-      }
-    } else if (marker > 0) {
-      DrawFrameTransformed(bank, 11, 0, 1, -0.58f, 714, 281, kWhite);
-      DrawFrameTransformed(bank, 11, 1, 1, kPi, 295, 538, kWhite);
+  // 4. The decorations of a few scenes.
+  const ChapterSceneTables& tables = *Roles().chapterTables;
+  for (int d = 0; d < tables.decorationCount; ++d) {
+    const SceneDecoration& decoration = tables.decorations[d];
+    if (OfBanks(decoration.banks, sceneBank)) {
+      DrawDecoration(bank, device, decoration, decoration.banks[0] == sceneBank ? 0 : 1, marker, groupFades,
+                     time);
     }
   }
   // 5. The finale's great relic, one more part each second.
-  if (!GameB() && completionCounter > 0) {
+  if (Roles().chapterScene.hasFinale && completionCounter > 0) {
     const int parts = std::min(completionCounter - 1, 4);
     for (int f = kFinaleFirstFrame; f < kFinaleFirstFrame + parts; ++f) {
       DrawFrameOf(bank, kFinaleAnimation, f, 0, 0, kWhite);
@@ -706,37 +695,34 @@ void CBack::RenderScene(float time) {
     const int s = SlotOf(flags);
     const float dx = (1 - a) * (SlotX(s) - itemCentres[i][0]) + w;
     const float dy = (1 - a) * (SlotY() - itemCentres[i][1]) + w;
-    if (GameB()) {
-      // Game B lays a glow under the piece at its flight position.
+    if (rules.flightGlowAnimation >= 0) {
+      // A glow under the piece at its flight position.
       float x = 0, y = 0;
       FlightPosition(a, s, itemCentres[i], x, y);
-      DrawFrameOf(g_interfaceManager.ingameBank, 4, 5, static_cast<int>(x), static_cast<int>(y), kWhite);
+      DrawFrameOf(g_interfaceManager.ingameBank, rules.flightGlowAnimation, rules.flightGlowFrame,
+                  static_cast<int>(x), static_cast<int>(y), kWhite);
     }
     DrawFrameOf(bank, itemAnimation, i, static_cast<int>(dx), static_cast<int>(dy), kWhite);
   }
   // 8. The hint's pointer.
   if (highlightTimer > 0) {
     const float A = std::min(1.0f, 4 * std::sin(highlightTimer / 3 * 3.1415925f));
-    const bool gameB = GameB();
     if (highlightedSlot >= 0 && g_interfaceManager.interfaceBank.IsLoaded()) {
       const float h = static_cast<float>(highlightedSlot);
-      DrawFrameTransformed(g_interfaceManager.interfaceBank, gameB ? 7 : 5, gameB ? 6 : 4, 1, -kPi / 2,
-                           gameB ? 285 + 75 * h : 95 * h + 258, (gameB ? 50 : 80) + 5 * std::sin(4 * time),
-                           Alpha(A));
+      DrawFrameTransformed(g_interfaceManager.interfaceBank, rules.slotPointerAnimation,
+                           rules.slotPointerFrame, 1, -kPi / 2,
+                           rules.slotPointerX0 + rules.slotPointerStep * h,
+                           rules.slotPointerY + 5 * std::sin(4 * time), Alpha(A));
     }
     if (highlightedItem >= 0 && highlightedItem < itemCount && g_interfaceManager.ingameBank.IsLoaded()) {
-      DrawFrameTransformed(g_interfaceManager.ingameBank, 3, gameB ? 7 : 5,
+      DrawFrameTransformed(g_interfaceManager.ingameBank, 3, rules.itemPointerFrame,
                            0.9f + 0.05f * std::sin(4 * highlightTimer), 0, itemCentres[highlightedItem][0],
                            itemCentres[highlightedItem][1], Alpha(A));
     }
   }
   // 9. The scene's particles.
-  if (GameB()) {
-    DrawFloatingSprites(0);
-  } else {
-    g_effectsManager.RenderSprites(kEffectsLayerBackNormal, false);
-    g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
-  }
+  g_effectsManager.RenderSprites(kEffectsLayerBackNormal, false);
+  g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
   // 10. The selected slot's object follows the mouse.
   if (selectedSlot != -1 && !g_interfaceManager.dimming) {
     const Composite* c = bank.GetAnimationComposite(slotAnimation, selectedSlot);
@@ -748,24 +734,7 @@ void CBack::RenderScene(float time) {
 }
 
 void CBack::DrawSlotPanel(float time) {
-  // Where each game's panel parts lie in the in-game bank and on the screen.
-  struct PanelLayout {
-    int animation;
-    int pauseX, pauseY, pauseFrame;  // the pressed button is the next frame
-    int hintX, hintY, hintFrame, fillFrame, pulseFrame;
-    int panelX;
-    int haloFrame;
-    float haloScale;
-    int badgeFrame, badgeDx, badgeDy;  // the tick is the next frame
-    int countDx, countDy;
-    int usedDx, usedY;
-  };
-  static constexpr PanelLayout kPanelA = {
-      kPanelAnimation, 593, 6, 3, 150, 6, 2, 1, 2, 0, 5, 1.3f, 6, 20, 35, 16, 22, 0, 32};
-  static constexpr PanelLayout kPanelB = {4, 557,  0, 3,  186, 0,  1,  2,  2, 400,
-                                          6, 1.0f, 7, 35, 30,  32, 17, -2, 28};
-  const PanelLayout& L = GameB() ? kPanelB : kPanelA;
-  const SceneLayout& layout = Layout();
+  const ChapterPanelRoles& L = Panel();
 
   const CSpriteBank& hud = g_interfaceManager.ingameBank;
   const float p = panelTimer;
@@ -822,12 +791,12 @@ void CBack::DrawSlotPanel(float time) {
         if (g_pStringTable) {
           WCHAR text[16];
           swprintf_s(text, 16, u"%d", missing);
-          g_pStringTable->SetString(layout.missingString, text);
+          g_pStringTable->SetString(L.missingString, text);
         }
-        g_fonts[2].DrawString(x + L.countDx, slotY + L.countDy, layout.missingString, kWhite, 9, nullptr);
+        g_fonts[2].DrawString(x + L.countDx, slotY + L.countDy, L.missingString, kWhite, 9, nullptr);
       }
     } else {
-      g_fonts[2].DrawString(x + L.usedDx, L.usedY, layout.usedString, kWhite, kFontCentre, nullptr);
+      g_fonts[2].DrawString(x + L.usedDx, L.usedY, L.usedString, kWhite, kFontCentre, nullptr);
       DrawFrameOf(hud, L.animation, L.badgeFrame, badgeX, badgeY, kWhite);
       DrawFrameOf(hud, L.animation, L.badgeFrame + 1, badgeX, badgeY, kWhite);
     }
