@@ -278,7 +278,7 @@ struct ShellRuleRoles {
 // The panel of four slots along the top of the chapter scene, its pause and hint buttons, and what
 // it shows and plays.
 struct ChapterPanelRoles {
-  float slotX0, slotDx, slotY;   // slot k's centre: (x0 + dx * k, y)
+  float slotX0, slotDx, slotY;       // slot k's centre: (x0 + dx * k, y)
   float pauseCircleX, pauseCircleY;  // the pause button's click and tooltip circle
   int pauseTooltip;
   float hintTipX, hintTipY;      // the hint button's tooltip circle
