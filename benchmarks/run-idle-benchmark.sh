@@ -69,6 +69,11 @@ for game in ${IDLE_GAMES:-brakmere oltava}; do
     # Splashes, the sepia intro and loading run by themselves; then the new-profile window.
     sleep "${MENU_WAIT:-20}"
     xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid" || true
+    # A click in the middle of the window (inside the new-profile window, on nothing) gives it the
+    # keyboard.
+    read -r ww wh < <(xdotool getwindowgeometry --shell "$wid" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
+    xdotool mousemove --window "$wid" $((ww / 2)) $((wh / 2)) click 1
+    sleep 1
     xdotool type --delay 50 Ann
     xdotool key Return
     sleep 3
