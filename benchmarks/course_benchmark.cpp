@@ -208,8 +208,8 @@ int main(int argc, char** argv) {
 
   std::printf("%s: times in ms; (x) is the ratio to the floor's frame of one full-screen textured quad\n",
               gameName.c_str());
-  std::printf("%-14s %6s %8s %8s %8s %8s %16s %16s\n", "screen", "frames", "move med", "move p99", "rend med",
-              "rend p99", "frame wall med", "frame cpu med");
+  std::printf("%-14s %6s %8s %8s %8s %8s %16s %16s %16s\n", "screen", "frames", "move med", "move p99",
+              "rend med", "rend p99", "frame wall med", "frame cpu med", "frame cpu p10");
   std::vector<std::string> order;
   for (const Span& sp : spans)
     if (std::find(order.begin(), order.end(), sp.screen) == order.end()) order.push_back(sp.screen);
@@ -225,9 +225,11 @@ int main(int argc, char** argv) {
       }
     }
     const double wall = Percentile(frameWall, 0.5), cpu = Percentile(frameCpu, 0.5);
-    std::printf("%-14s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f (%5.2f) %8.3f (%5.2f)\n", screen.c_str(),
-                move.size(), Percentile(move, 0.5), Percentile(move, 0.99), Percentile(render, 0.5),
-                Percentile(render, 0.99), wall, ratio(wall, "quad_wall_ms"), cpu, ratio(cpu, "quad_cpu_ms"));
+    const double cpuLow = Percentile(frameCpu, 0.1);
+    std::printf("%-14s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f (%5.2f) %8.3f (%5.2f) %8.3f (%5.2f)\n",
+                screen.c_str(), move.size(), Percentile(move, 0.5), Percentile(move, 0.99),
+                Percentile(render, 0.5), Percentile(render, 0.99), wall, ratio(wall, "quad_wall_ms"), cpu,
+                ratio(cpu, "quad_cpu_ms"), cpuLow, ratio(cpuLow, "quad_cpu_p10_ms"));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -447,7 +448,12 @@ class GlDevice final : public DeviceBase {
   void ReadBackBuffer(std::vector<BYTE>& pixels);
   void WriteBackBuffer(const std::vector<BYTE>& pixels);
   void ApplyViewport(bool pretransformed);
-  void ApplyRasterState(bool opaque);
+  // opaque: blending left off; noAlphaTest: the alpha test left off.
+  void ApplyRasterState(bool opaque, bool noAlphaTest);
+  // Whether the alpha test can be left off without changing a pixel: every fragment it would
+  // discard is one the blend would leave the target unchanged for (or there is none), and no
+  // depth is written.
+  bool AlphaTestChangesNothing(bool opaque) const;
   void ApplyMatrices(bool pretransformed);
   void ApplyLighting(bool lit, bool hasColor);
   TexEnv StageEnv(Texture* texture) const;
@@ -481,6 +487,11 @@ class GlDevice final : public DeviceBase {
   bool CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo);
   void CompareWithCheckTarget();
   void Enable(GLenum cap, int* shadow, bool on);
+  // VQ_DRAW_LOG=N: one line on stderr for every draw of every Nth present, for finding what a
+  // screen spends its fill on (its window box, blending, filtering, texture).
+  bool Logging() const { return logEvery_ > 0 && presents_ % logEvery_ == 0; }
+  void LogDraw(const Draw& draw, const VertexInput& in, Texture* texture, bool opaque, bool nearest,
+               bool inParts);
 
   SDL_Window* window_ = nullptr;  // valid only while Window() returns it
   HWND hwnd_ = nullptr;
@@ -533,6 +544,16 @@ class GlDevice final : public DeviceBase {
   std::vector<BYTE> scratchColors_;
   PresentPacer pacer_;
   bool pacingApplied_ = true;
+  long presents_ = 0;
+  long logEvery_ = 0;  // VQ_DRAW_LOG
+  // VQ_PRESENT_TALLY: a line on stderr about once a second with the presents so far, for counting
+  // frames a second from outside (benchmarks/run-idle-benchmark.sh).
+  bool tally_ = false;
+  std::int64_t lastTallyNs_ = 0;
+  struct DrawLogTotals {
+    long draws = 0;
+    double pixels = 0, blendedPixels = 0, linearPixels = 0;
+  } logTotals_;
 };
 
 GlDevice::~GlDevice() {
@@ -599,6 +620,8 @@ HRESULT GlDevice::Create(const D3DPRESENT_PARAMETERS& params) {
   // Flat shading takes the first vertex's colour, as in Direct3D.
   if (gl.ProvokingVertex) gl.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   ApplySwapInterval();
+  if (const char* log = std::getenv("VQ_DRAW_LOG")) logEvery_ = std::max(0L, std::atol(log));
+  tally_ = std::getenv("VQ_PRESENT_TALLY") != nullptr;
 
   backBuffer_.KeepCopyOnlyWhileLocked();
   backBuffer_.onLock = [this](std::vector<BYTE>& pixels) { ReadBackBuffer(pixels); };
@@ -883,6 +906,22 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
   Letterbox box = ComputeLetterbox(dw, dh);
 
   if (checkFbo_) CompareWithCheckTarget();
+  if (Logging()) {
+    std::fprintf(stderr,
+                 "present %ld: %ld draws, %.2f M pixels (%.2f screens), %.2f M blended, %.2f M filtered\n",
+                 presents_, logTotals_.draws, logTotals_.pixels / 1e6,
+                 logTotals_.pixels / (static_cast<double>(targetWidth_) * targetHeight_),
+                 logTotals_.blendedPixels / 1e6, logTotals_.linearPixels / 1e6);
+  }
+  logTotals_ = {};
+  ++presents_;
+  if (tally_) {
+    const std::int64_t now = MonotonicNs();
+    if (now - lastTallyNs_ >= 1000000000) {
+      lastTallyNs_ = now;
+      std::fprintf(stderr, "presents %ld at %.3f s\n", presents_, static_cast<double>(now) / 1e9);
+    }
+  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Only the bars beside or above and below the picture are cleared; the picture covers the rest.
@@ -950,6 +989,10 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     }
   }
   if (paced) {
+    // While pacing, the frame's drawing is finished before the sleep: a software driver draws
+    // when the swap flushes, which would make the swap look as if it waited for the refresh
+    // (and pacing stop), and the sleep would not know how long the frame really took.
+    if (pacer_.Pacing()) glFinish();
     const std::int64_t sleep = pacer_.SleepBeforeSwap(MonotonicNs());
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
     const std::int64_t swapStart = MonotonicNs();
@@ -985,7 +1028,26 @@ void GlDevice::ApplyViewport(bool pretransformed) {
   }
 }
 
-void GlDevice::ApplyRasterState(bool opaque) {
+bool GlDevice::AlphaTestChangesNothing(bool opaque) const {
+  const auto& rs = renderStates_;
+  const DWORD func = rs[D3DRS_ALPHAFUNC], ref = rs[D3DRS_ALPHAREF] & 0xFF;
+  if (!rs[D3DRS_ALPHATESTENABLE] || func == D3DCMP_ALWAYS) return true;
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil && rs[D3DRS_ZWRITEENABLE])
+    return false;
+  // What it discards: nothing when every fragment is opaque and the test passes 1; else only
+  // fragments of alpha 0.
+  if (opaque)
+    return (func == D3DCMP_GREATER && ref < 0xFF) || func == D3DCMP_GREATEREQUAL ||
+           (func == D3DCMP_NOTEQUAL && ref != 0xFF);
+  if (!((func == D3DCMP_GREATER || func == D3DCMP_NOTEQUAL) && ref == 0)) return false;
+  // A fragment of alpha 0 blended as source times its alpha over the target leaves the target.
+  if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
+  GLenum src = 0, dst = 0;
+  BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
+  return src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
+}
+
+void GlDevice::ApplyRasterState(bool opaque, bool noAlphaTest) {
   const auto& rs = renderStates_;
   Enable(GL_BLEND, &shadow_.blend, rs[D3DRS_ALPHABLENDENABLE] != 0 && !opaque);
   if (rs[D3DRS_ALPHABLENDENABLE] && !opaque) {
@@ -997,8 +1059,9 @@ void GlDevice::ApplyRasterState(bool opaque) {
       shadow_.blendDst = dst;
     }
   }
-  Enable(GL_ALPHA_TEST, &shadow_.alphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
-  if (rs[D3DRS_ALPHATESTENABLE]) {
+  const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && !noAlphaTest;
+  Enable(GL_ALPHA_TEST, &shadow_.alphaTest, alphaTest);
+  if (alphaTest) {
     GLenum func = CompareFunc(rs[D3DRS_ALPHAFUNC]);
     GLfloat ref = static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
     if (!shadow_.valid || func != shadow_.alphaFunc || ref != shadow_.alphaRef) {
@@ -1574,6 +1637,60 @@ bool GlDevice::PlanParts(const Draw& draw, const VertexInput& in, Texture* t, co
   return cut && parts_.size() <= 32;
 }
 
+void GlDevice::LogDraw(const Draw& draw, const VertexInput& in, Texture* t, bool opaque, bool nearest,
+                       bool inParts) {
+  // The window box of the vertices, as GL will place them (matrices just applied).
+  const D3DMATRIX m = in.pretransformed ? IdentityMatrix() : Multiply(shadow_.modelview, shadow_.projection);
+  const int positionSize = ComponentCount(in.position.type);
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (UINT i = 0; i < draw.vertexCount && in.position.data; ++i) {
+    const BYTE* p = in.position.data + static_cast<size_t>(i) * in.position.stride;
+    float x = ReadFloat(p), y = ReadFloat(p + 4);
+    if (!in.pretransformed) {
+      const float z = ReadFloat(p + 8), w = positionSize == 4 ? ReadFloat(p + 12) : 1.0f;
+      const float cx = x * m._11 + y * m._21 + z * m._31 + w * m._41;
+      const float cy = x * m._12 + y * m._22 + z * m._32 + w * m._42;
+      const float cw = x * m._14 + y * m._24 + z * m._34 + w * m._44;
+      if (!(cw > 0.0f)) continue;
+      x = viewport_.X + (cx / cw + 1.0f) * viewport_.Width * 0.5f;
+      y = viewport_.Y + (cy / cw + 1.0f) * viewport_.Height * 0.5f;
+    }
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  const float rx0 = x0, ry0 = y0, rx1 = x1, ry1 = y1;
+  x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+  x1 = std::min(x1, static_cast<float>(targetWidth_)), y1 = std::min(y1, static_cast<float>(targetHeight_));
+  const double area = x1 > x0 && y1 > y0 ? static_cast<double>(x1 - x0) * (y1 - y0) : 0.0;
+  const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0 && !opaque;
+  const bool linear = t && !nearest && samplerStates_[0][D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR;
+  ++logTotals_.draws;
+  logTotals_.pixels += area;
+  if (blend) logTotals_.blendedPixels += area;
+  if (linear) logTotals_.linearPixels += area;
+  char partList[512] = "";
+  size_t used = 0;
+  for (size_t i = 0; inParts && i < parts_.size() && used < sizeof partList - 32; ++i)
+    used +=
+        static_cast<size_t>(std::snprintf(partList + used, sizeof partList - used, " %dx%d%c",
+                                          parts_[i].width, parts_[i].height, parts_[i].blend ? 'b' : 'o'));
+  const RasterVertex* r = !scratchRaster_.empty() && t ? scratchRaster_.data() : nullptr;
+  std::fprintf(stderr, "  raw %.1f,%.1f-%.1f,%.1f%s", rx0, ry0, rx1, ry1, partList);
+  if (r && draw.vertexCount >= 3)
+    std::fprintf(stderr, " v0 %.2f,%.2f st %.2f,%.2f v2 %.2f,%.2f st %.2f,%.2f", r[0].x, r[0].y, r[0].s,
+                 r[0].t, r[2].x, r[2].y, r[2].s, r[2].t);
+  std::fprintf(stderr, " src %u dst %u aref %u afunc %u\n", renderStates_[D3DRS_SRCBLEND],
+               renderStates_[D3DRS_DESTBLEND], renderStates_[D3DRS_ALPHAREF], renderStates_[D3DRS_ALPHAFUNC]);
+  std::fprintf(
+      stderr,
+      "draw %ld: prims %u verts %u box %.1f,%.1f-%.1f,%.1f (%.0f px) %s%s%s%s%s tex %ux%u levels %u%s%s\n",
+      logTotals_.draws, draw.primitiveCount, draw.vertexCount, x0, y0, x1, y1, area,
+      blend ? "blend" : "noblend", opaque ? " (opaque)" : "", inParts ? " parts" : "",
+      renderStates_[D3DRS_ALPHATESTENABLE] ? " alphatest" : "",
+      renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil ? " depth" : "",
+      t ? t->LevelAt(0).width : 0, t ? t->LevelAt(0).height : 0, t ? t->LevelCountU() : 0,
+      linear ? " linear" : (t ? " nearest" : ""), t && t->Opaque() ? " opaque-texture" : "");
+}
+
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
   if (checkFbo_) {
@@ -1602,14 +1719,18 @@ void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts)
   const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
   const bool opaque = shortcuts && blend && OpaqueFragments(in, texture, env, lit, nearest);
   const bool inParts = raster && blend && !opaque && PlanParts(draw, in, texture, env, lit);
-  ApplyRasterState(opaque);
+  const bool noAlphaTest =
+      shortcuts && renderStates_[D3DRS_ALPHATESTENABLE] != 0 && AlphaTestChangesNothing(opaque);
+  ApplyRasterState(opaque, noAlphaTest);
   if (shortcuts && checkFbo_) {
     std::lock_guard<std::mutex> lock(g_fillCheckMutex);
     ++g_fillCheck.draws;
     g_fillCheck.opaqueDraws += opaque;
     g_fillCheck.nearestDraws += nearest;
     g_fillCheck.partDraws += inParts;
+    g_fillCheck.alphaTestsLeftOff += noAlphaTest;
   }
+  if (shortcuts && Logging()) LogDraw(draw, in, texture, opaque, nearest, inParts);
 
   // Positions: pre-transformed ones become (x w, y w, z w, w) with w = 1 / rhw, so GL's divide
   // gives back the screen position while interpolating with perspective; tweened ones are blended.

@@ -31,7 +31,8 @@ void PlatformFinishRendering();
 
 // The OpenGL device leaves blending off for draws whose every fragment is opaque and samples
 // nearest where a draw puts texels one to one on pixel centres; neither changes a pixel. Both are
-// on by default. Check mode (for tests; it takes effect for devices made after it is turned on,
+// on by default; so is leaving off an alpha test that discards only what the blend would keep
+// unchanged anyway. Check mode (for tests; it takes effect for devices made after it is turned on,
 // and starts the figures afresh) draws every frame a second time without them into a second
 // target and compares the two pictures, every pixel, at each present.
 void PlatformAllowFillShortcuts(bool allowed);
@@ -44,6 +45,8 @@ struct FillShortcutCheck {
   long opaqueDraws = 0;           // of those, drawn without blending although it was on
   long nearestDraws = 0;          // of those, sampled nearest although filtering was linear
   long partDraws = 0;             // of those, drawn in parts: clear parts left out, opaque ones unblended
+  long alphaTestsLeftOff = 0;     // of those, drawn without the alpha test it had on (it would discard
+                                  // nothing the blend would not leave as it is)
 };
 void PlatformCheckFillShortcuts(bool on);
 FillShortcutCheck PlatformFillShortcutCheck();

@@ -294,6 +294,94 @@ TEST_F(GlDeviceTest, FlatShadingAndAlphaTest) {
   EXPECT_EQ(Pixel(205, 105) & 0xFFFFFF, 0u);
 }
 
+// The device in check mode: every frame is drawn a second time without the fill shortcuts and
+// the two pictures are compared, every pixel, at each present.
+class GlFillCheckTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {
+    PlatformCheckFillShortcuts(true);
+    GlDeviceTest::SetUp();
+  }
+  void TearDown() override {
+    GlDeviceTest::TearDown();
+    PlatformCheckFillShortcuts(false);
+  }
+};
+
+TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps) {
+  // Clear texels (coloured, so that drawing them would show) beside half-clear and opaque ones.
+  IDirect3DTexture9* tex = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT) -> D3DCOLOR {
+    return x < 6 ? 0x00FF0000 : x < 11 ? 0x8000FF00 : 0xFF0000FF;
+  });
+  ASSERT_NE(tex, nullptr);
+  struct Case {
+    const char* name;
+    DWORD func, ref;
+    DWORD src, dest;  // 0: blending off
+    bool depthWrites;
+    bool leftOff;  // the test may go
+  };
+  const Case cases[] = {
+      {"greater than 0, blended", D3DCMP_GREATER, 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, true},
+      {"not equal to 0, additive", D3DCMP_NOTEQUAL, 0, D3DBLEND_SRCALPHA, D3DBLEND_ONE, false, true},
+      {"always", D3DCMP_ALWAYS, 0x80, 0, 0, true, true},
+      {"greater than 0, writing depth", D3DCMP_GREATER, 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, true,
+       false},
+      {"greater than 0, unblended", D3DCMP_GREATER, 0, 0, 0, false, false},
+      {"greater than 0, source colour unweighted", D3DCMP_GREATER, 0, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA,
+       false, false},
+      {"greater than 0x7F", D3DCMP_GREATER, 0x7F, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false},
+  };
+  dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  long wantLeftOff = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, c.depthWrites);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    dev->SetRenderState(D3DRS_ALPHAREF, c.ref);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
+    if (c.src) {
+      dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+      dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    }
+    dev->SetTexture(0, tex);
+    // Stretched, so that filtering mixes the clear texels with the others at their border.
+    VertexRhw q[4] = {{100, 100, 0.25f, 1, 0xFFFFFFFF, 0, 0},
+                      {500, 100, 0.25f, 1, 0xFFFFFFFF, 1, 0},
+                      {100, 300, 0.25f, 1, 0xFFFFFFFF, 0, 1},
+                      {500, 300, 0.25f, 1, 0xFFFFFFFF, 1, 1}};
+    dev->SetFVF(kFvfRhw);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    // Behind it, a veil that shows wherever no depth was written.
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 600, 0.5f, 1, 0x80FFFF00, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(VertexRhw)), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    EXPECT_EQ(after.alphaTestsLeftOff - before.alphaTestsLeftOff, c.leftOff ? 1 : 0) << c.name;
+    wantLeftOff += c.leftOff;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.alphaTestsLeftOff, wantLeftOff);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
   // Screen y grows downward: (x, y) -> (x + 40, y) -> (x, y + 40) runs clockwise.
   auto draw = [&](float x, bool clockwise) {

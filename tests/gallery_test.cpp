@@ -318,9 +318,12 @@ TEST_P(Gallery, EveryScreenAndWindow) {
   EXPECT_GT(check.opaqueDraws, 0);
   EXPECT_GT(check.nearestDraws, 0);
   EXPECT_GT(check.partDraws, 0);
+  EXPECT_GT(check.alphaTestsLeftOff, 0);
   std::printf(
-      "fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest, %ld in parts\n",
-      check.frames, check.opaqueDraws, check.draws, check.nearestDraws, check.partDraws);
+      "fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest, %ld in parts, %ld "
+      "without their alpha test\n",
+      check.frames, check.opaqueDraws, check.draws, check.nearestDraws, check.partDraws,
+      check.alphaTestsLeftOff);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, Gallery, ::testing::ValuesIn(kGalleryGames),

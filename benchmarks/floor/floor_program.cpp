@@ -6,6 +6,7 @@
 //   clear_cpu_ms        median process CPU time (every thread, the driver's too) of that frame
 //   quad_wall_ms        the same for a frame that clears, draws one full-screen 800x600 textured
 //   quad_cpu_ms           quad (linear filtering, alpha blended) and swaps
+//   quad_cpu_p10_ms     the 10th percentile of that frame's process CPU time (steadier on a busy machine)
 //   idle_fps            frames a second of the clear-and-swap loop over the idle period, unpaced
 //   idle_cores          process CPU time over wall time in that period
 //   peak_rss_mb         peak resident memory of the process
@@ -29,10 +30,10 @@ double Seconds(clockid_t clock) {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-double Median(std::vector<double> v) {
+double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
 void DrawQuad(GLuint texture) {
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 1024, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
   texels = {};
 
-  auto measure = [&](bool quad, double* wall, double* cpu) {
+  auto measure = [&](bool quad, double* wall, double* cpu, double* cpuLow) {
     std::vector<double> walls, cpus;
     glFinish();
     for (int i = 0; i < frames; ++i) {
@@ -120,14 +121,15 @@ int main(int argc, char** argv) {
       walls.push_back((Seconds(CLOCK_MONOTONIC) - w0) * 1000);
       cpus.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - c0) * 1000);
     }
-    *wall = Median(walls);
-    *cpu = Median(cpus);
+    *wall = Percentile(walls, 0.5);
+    *cpu = Percentile(cpus, 0.5);
+    *cpuLow = Percentile(cpus, 0.1);
   };
-  double wall = 0, cpu = 0;
-  measure(false, &wall, &cpu);
+  double wall = 0, cpu = 0, cpuLow = 0;
+  measure(false, &wall, &cpu, &cpuLow);
   std::printf("clear_wall_ms %.3f\nclear_cpu_ms %.3f\n", wall, cpu);
-  measure(true, &wall, &cpu);
-  std::printf("quad_wall_ms %.3f\nquad_cpu_ms %.3f\n", wall, cpu);
+  measure(true, &wall, &cpu, &cpuLow);
+  std::printf("quad_wall_ms %.3f\nquad_cpu_ms %.3f\nquad_cpu_p10_ms %.3f\n", wall, cpu, cpuLow);
 
   if (idleSeconds > 0) {
     const double w0 = Seconds(CLOCK_MONOTONIC), c0 = Seconds(CLOCK_PROCESS_CPUTIME_ID);
