@@ -203,6 +203,22 @@ struct CreditsRoles {
   CreditsGroup groups[8];
 };
 
+// The board's numbering and the burst presets (board).
+struct PieceTypeSet;
+struct BoardEventTypeSet;
+// The edition's piece and event type numbers: tables in its data folder (board_tables.cpp).
+struct BoardTableRoles {
+  const PieceTypeSet* pieceTypes;
+  const BoardEventTypeSet* eventTypes;
+};
+// The sizes of the burst presets.
+struct EffectPresetRoles {
+  float starSparkLifeBase;  // + rand() / 81917.5
+  float puffScale, puffScaleSpeed;
+  float puffDebrisLife;
+  float puffDebrisScaleBase;  // + rand() / 81917.5
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -219,6 +235,8 @@ struct EditionRoles {
   DeviceRoles device;
   LoadingRoles loading;
   CreditsRoles credits;
+  BoardTableRoles boardTables;
+  EffectPresetRoles effectPresets;
 };
 
 // The running edition's values.

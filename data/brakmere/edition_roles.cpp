@@ -1,6 +1,9 @@
 // Game A's values by role; see engine/edition_roles.h for what each one is.
 #include "engine/edition_roles.h"
 
+#include "board/board_event.h"
+#include "board/board_types.h"
+
 namespace {
 constexpr std::uint32_t kComboBlue = 0xFF7DC0FFu;
 constexpr float kPi = 3.14159265358979f;
@@ -173,4 +176,10 @@ const EditionRoles kBrakmereRoles = {
                            {12.5f, 194, 4, false},
                            {16.5f, 198, 3, false},
                            {20.5f, 201, 5, true}}},
+    .boardTables = {.pieceTypes = &kBrakmerePieceTypes, .eventTypes = &kBrakmereEventTypes},
+    .effectPresets = {.starSparkLifeBase = 0.8f,
+                      .puffScale = 1.0f,
+                      .puffScaleSpeed = -0.4f,
+                      .puffDebrisLife = 0.4f,
+                      .puffDebrisScaleBase = 0.3f},
 };

@@ -1,6 +1,9 @@
 // Game B's values by role; see engine/edition_roles.h for what each one is.
 #include "engine/edition_roles.h"
 
+#include "board/board_event.h"
+#include "board/board_types.h"
+
 namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 }  // namespace
@@ -174,4 +177,10 @@ const EditionRoles kOltavaRoles = {
                            {16.5f, 180, 3, false},
                            {20.5f, 183, 5, true},
                            {24.5f, 188, 5, true}}},
+    .boardTables = {.pieceTypes = &kOltavaPieceTypes, .eventTypes = &kOltavaEventTypes},
+    .effectPresets = {.starSparkLifeBase = 1.2f,
+                      .puffScale = 0.8f,
+                      .puffScaleSpeed = -0.5f,
+                      .puffDebrisLife = 0.5f,
+                      .puffDebrisScaleBase = 0.4f},
 };
