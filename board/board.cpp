@@ -4,12 +4,11 @@
 #include <cstdlib>
 
 #include "board/board_event.h"
-#include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/interface_manager.h"
 
 const PieceTypeSet& PieceTypes() {
-  return Edition().isGameB ? kOltavaPieceTypes : kBrakmerePieceTypes;
+  return *Roles().boardTables.pieceTypes;
 }
 
 PieceKind KindOf(int type) {

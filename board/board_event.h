@@ -26,7 +26,8 @@ enum BoardEventType : int {
   ReshuffleActor = 13,
 };
 
-// The type numbers of the running edition, -1 for a type it does not have.
+// The type numbers of an edition, -1 for a type it does not have. The members stand in the order of
+// BoardEventType, so that EventKind() can read a number back as its kind.
 struct BoardEventTypeSet {
   int projectile;
   int chargeFlight;
@@ -44,8 +45,10 @@ struct BoardEventTypeSet {
   int reshuffleActor;
 };
 
-constexpr BoardEventTypeSet kBrakmereEventTypes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-constexpr BoardEventTypeSet kOltavaEventTypes = {0, 1, -1, 2, 3, 4, 5, 6, 7, -1, 10, 11, -1, -1};
+// The two editions' numbers, in their data folders; the running edition's are reached through its
+// roles.
+extern const BoardEventTypeSet kBrakmereEventTypes;
+extern const BoardEventTypeSet kOltavaEventTypes;
 
 // The event type numbers of the running edition.
 const BoardEventTypeSet& EventTypes();

@@ -1,19 +1,23 @@
 #include "board/board.h"
 #include "board/board_event.h"
-#include "engine/edition.h"
+#include "engine/edition_roles.h"
 
 const BoardEventTypeSet& EventTypes() {
-  return Edition().isGameB ? kOltavaEventTypes : kBrakmereEventTypes;
+  return *Roles().boardTables.eventTypes;
 }
 
 int EventKind(int type) {
-  if (!Edition().isGameB) return type >= Projectile && type <= ReshuffleActor ? type : -1;
-  // Game B's numbers: 0 to 7 in the order of game A's types without the time bonus; 8 and 9 are
-  // unused; the texts keep 10 and 11.
-  static constexpr int kKinds[12] = {
-      Projectile,    ChargeFlight, ComboStrike, SwapEvent, GoalFlash, LightningStrike,
-      BecomeSpecial, SceneItem,    -1,          -1,        Text,      BigText};
-  return type >= 0 && type < 12 ? kKinds[type] : -1;
+  if (type < 0) return -1;
+  const BoardEventTypeSet& t = EventTypes();
+  // In BoardEventType's order.
+  const int numbers[] = {t.projectile, t.chargeFlight,    t.timeBonusFlight, t.comboStrike,   t.swap,
+                         t.goalFlash,  t.lightningStrike, t.becomeSpecial,   t.sceneItem,     t.exchange,
+                         t.text,       t.bigText,         t.lightningActor,  t.reshuffleActor};
+  static_assert(sizeof(numbers) / sizeof(numbers[0]) == ReshuffleActor + 1, "one number for each kind");
+  for (int kind = 0; kind <= ReshuffleActor; ++kind) {
+    if (numbers[kind] == type) return kind;
+  }
+  return -1;
 }
 
 BoardEvent* CBoard::FindEvent(int type) {

@@ -40,8 +40,10 @@ struct PieceTypeSet {
   int placeholder;
 };
 
-constexpr PieceTypeSet kBrakmerePieceTypes = {10, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-constexpr PieceTypeSet kOltavaPieceTypes = {8, 8, 9, 10, 11, -1, 12, 13, 14, 15};
+// The two editions' numbers, in their data folders; the running edition's are reached through its
+// roles.
+extern const PieceTypeSet kBrakmerePieceTypes;
+extern const PieceTypeSet kOltavaPieceTypes;
 
 // The piece types of the running edition.
 const PieceTypeSet& PieceTypes();

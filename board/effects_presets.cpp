@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
-#include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/settings.h"
 
 namespace {
@@ -24,18 +24,9 @@ float RandomAngle() {
   return Rand() / 5215.18359375f;
 }
 
-// The constants the two games set differently.
-struct PresetSizes {
-  float starSparkLifeBase;  // + rand() / 81917.5
-  float puffScale, puffScaleSpeed;
-  float puffDebrisLife;
-  float puffDebrisScaleBase;  // + rand() / 81917.5
-};
-
-const PresetSizes& Sizes() {
-  static const PresetSizes kGameA = {0.8f, 1.0f, -0.4f, 0.4f, 0.3f};
-  static const PresetSizes kGameB = {1.2f, 0.8f, -0.5f, 0.5f, 0.4f};
-  return Edition().isGameB ? kGameB : kGameA;
+// The sizes the editions set differently.
+const EffectPresetRoles& Sizes() {
+  return Roles().effectPresets;
 }
 
 }  // namespace
@@ -127,7 +118,7 @@ void CEffectsManager::BurstExplosion(float x, float y, float s, BYTE layer) {
 }
 
 void CEffectsManager::BurstPuff(float x, float y, BYTE layer) {
-  const PresetSizes& sizes = Sizes();
+  const EffectPresetRoles& sizes = Sizes();
   const float at[2] = {x, y};
   AddSprite(4, false, 0, at, nullptr, nullptr, 0.3f, sizes.puffScale, sizes.puffScaleSpeed, 0.0f, -0.4f, 0.1f,
             0.0f, kHalfWhite, layer);

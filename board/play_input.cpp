@@ -7,12 +7,10 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/play_internal.h"
-#include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/util.h"
-#include "game_b/board_b.h"
 
 namespace {
 
@@ -93,7 +91,6 @@ bool OverMenuButton(int mx, int my) {
 }  // namespace play
 
 void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
-  const bool gameB = Edition().isGameB;
   const bool hovering = HotSpots(*this);
   bool buttonHit = false;
 
@@ -292,13 +289,8 @@ void CBoard::UpdateInput(bool cursorValid, bool cursorMoved) {
           Piece* b = selection[1];
           selection.clear();
           dragging = 0;
-          if (gameB && g_leftButton == 1) {
-            // Game B makes the swap of a press itself, with its own sound.
-            AddSwapB(*this, *a, *b);
-          } else {
-            AddEvent(EventTypes().swap, static_cast<float>(a->column), static_cast<float>(a->row),
-                     static_cast<float>(b->column), static_cast<float>(b->row), a->type, b->type, 0);
-          }
+          AddEvent(EventTypes().swap, static_cast<float>(a->column), static_cast<float>(a->row),
+                   static_cast<float>(b->column), static_cast<float>(b->row), a->type, b->type, 0);
           for (Piece* p : {a, b}) {
             p->selected = 0;
             p->highlight = 0;

@@ -418,6 +418,22 @@ struct ChapterSceneTables {
 extern const ChapterSceneTables kBrakmereChapterTables;
 extern const ChapterSceneTables kOltavaChapterTables;
 
+// The board's numbering and the burst presets (board).
+struct PieceTypeSet;
+struct BoardEventTypeSet;
+// The edition's piece and event type numbers: tables in its data folder (board_tables.cpp).
+struct BoardTableRoles {
+  const PieceTypeSet* pieceTypes;
+  const BoardEventTypeSet* eventTypes;
+};
+// The sizes of the burst presets.
+struct EffectPresetRoles {
+  float starSparkLifeBase;  // + rand() / 81917.5
+  float puffScale, puffScaleSpeed;
+  float puffDebrisLife;
+  float puffDebrisScaleBase;  // + rand() / 81917.5
+};
+
 struct EditionRoles {
   StateSwitchRoles stateSwitch;
   ResultsRoles results;
@@ -447,6 +463,8 @@ struct EditionRoles {
   ChapterRuleRoles chapterRules;
   AmbientRoles ambient;
   const ChapterSceneTables* chapterTables;
+  BoardTableRoles boardTables;
+  EffectPresetRoles effectPresets;
 };
 
 // The running edition's values.

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +29,7 @@
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 #include "tests/course_player_b.h"
+#include "tests/course_start.h"
 
 namespace {
 
@@ -43,6 +43,7 @@ using course::kCommandLine;
 using course::Passes;
 using course::ReadSave;
 using course::ReadText;
+using course::Stages;
 using course::UnexpectedLogLines;
 using course::WriteProfile;
 
@@ -61,41 +62,16 @@ class CourseB : public course::CourseFixture {
 TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {
   course::Driver d(kGameFolder, "oltava");
   d.SetScreenshotDir(kScreenshots);
-  std::vector<std::string> reached;
-  std::string failure, comicPages;
+  Stages stages;
+  std::string comicPages;
   const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
     course::PlayerB pb(drv, p);
-    auto stage = [&](const std::string& name, bool ok) {
-      if (std::getenv("COURSE_DEBUG"))
-        std::fprintf(stderr, "frame %d: %s %s\n", drv.FrameNumber(), name.c_str(), ok ? "ok" : "failed");
-      if (ok)
-        reached.push_back(name);
-      else if (failure.empty())
-        failure = name + ": " + p.why;
-      return ok;
-    };
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
     auto shot = [&](const std::string& name) { drv.Screenshot("b_" + name); };
 
-    // The publishers' splashes, each cut short by a click once it shows.
-    drv.Frame(40);
-    shot("splash");
-    if (!stage("splashes", g_screenState == 0 || (p.Fail("not on the splashes"), false))) return;
-    const bool leftSplashes = drv.Until(
-        [&] {
-          if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
-          return g_screenState != 0;
-        },
-        3000);
-    if (!stage("sepia intro", (leftSplashes && g_screenState == 1) || (p.Fail("no sepia intro"), false)))
-      return;
-    drv.Frame(75);
-    shot("sepia");
-    drv.Click(400, 300);
-    if (!stage("loading", p.WaitForState(2, 600))) return;
-    drv.Frame(120);
-    shot("loading");
-    if (!stage("main menu", p.WaitForState(3, 1500))) return;
+    // The publishers' splashes, the sepia intro and a longer look at the loading screen.
+    if (!course::StartUpToMenu(drv, p, stages, {"b_", 120})) return;
 
     // No profile yet: the first-profile window asks for a name.
     drv.Frame(30);
@@ -175,12 +151,10 @@ TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {
     shot("quit_question");
     stage("quit", p.ClickControl(35));
     drv.Frame(100);
-    failure = "the program did not end after the quit button";
+    stages.failure = "the program did not end after the quit button";
   });
-  std::string path;
-  for (const auto& r : reached) path += r + " / ";
-  ASSERT_TRUE(failure.empty()) << failure << "\nreached: " << path << "\nstates: " << Join(d.States())
-                               << "\ncomic pages: " << comicPages;
+  ASSERT_TRUE(stages.failure.empty()) << stages.failure << "\nreached: " << stages.Path()
+                                      << "\nstates: " << Join(d.States()) << "\ncomic pages: " << comicPages;
   EXPECT_EQ(0, code);
   EXPECT_TRUE(Passes(d.States(), {0, 1, 2, 3, 8, 6, 5, 4, 5, 3})) << Join(d.States());
   // Every page of the intro was shown in order; the two that are never shown were skipped.
@@ -207,48 +181,6 @@ TEST_F(CourseB, NewPlayerThroughTheIntroComicTheFirstSceneAndALevelAndOut) {
   std::string lines;
   for (const auto& l : unexpected) lines += l + "\n";
   EXPECT_TRUE(unexpected.empty()) << lines;
-}
-
-// What a game B run of the course reached and where it stopped first.
-struct StagesB {
-  std::vector<std::string> reached;
-  std::string failure;
-  bool operator()(const std::string& name, bool ok, const course::Player& p, int frame) {
-    if (std::getenv("COURSE_DEBUG"))
-      std::fprintf(stderr, "frame %d: %s %s\n", frame, name.c_str(), ok ? "ok" : "failed");
-    if (ok)
-      reached.push_back(name);
-    else if (failure.empty())
-      failure = name + ": " + p.why;
-    return ok;
-  }
-  std::string Path() const {
-    std::string path;
-    for (const auto& r : reached) path += r + " / ";
-    return path;
-  }
-};
-
-// From the first frame to the main menu with a saved profile: every splash, the sepia intro and the
-// loading screen cut short or waited out.
-bool StartUpToMenuB(course::Driver& drv, course::Player& p, StagesB& stages) {
-  auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
-  drv.Frame(40);
-  const bool leftSplashes = drv.Until(
-      [&] {
-        if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
-        return g_screenState != 0;
-      },
-      3000);
-  if (!stage("sepia intro", (leftSplashes && g_screenState == 1) || (p.Fail("no sepia intro"), false)))
-    return false;
-  drv.Frame(75);
-  drv.Click(400, 300);
-  if (!stage("loading", p.WaitForState(2, 600))) return false;
-  if (!stage("main menu", p.WaitForState(3, 1500))) return false;
-  drv.Frame(30);
-  return stage("menu with the saved profile",
-               (CurrentProfile() != nullptr && !UiIsWindowOpen(2)) || (p.Fail("no saved profile"), false));
 }
 
 // One row of hs.dat: the name (UTF-16, up to its zero) and the score.
@@ -290,7 +222,7 @@ TEST_F(CourseB, LastLevelThroughTheClosingSceneTheEndingAndTheCredits) {
   });
   course::Driver d(kGameFolder, "oltava");
   d.SetScreenshotDir(kScreenshots);
-  StagesB stages;
+  Stages stages;
   std::string comicPages;
   std::int32_t scoreBeforeTheScene = 0;
   std::set<int> creditLines;
@@ -300,7 +232,7 @@ TEST_F(CourseB, LastLevelThroughTheClosingSceneTheEndingAndTheCredits) {
     course::PlayerB pb(drv, p);
     auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
     auto shot = [&](const std::string& name) { drv.Screenshot("b_end_" + name); };
-    if (!StartUpToMenuB(drv, p, stages)) return;
+    if (!course::StartUpToMenuWithSavedProfile(drv, p, stages)) return;
 
     // The map at the last level: Play starts it.
     if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;

@@ -8,8 +8,6 @@
 // are saved as build/screenshots/course_<game>_chapter<c>_*.png.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
 #include "tests/course_player_b.h"
+#include "tests/course_start.h"
 
 namespace {
 
@@ -73,35 +72,17 @@ class CourseChapters : public course::CourseFixture {
 
     course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
     d.SetScreenshotDir(course::ScreenshotFolder());
-    std::vector<std::string> reached;
-    std::string failure;
+    course::Stages stages;
     std::vector<int> levelBanks, sceneBanks;
     int mapPictureAfterChange = -1, stationTextAfterLevel = -1;
     const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
       course::Player p(drv);
       course::PlayerB pb(drv, p);
-      auto stage = [&](const std::string& name, bool ok) {
-        if (std::getenv("COURSE_DEBUG"))
-          std::fprintf(stderr, "frame %d: %s %s\n", drv.FrameNumber(), name.c_str(), ok ? "ok" : "failed");
-        if (ok)
-          reached.push_back(name);
-        else if (failure.empty())
-          failure = name + ": " + p.why;
-        return ok;
-      };
+      auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
       auto shot = [&](const std::string& name) { drv.Screenshot(prefix + name); };
 
       // Start-up to the menu, every screen cut short.
-      drv.Frame(40);
-      drv.Until(
-          [&] {
-            if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
-            return g_screenState != 0;
-          },
-          3000);
-      drv.Frame(75);
-      drv.Click(400, 300);
-      if (!stage("main menu", p.WaitForState(3, 2000))) return;
+      if (!course::StartUpToMenu(drv, p, stages)) return;
       drv.Frame(30);
       if (!stage("to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
 
@@ -180,9 +161,8 @@ class CourseChapters : public course::CourseFixture {
       p.DismissWindows();
       shot("map_after");
     });
-    std::string path;
-    for (const auto& r : reached) path += r + " / ";
-    ASSERT_TRUE(failure.empty()) << failure << "\nreached: " << path << "\nstates: " << Join(d.States());
+    ASSERT_TRUE(stages.failure.empty())
+        << stages.failure << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
     EXPECT_EQ(0, code);
     EXPECT_TRUE(Passes(d.States(), {3, 5, 4, 5, 6, 5, 6, 5, 4, 5})) << Join(d.States());
     const int next = chapter + 1;

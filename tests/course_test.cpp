@@ -28,6 +28,7 @@
 #include "tests/course_checks.h"
 #include "tests/course_driver.h"
 #include "tests/course_player.h"
+#include "tests/course_start.h"
 #include "tests/process_globals.h"
 
 namespace {
@@ -42,47 +43,12 @@ using course::kCommandLine;
 using course::Passes;
 using course::ReadSave;
 using course::ReadText;
+using course::Stages;
 using course::UnexpectedLogLines;
 
-// Records the stages a script reaches and the first one that fails.
-struct Stages {
-  std::vector<std::string> reached;
-  std::string failure;
-  bool operator()(const std::string& name, bool ok, const course::Player& p) {
-    if (ok)
-      reached.push_back(name);
-    else if (failure.empty())
-      failure = name + ": " + p.why;
-    return ok;
-  }
-  std::string Path() const {
-    std::string path;
-    for (const auto& r : reached) path += r + " / ";
-    return path;
-  }
-};
-
-// From the first frame to the main menu: the splashes (each cut short by a click), the sepia intro
-// (skipped by a click once it shows) and the loading screen. Screenshots when `shots`.
-bool StartUpToMenu(course::Driver& drv, course::Player& p, Stages& stage, bool shots) {
-  drv.Frame(40);
-  if (shots) drv.Screenshot("splash");
-  if (!stage("splashes", g_screenState == 0, p)) return false;
-  const bool leftSplashes = drv.Until(
-      [&] {
-        if (g_screenState == 0 && g_back.splashPhase == 1) drv.Click(400, 300);
-        return g_screenState != 0;
-      },
-      3000);
-  if (!stage("sepia intro", leftSplashes && g_screenState == 1, p)) return false;
-  drv.Frame(75);
-  if (shots) drv.Screenshot("sepia");
-  drv.Click(400, 300);
-  if (!stage("loading", p.WaitForState(2, 600), p)) return false;
-  drv.Frame(40);
-  if (shots) drv.Screenshot("loading");
-  return stage("main menu", p.WaitForState(3, 1500), p);
-}
+// Game A's start looks at the loading screen for 40 frames.
+constexpr course::StartUp kQuietStart = {nullptr, 40};
+constexpr course::StartUp kStartWithShots = {"", 40};
 
 class Course : public course::CourseFixture {
  protected:
@@ -121,8 +87,8 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
   Stages stages;
   const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
-    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
-    if (!StartUpToMenu(drv, p, stages, true)) return;
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    if (!course::StartUpToMenu(drv, p, stages, kStartWithShots)) return;
     drv.Frame(30);
     drv.Screenshot("menu_new_player");
     // No profile yet: the first-profile window asks for a name.
@@ -253,10 +219,8 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
   Stages stages;
   const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
-    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
-    if (!StartUpToMenu(drv, p, stages, false)) return;
-    drv.Frame(30);
-    if (!stage("menu with the saved profile", CurrentProfile() != nullptr && !UiIsWindowOpen(2))) return;
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    if (!course::StartUpToMenuWithSavedProfile(drv, p, stages, kQuietStart)) return;
     if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
     drv.Frame(60);
     if (!stage("last level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600)))
@@ -349,8 +313,8 @@ RunRecord ShortCourse(const fs::path& user, DWORD startTicks, bool firstMoveOnly
   Stages stages;
   d.Run(kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
-    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p); };
-    if (!StartUpToMenu(drv, p, stages, false)) return;
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    if (!course::StartUpToMenu(drv, p, stages, kQuietStart)) return;
     drv.Frame(30);
     if (!stage("play to the map", p.DismissWindows() && p.ClickMenuItem(0) && p.WaitForState(5, 600))) return;
     drv.Frame(60);
@@ -445,7 +409,7 @@ TEST_F(Course, BothGamesStartOneAfterTheOtherInOneProcess) {
     bool profileWindow = false;
     const int code = d.Run(kCommandLine, [&](course::Driver& drv) {
       course::Player p(drv);
-      if (!StartUpToMenu(drv, p, stages, false)) return;
+      if (!course::StartUpToMenu(drv, p, stages, kQuietStart)) return;
       profileWindow = drv.Until([] { return UiIsWindowOpen(2); }, 100);
     });
     ASSERT_TRUE(stages.failure.empty()) << "the start stops at " << stages.failure

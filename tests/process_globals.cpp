@@ -75,6 +75,10 @@ void RestoreProcessGlobals() {
   // The random generator as a program starts it.
   std::srand(1);
 
+  ResetShellGlobals();
+}
+
+void ResetShellGlobals() {
   // The shell's values.
   ResetTransitionGlobals();
   ResetInputGlobals();

@@ -9,6 +9,10 @@
 // tables, the interface, the board, the background, the map and the effects back to their start.
 void RestoreProcessGlobals();
 
+// The shell's values, the profiles, the save block, the high scores and the settings as a fresh
+// program has them (a part of RestoreProcessGlobals, for fixtures that set up a shell of their own).
+void ResetShellGlobals();
+
 // Restores the process's globals before and after every test.
 class ProcessGlobalsListener : public ::testing::EmptyTestEventListener {
  public:

@@ -33,6 +33,7 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
+#include "tests/process_globals.h"
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -56,27 +57,10 @@ class ShellTest : public ::testing::Test {
     Set(g_userDataFolder, (folder_ / "user").string() + "/");
     Set(g_tempFilePath, (folder_ / "user" / "data.tmp").string());
     SetEdition(GameB() ? kOltavaEdition : kBrakmereEdition);
-    ResetTransitionGlobals();
-    ResetInputGlobals();
-    g_leftDown = g_rightDown = 0;
-    g_quitting = 0;
+    ResetShellGlobals();
     g_systemCursorShown = 0;
-    ResetRenderGlobals();
-    ResetFrameMoveGlobals();
-    g_queuedHint = -1;
-    g_queuedHintDelay = 0.0f;
-    g_screenState = 0;
-    g_loadingPhase = 0;
-    g_loadingClock = 0.0f;
-    g_creditsClock = 0.0f;
     g_pauseWhenInactive = 0;
-    g_customCursor = 0;
-    g_customCursorSetting = 0;
-    g_effectsOn = 1;
     g_deviceCaps = 0;
-    g_currentProfile = -1;
-    g_profiles.clear();
-    std::fill(std::begin(g_saveBlock), std::end(g_saveBlock), 0);
     g_pageMeshA = g_pageMeshB = g_pageSnapshotMesh = g_pageTexture = -1;
     g_pageOverlayMesh = g_pageOverlayTexture = -1;
     CloseAllWindows();

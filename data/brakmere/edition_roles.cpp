@@ -1,6 +1,9 @@
 // Game A's values by role; see engine/edition_roles.h for what each one is.
 #include "engine/edition_roles.h"
 
+#include "board/board_event.h"
+#include "board/board_types.h"
+
 namespace {
 constexpr std::uint32_t kComboBlue = 0xFF7DC0FFu;
 constexpr float kPi = 3.14159265358979f;
@@ -273,4 +276,10 @@ const EditionRoles kBrakmereRoles = {
                      .reveal = {.banks = {28, 29}, .afterGroups = {1, 2}, .group = 3, .item = 4}},
     .ambient = {.restsOnMap = true},
     .chapterTables = &kBrakmereChapterTables,
+    .boardTables = {.pieceTypes = &kBrakmerePieceTypes, .eventTypes = &kBrakmereEventTypes},
+    .effectPresets = {.starSparkLifeBase = 0.8f,
+                      .puffScale = 1.0f,
+                      .puffScaleSpeed = -0.4f,
+                      .puffDebrisLife = 0.4f,
+                      .puffDebrisScaleBase = 0.3f},
 };

@@ -1,6 +1,9 @@
 // Game B's values by role; see engine/edition_roles.h for what each one is.
 #include "engine/edition_roles.h"
 
+#include "board/board_event.h"
+#include "board/board_types.h"
+
 namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 }  // namespace
@@ -273,4 +276,10 @@ const EditionRoles kOltavaRoles = {
                      .reveal = {.banks = {-1, -1}, .afterGroups = {0, 0}, .group = 0, .item = -1}},
     .ambient = {.restsOnMap = false},
     .chapterTables = &kOltavaChapterTables,
+    .boardTables = {.pieceTypes = &kOltavaPieceTypes, .eventTypes = &kOltavaEventTypes},
+    .effectPresets = {.starSparkLifeBase = 1.2f,
+                      .puffScale = 0.8f,
+                      .puffScaleSpeed = -0.5f,
+                      .puffDebrisLife = 0.5f,
+                      .puffDebrisScaleBase = 0.4f},
 };
