@@ -14,7 +14,3 @@ void RenderReshuffleB(CBoard& board, float time);
 // One frame of the won state: the pieces wave away, then the board fades out and the results begin.
 void UpdateWonB(CBoard& board, float dt);
 
-struct Piece;
-// The swap of two pieces chosen by presses: game B makes the event itself (the content
-// CBoard::AddEvent would give it) with its own sound, and appends it to the event list.
-void AddSwapB(CBoard& board, const Piece& first, const Piece& second);
