@@ -42,19 +42,6 @@ constexpr float kEmblemY = 280.0f;
 // The chapter whose background carries an overlay of light.
 constexpr int kOverlayChapterBank = 7;
 
-void BeginAdditive(IDirect3DDevice9* device) {
-  g_pSprite->Flush();
-  if (device) {
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  }
-}
-
-void EndAdditive(IDirect3DDevice9* device) {
-  g_pSprite->Flush();
-  if (device) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
-
 void DrawUnder(const CSpriteBank& bank, int animation, int frame, float scale, float rotation, float x,
                float y, DWORD colour) {
   D3DXMATRIX m;

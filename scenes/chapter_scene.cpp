@@ -127,19 +127,6 @@ void ResetSpriteTransform() {
   g_pSprite->SetTransform(&g_identityMatrix);
 }
 
-void BeginAdditive(IDirect3DDevice9* device) {
-  g_pSprite->Flush();
-  if (device) {
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  }
-}
-
-void EndAdditive(IDirect3DDevice9* device) {
-  g_pSprite->Flush();
-  if (device) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-}
-
 // Frame `frame` of `animation` at (x, y).
 void DrawFrameOf(const CSpriteBank& bank, int animation, int frame, int x, int y, DWORD colour) {
   CSpriteInstance sprite;
