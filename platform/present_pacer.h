@@ -5,12 +5,13 @@
 //
 // Whether the swap waits for the refresh is learnt from the presents themselves: while it does,
 // presents cannot come faster than the refresh, and the pacer never sleeps (no added latency).
-// Once a window of presents comes clearly faster than the refresh, presents are paced: each swap
+// Once a window of presents comes faster than the refresh, presents are paced: each swap
 // waits for its own deadline, deadlines one refresh period apart (no drift: the next deadline is
 // the last one plus the period, not "now" plus the period). A frame that comes late starts the
 // deadlines afresh from its own time instead of hurrying the following frames. While paced, swaps
 // that themselves take most of a period show the driver waits for the refresh again, and pacing
-// stops.
+// stops, unless the presents then come faster than the refresh anyway (the swap was slow, not
+// waiting), which resumes pacing for good.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +37,8 @@ class PresentPacer {
     count_ = 0;
     haveLast_ = false;
     haveDeadline_ = false;
+    stoppedForLongSwap_ = false;
+    longSwapIsWork_ = false;
   }
 
   // How long to sleep before the swap that is about to happen at time now.
@@ -62,14 +65,19 @@ class PresentPacer {
     if (++count_ < kWindow) return;
     count_ = 0;
     if (!pacing_) {
-      // Presents clearly faster than the refresh: the swap does not wait for it.
-      if (Median(intervals_) < period_ * 3 / 4) {
+      // Presents faster than the refresh (by more than a tenth, well beyond a waiting swap's
+      // jitter): the swap does not wait for it. After pacing stopped for long swaps, such presents
+      // show that the swap was slow work (a software driver's copy), not a wait for the refresh:
+      // pacing resumes, and long swaps no longer stop it.
+      if (Median(intervals_) < period_ * 9 / 10) {
+        if (stoppedForLongSwap_) longSwapIsWork_ = true;
         pacing_ = true;
         haveDeadline_ = false;
       }
-    } else if (Median(swaps_) > period_ / 2) {
+    } else if (!longSwapIsWork_ && Median(swaps_) > period_ / 2) {
       // The swap itself waits for the refresh again.
       pacing_ = false;
+      stoppedForLongSwap_ = true;
     }
   }
 
@@ -87,6 +95,8 @@ class PresentPacer {
   bool pacing_ = false;
   int count_ = 0;
   bool haveLast_ = false, haveDeadline_ = false;
+  bool stoppedForLongSwap_ = false;  // pacing stopped because swaps took over half a period
+  bool longSwapIsWork_ = false;      // ... and presents then still came faster than the refresh
   std::int64_t lastEnd_ = 0, deadline_ = 0;
   std::array<std::int64_t, kWindow> intervals_{}, swaps_{};
 };

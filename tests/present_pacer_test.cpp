@@ -98,3 +98,34 @@ TEST(PresentPacer, PacingStopsWhenTheSwapStartsWaitingForTheRefresh) {
   run.Frames(2 * PresentPacer::kWindow, 1 * kMs, pacer.Period() - 2 * kMs);
   EXPECT_FALSE(pacer.Pacing());
 }
+
+// A software driver whose swap is slow work (over half a period) but does not wait for the
+// refresh: pacing stops once, the presents still come faster than the refresh, and pacing resumes
+// for good, one present a period.
+TEST(PresentPacer, ASlowSwapThatDoesNotWaitForTheRefreshIsStillPaced) {
+  PresentPacer pacer;
+  pacer.SetRefreshRate(60);
+  pacer.Restart(true);
+  FakeFrames run(pacer);
+  run.Frames(4 * PresentPacer::kWindow, 4 * kMs, 9 * kMs);  // 13 ms a frame unpaced
+  EXPECT_TRUE(pacer.Pacing());
+  const std::size_t from = run.swapStarts.size();
+  run.Frames(300, 4 * kMs, 9 * kMs);
+  EXPECT_TRUE(pacer.Pacing());
+  for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
+    ASSERT_EQ(pacer.Period(), run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
+}
+
+// Frames only a little faster than the refresh (71 a second at 60 Hz) are paced too; a swap that
+// waits for the refresh never gives presents that much faster than the period.
+TEST(PresentPacer, PresentsALittleFasterThanTheRefreshArePaced) {
+  PresentPacer pacer;
+  pacer.SetRefreshRate(60);
+  FakeFrames run(pacer);
+  run.Frames(PresentPacer::kWindow, 14 * kMs, 0);
+  EXPECT_TRUE(pacer.Pacing());
+  const std::size_t from = run.swapStarts.size();
+  run.Frames(100, 14 * kMs, 0);
+  for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
+    ASSERT_EQ(pacer.Period(), run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
+}
