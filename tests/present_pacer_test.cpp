@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 using platform::PresentPacer;
 
@@ -33,6 +34,13 @@ struct FakeFrames {
   }
 };
 
+// Every swap from `first` on began exactly one period after the one before.
+void ExpectOnePeriodApart(const std::vector<std::int64_t>& swapStarts, std::size_t first,
+                          std::int64_t period) {
+  for (std::size_t i = first + 1; i < swapStarts.size(); ++i)
+    ASSERT_EQ(period, swapStarts[i] - swapStarts[i - 1]) << "swap " << i;
+}
+
 }  // namespace
 
 TEST(PresentPacer, ADriverThatIgnoresTheSwapIntervalIsPacedToTheRefreshWithoutDrift) {
@@ -46,8 +54,7 @@ TEST(PresentPacer, ADriverThatIgnoresTheSwapIntervalIsPacedToTheRefreshWithoutDr
   const std::size_t from = run.swapStarts.size();
   run.Frames(600, 2 * kMs, 0);
   const std::int64_t period = pacer.Period();
-  for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
-    ASSERT_EQ(period, run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
+  ExpectOnePeriodApart(run.swapStarts, from + 1, period);
   // The 599 frames after the first paced one: exactly 598 periods from the second, no drift.
   EXPECT_EQ(598 * period, run.swapStarts.back() - run.swapStarts[from + 1]);
   EXPECT_GT(run.slept, 0);
@@ -112,8 +119,7 @@ TEST(PresentPacer, ASlowSwapThatDoesNotWaitForTheRefreshIsStillPaced) {
   const std::size_t from = run.swapStarts.size();
   run.Frames(300, 4 * kMs, 9 * kMs);
   EXPECT_TRUE(pacer.Pacing());
-  for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
-    ASSERT_EQ(pacer.Period(), run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
+  ExpectOnePeriodApart(run.swapStarts, from + 1, pacer.Period());
 }
 
 // Frames only a little faster than the refresh (71 a second at 60 Hz) are paced too; a swap that
@@ -126,6 +132,5 @@ TEST(PresentPacer, PresentsALittleFasterThanTheRefreshArePaced) {
   EXPECT_TRUE(pacer.Pacing());
   const std::size_t from = run.swapStarts.size();
   run.Frames(100, 14 * kMs, 0);
-  for (std::size_t i = from + 2; i < run.swapStarts.size(); ++i)
-    ASSERT_EQ(pacer.Period(), run.swapStarts[i] - run.swapStarts[i - 1]) << "swap " << i;
+  ExpectOnePeriodApart(run.swapStarts, from + 1, pacer.Period());
 }
