@@ -248,14 +248,13 @@ struct HighScoreRoles {
   bool wholeAfterSecondLastRow;
 };
 
-// The hint windows: their sound, the last hint with a window, and the hints whose arrow points at
-// the first charged power-up's button and at the first complete chapter-scene slot (x = x0 + step
-// * index).
+// The hint windows: their sound, the last hint with a window, and the hint whose arrow points at
+// the first charged power-up's button (x = x0 + step * index). The chapter tutorial's slot hint
+// points at the first complete slot of the chapter panel.
 struct HintWindowRoles {
   int sound;
   int lastHint;
   int powerUpHint, powerUpX, powerUpStep;
-  int sceneSlotHint, sceneSlotX, sceneSlotStep;
 };
 
 // The screen transitions.

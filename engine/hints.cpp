@@ -63,9 +63,11 @@ void ShowHint(int id, int force, int dims) {
   if (id == rules.powerUpHint) {
     const int i = FirstChargedPowerUp();
     PointArrowAt(rules.powerUpX + rules.powerUpStep * (i < 0 ? 0 : i));
-  } else if (id == rules.sceneSlotHint) {
+  } else if (id == Roles().chapterTutorial.slotHint) {
+    // At the chapter panel's first complete slot.
     const int k = FirstCompleteSlot();
-    PointArrowAt(rules.sceneSlotX + rules.sceneSlotStep * (k < 0 ? 0 : k));
+    const ChapterPanelRoles& panel = Roles().chapterPanel;
+    PointArrowAt(static_cast<int>(panel.slotX0 + panel.slotDx * static_cast<float>(k < 0 ? 0 : k)));
   }
 }
 
