@@ -294,6 +294,67 @@ TEST_F(GlDeviceTest, FlatShadingAndAlphaTest) {
   EXPECT_EQ(Pixel(205, 105) & 0xFFFFFF, 0u);
 }
 
+// The depth buffer is attached to the target only while drawing uses it. What it holds must not
+// depend on that: depth written in one frame still hides in a later one after frames that drew
+// without depth, a clear of the whole buffer made while it is detached is applied before the next
+// draw that tests depth, and a partial clear then lands where it should.
+TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
+  auto quad = [&](float x1, float x2, float z, D3DCOLOR color) {
+    VertexRhw q[4] = {{x1, 100, z, 1, color, 0, 0},
+                      {x2, 100, z, 1, color, 1, 0},
+                      {x1, 200, z, 1, color, 0, 1},
+                      {x2, 200, z, 1, color, 1, 1}};
+    dev->SetFVF(kFvfRhw);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+  };
+  auto frameWithoutDepth = [&] {
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    quad(500, 600, 0.9f, 0xFF808080);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  };
+  auto depthOn = [&] {
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  };
+  auto rgb = [&](int x) { return Pixel(x, 150) & 0xFFFFFF; };
+
+  // Near depth (0.2) over x 100..200.
+  depthOn();
+  quad(100, 200, 0.2f, 0xFFFF0000);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+
+  // Kept: a farther quad is hidden there and drawn beside it.
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  depthOn();
+  quad(100, 300, 0.5f, 0xFF00FF00);
+  EXPECT_EQ(rgb(150), 0u);
+  EXPECT_EQ(rgb(250), 0x00FF00u);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+
+  // A whole clear while no draw uses depth, then a draw that does: the clear comes first.
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  depthOn();
+  quad(100, 300, 0.5f, 0xFF0000FF);
+  EXPECT_EQ(rgb(150), 0x0000FFu);
+  EXPECT_EQ(rgb(250), 0x0000FFu);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+
+  // A clear of part of the buffer: nearest depth over x 100..200 only.
+  D3DRECT left{100, 100, 200, 200};
+  dev->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  depthOn();
+  quad(100, 300, 0.5f, 0xFFFF0000);
+  EXPECT_EQ(rgb(150), 0u);
+  EXPECT_EQ(rgb(250), 0xFF0000u);
+}
+
 // The device in check mode: every frame is drawn a second time without the fill shortcuts and
 // the two pictures are compared, every pixel, at each present.
 class GlFillCheckTest : public GlDeviceTest {
