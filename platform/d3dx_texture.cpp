@@ -150,6 +150,23 @@ HRESULT DecodeWithSdl(const void* data, std::size_t size, const char* type, Imag
       alpha |= surface->format->palette->colors[i].a != 255;
   }
   int bits = surface->format->BitsPerPixel;
+  if (!surface->format->palette && SDL_HasColorKey(surface) == SDL_FALSE && SideOk(surface->w) &&
+      SideOk(surface->h) && SDL_LockSurface(surface) == 0) {
+    // Straight into the image, without a converted copy of the whole picture first.
+    out->width = static_cast<UINT>(surface->w);
+    out->height = static_cast<UINT>(surface->h);
+    out->pixels.resize(std::size_t(out->width) * out->height);
+    const int converted =
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, out->pixels.data(), surface->w * 4);
+    SDL_UnlockSurface(surface);
+    if (converted == 0) {
+      SDL_FreeSurface(surface);
+      *format = alpha ? D3DFMT_A8R8G8B8 : (bits == 24 ? D3DFMT_R8G8B8 : D3DFMT_X8R8G8B8);
+      return S_OK;
+    }
+    *out = Image();  // not converted: the whole surface is converted below
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
   if (!argb) return E_OUTOFMEMORY;
@@ -370,6 +387,37 @@ HRESULT FillLevel(IDirect3DTexture9* texture, UINT level, const Image& image, bo
   return texture->UnlockRect(level);
 }
 
+// Level 0 of a width x height texture: the image unscaled at the top-left, transparent black
+// around it (what FitImage and FillLevel make for D3DX_FILTER_NONE).
+HRESULT FillLevelUnscaled(IDirect3DTexture9* texture, const Image& image, UINT width, UINT height,
+                          bool opaque) {
+  D3DLOCKED_RECT locked{};
+  HRESULT hr = texture->LockRect(0, &locked, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  if (!locked.pBits || locked.Pitch < static_cast<INT>(width * 4)) {
+    texture->UnlockRect(0);
+    return D3DERR_INVALIDCALL;
+  }
+  const UINT w = std::min(width, image.width), h = std::min(height, image.height);
+  for (UINT y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                 std::size_t(y) * locked.Pitch);
+    UINT x = 0;
+    if (y < h) {
+      const std::uint32_t* from = &image.pixels[std::size_t(y) * image.width];
+      if (opaque) {
+        for (; x < w; ++x) row[x] = from[x] | 0xFF000000u;
+      } else {
+        std::memcpy(row, from, w * 4u);
+        x = w;
+      }
+    }
+    // Opaque formats read the padding back with alpha 255, as FillLevel writes it.
+    std::fill(row + x, row + width, opaque ? 0xFF000000u : 0u);
+  }
+  return texture->UnlockRect(0);
+}
+
 bool IsSupportedTexelFormat(D3DFORMAT format) {
   return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
@@ -426,10 +474,24 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   bool opaque = IsOpaqueFormat(format);
 
   ApplyColorKey(&image, colorKey);
+  IDirect3DTexture9* created = nullptr;
+  if (levels == 1 && FilterType(filter) == D3DX_FILTER_NONE) {
+    // The picture goes into the level as it is, without a fitted copy of the whole level first.
+    hr = device->CreateTexture(width, height, levels, usage, format, pool, &created, nullptr);
+    if (FAILED(hr)) return hr;
+    if (!created) return E_FAIL;
+    hr = FillLevelUnscaled(created, image, width, height, opaque);
+    if (FAILED(hr)) {
+      created->Release();
+      return hr;
+    }
+    if (srcInfo) *srcInfo = info;
+    *texture = created;
+    return S_OK;
+  }
   Image level = FitImage(image, width, height, FilterType(filter));
   image = Image();  // the source is no longer needed
 
-  IDirect3DTexture9* created = nullptr;
   hr = device->CreateTexture(width, height, levels, usage, format, pool, &created, nullptr);
   if (FAILED(hr)) return hr;
   if (!created) return E_FAIL;
