@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/d3dx9tex.h"
@@ -138,8 +143,12 @@ bool ProbeTga(const std::uint8_t* d, std::size_t n) {
 // ---------------------------------------------------------------------------------------------
 // Decoding
 
+// SDL_image sets its decoders up on first use: one decode at a time (a prefetch runs on a worker).
+std::mutex g_sdlImageMutex;
+
 HRESULT DecodeWithSdl(const void* data, std::size_t size, const char* type, Image* out, D3DFORMAT* format) {
   if (size > static_cast<std::size_t>(INT32_MAX)) return D3DXERR_INVALIDDATA;
+  std::lock_guard<std::mutex> lock(g_sdlImageMutex);
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return E_OUTOFMEMORY;
   SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);
@@ -445,20 +454,14 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
   return device->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT dataSize,
-                                            UINT width, UINT height, UINT mipLevels, DWORD usage,
-                                            D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                                            PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
-  if (!texture) return D3DERR_INVALIDCALL;
-  *texture = nullptr;
-  if (!device) return D3DERR_INVALIDCALL;
+namespace {
 
-  Image image;
-  D3DXIMAGE_INFO info{};
-  HRESULT hr = DecodeImage(data, dataSize, &image, &info);
-  if (FAILED(hr)) return hr;
-
+// The texture of a decoded image (the rest of D3DXCreateTextureFromFileInMemoryEx).
+HRESULT CreateTextureFromImage(IDirect3DDevice9* device, Image image, const D3DXIMAGE_INFO& info, UINT width,
+                               UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                               DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                               IDirect3DTexture9** texture) {
+  HRESULT hr = S_OK;
   if (width == 0 || width == D3DX_DEFAULT) width = NextPowerOfTwo(image.width);
   if (height == 0 || height == D3DX_DEFAULT) height = NextPowerOfTwo(image.height);
   if (width > kMaxImageSide || height > kMaxImageSide) return D3DERR_INVALIDCALL;
@@ -518,6 +521,76 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   return S_OK;
 }
 
+// A file read and decoded ahead on a worker thread, for the next load of its path.
+struct PrefetchedImage {
+  std::vector<std::uint8_t> bytes;
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = E_FAIL;
+};
+
+struct Prefetch {
+  std::u16string path;
+  std::future<PrefetchedImage> result;
+};
+
+std::unique_ptr<Prefetch> g_prefetch;  // the main thread's
+
+// Image files are far below this; anything larger is refused rather than read.
+constexpr long kMaxFileBytes = 256L << 20;
+
+HRESULT ReadImageFile(LPCWSTR path, std::vector<std::uint8_t>* bytes) {
+  static const WCHAR kReadBinary[] = u"rb";
+  FILE* file = _wfopen(path, kReadBinary);
+  if (!file) return D3DXERR_INVALIDDATA;
+  HRESULT hr = D3DXERR_INVALIDDATA;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long size = std::ftell(file);
+    if (size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+      bytes->resize(static_cast<std::size_t>(size));
+      if (std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size()) hr = S_OK;
+    }
+  }
+  std::fclose(file);
+  return hr;
+}
+
+}  // namespace
+
+void PlatformPrefetchImageFile(LPCWSTR path) {
+  if (!path) return;
+  auto prefetch = std::make_unique<Prefetch>();
+  prefetch->path = path;
+  try {
+    prefetch->result = std::async(std::launch::async, [path = prefetch->path] {
+      PrefetchedImage p;
+      if (SUCCEEDED(ReadImageFile(path.c_str(), &p.bytes)))
+        p.hr = DecodeImage(p.bytes.data(), static_cast<UINT>(p.bytes.size()), &p.image, &p.info);
+      return p;
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread: the picture is decoded when it is loaded
+  }
+  g_prefetch = std::move(prefetch);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT dataSize,
+                                            UINT width, UINT height, UINT mipLevels, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
+  if (!texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (!device) return D3DERR_INVALIDCALL;
+
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = DecodeImage(data, dataSize, &image, &info);
+  if (FAILED(hr)) return hr;
+  return CreateTextureFromImage(device, std::move(image), info, width, height, mipLevels, usage, format, pool,
+                                filter, mipFilter, colorKey, srcInfo, texture);
+}
+
 HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UINT width, UINT height,
                                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                      DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
@@ -526,21 +599,17 @@ HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UIN
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (!device || !path) return D3DERR_INVALIDCALL;
-  static const WCHAR kReadBinary[] = u"rb";
-  FILE* file = _wfopen(path, kReadBinary);
-  if (!file) return D3DXERR_INVALIDDATA;
-  // Image files are far below this; anything larger is refused rather than read.
-  constexpr long kMaxFileBytes = 256L << 20;
   std::vector<std::uint8_t> bytes;
-  HRESULT hr = D3DXERR_INVALIDDATA;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) hr = S_OK;
+  HRESULT hr = ReadImageFile(path, &bytes);
+  if (g_prefetch && g_prefetch->path == path) {
+    std::unique_ptr<Prefetch> prefetch = std::move(g_prefetch);
+    PrefetchedImage ahead = prefetch->result.get();
+    // Taken only when the file still holds what was decoded.
+    if (SUCCEEDED(hr) && SUCCEEDED(ahead.hr) && ahead.bytes == bytes) {
+      return CreateTextureFromImage(device, std::move(ahead.image), ahead.info, width, height, mipLevels,
+                                    usage, format, pool, filter, mipFilter, colorKey, srcInfo, texture);
     }
   }
-  std::fclose(file);
   if (FAILED(hr)) return hr;
   return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), width,
                                              height, mipLevels, usage, format, pool, filter, mipFilter,
