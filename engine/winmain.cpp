@@ -20,6 +20,7 @@
 #include "platform/single_instance.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
+#include "scenes/publishers.h"
 
 namespace {
 
@@ -106,8 +107,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
   GetExeFolder(g_exeFolder, MAX_PATH);
   ChooseUserDataFolder();
-  // The sounds are decoded on worker threads while the window and the device are made.
+  // The sounds and the first splash picture are decoded on worker threads while the window and the
+  // device are made.
   PrepareSounds();
+  PrefetchFirstSplash();
 
   if (!AcceptDirectXVersion()) return -1;
 

@@ -155,9 +155,41 @@ std::int64_t MonotonicNs() {
 // told it yet.
 GLint g_maxTextureSize = 0;
 
+// The context that found it, with its hidden window, kept for the device made next: a software
+// driver takes a good part of the start-up to make a context.
+SDL_Window* g_probeWindow = nullptr;
+SDL_GLContext g_probeContext = nullptr;
+
+void FreeProbeContext() {
+  if (g_probeContext) {
+    if (SDL_GL_GetCurrentContext() == g_probeContext) SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(g_probeContext);
+  }
+  if (g_probeWindow) SDL_DestroyWindow(g_probeWindow);
+  g_probeContext = nullptr;
+  g_probeWindow = nullptr;
+}
+
+// The probe's context made current on window (made with the same attributes), for a device to
+// own; null when there is none or it does not fit the window (it is freed then).
+SDL_GLContext TakeProbeContext(SDL_Window* window) {
+  if (!g_probeContext) return nullptr;
+  SDL_GLContext c = g_probeContext;
+  g_probeContext = nullptr;
+  if (SDL_GL_MakeCurrent(window, c) != 0) {
+    g_probeContext = c;
+    FreeProbeContext();
+    return nullptr;
+  }
+  if (g_probeWindow) SDL_DestroyWindow(g_probeWindow);
+  g_probeWindow = nullptr;
+  return c;
+}
+
 GLint ProbeMaxTextureSize() {
   if (g_maxTextureSize > 0) return g_maxTextureSize;
   if (!PlatformPinGlDriver()) return 0;
+  FreeProbeContext();
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SetGlAttributes();
@@ -165,12 +197,15 @@ GLint ProbeMaxTextureSize() {
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) return 0;
   SDL_GLContext c = SDL_GL_CreateContext(w);
-  if (c) {
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_maxTextureSize);
-    SDL_GL_DeleteContext(c);
+  if (c) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_maxTextureSize);
+  if (c && g_maxTextureSize > 0) {
+    g_probeWindow = w;
+    g_probeContext = c;
+  } else {
+    if (c) SDL_GL_DeleteContext(c);
+    SDL_DestroyWindow(w);
   }
-  SDL_DestroyWindow(w);
-  if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
+  SDL_GL_MakeCurrent(previousWindow, previous);
   return g_maxTextureSize;
 }
 
@@ -413,7 +448,7 @@ class GlDevice final : public DeviceBase {
  public:
   GlDevice(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior)
       : DeviceBase(d3d, adapter, type, focus, behavior),
-        backBuffer_(this, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, 800, 600, true),
+        backBuffer_(this, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, 800, 600, true, true),
         depthBuffer_(this, D3DFMT_D24X8, D3DUSAGE_DEPTHSTENCIL, 800, 600, false) {}
 
   HRESULT Create(const D3DPRESENT_PARAMETERS& params);
@@ -617,7 +652,8 @@ HRESULT GlDevice::Create(const D3DPRESENT_PARAMETERS& params) {
     if (!window_) return D3DERR_NOTAVAILABLE;
     ownWindow_ = true;
   }
-  context_ = SDL_GL_CreateContext(window_);
+  context_ = TakeProbeContext(window_);
+  if (!context_) context_ = SDL_GL_CreateContext(window_);
   if (!context_) return D3DERR_NOTAVAILABLE;
   SDL_GL_MakeCurrent(window_, context_);
   LoadGlFunctions();
@@ -637,7 +673,6 @@ HRESULT GlDevice::Create(const D3DPRESENT_PARAMETERS& params) {
   if (const char* log = std::getenv("VQ_DRAW_LOG")) logEvery_ = std::max(0L, std::atol(log));
   tally_ = std::getenv("VQ_PRESENT_TALLY") != nullptr;
 
-  backBuffer_.KeepCopyOnlyWhileLocked();
   backBuffer_.onLock = [this](std::vector<BYTE>& pixels) { ReadBackBuffer(pixels); };
   backBuffer_.onUnlock = [this](const std::vector<BYTE>& pixels) { WriteBackBuffer(pixels); };
   ResetStateToDefaults();
@@ -2036,6 +2071,7 @@ class GlDirect3D final : public IDirect3D9 {
 
  private:
   ~GlDirect3D() override {
+    FreeProbeContext();
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 

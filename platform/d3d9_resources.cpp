@@ -279,9 +279,15 @@ HRESULT TextureSurface::UnlockRect() {
 // DeviceSurface
 
 DeviceSurface::DeviceSurface(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage, UINT width, UINT height,
-                             bool lockable)
-    : device_(device), format_(format), usage_(usage), width_(width), height_(height), lockable_(lockable) {
-  if (lockable_) pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
+                             bool lockable, bool copyOnlyWhileLocked)
+    : device_(device),
+      format_(format),
+      usage_(usage),
+      width_(width),
+      height_(height),
+      lockable_(lockable),
+      copyWhileLockedOnly_(copyOnlyWhileLocked) {
+  if (lockable_ && !copyWhileLockedOnly_) pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
 }
 
 void DeviceSurface::Resize(D3DFORMAT format, UINT width, UINT height) {
@@ -289,14 +295,6 @@ void DeviceSurface::Resize(D3DFORMAT format, UINT width, UINT height) {
   width_ = width;
   height_ = height;
   if (lockable_ && !copyWhileLockedOnly_) pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
-}
-
-void DeviceSurface::KeepCopyOnlyWhileLocked() {
-  copyWhileLockedOnly_ = true;
-  if (!locked_) {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
-  }
 }
 
 HRESULT DeviceSurface::GetDevice(IDirect3DDevice9** device) {

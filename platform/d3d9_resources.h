@@ -157,8 +157,10 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
 // it from, and write it back to, wherever the pixels really live.
 class DeviceSurface final : public IDirect3DSurface9 {
  public:
+  // copyOnlyWhileLocked: the copy exists only while the surface is locked (for a device that keeps
+  // the pixels itself).
   DeviceSurface(IDirect3DDevice9* device, D3DFORMAT format, DWORD usage, UINT width, UINT height,
-                bool lockable);
+                bool lockable, bool copyOnlyWhileLocked = false);
   ~DeviceSurface() override = default;
   ULONG AddRef() override { return device_->AddRef(); }
   ULONG Release() override { return device_->Release(); }
@@ -169,8 +171,6 @@ class DeviceSurface final : public IDirect3DSurface9 {
   HRESULT UnlockRect() override;
 
   void Resize(D3DFORMAT format, UINT width, UINT height);
-  // The copy exists only while the surface is locked (for a device that keeps the pixels itself).
-  void KeepCopyOnlyWhileLocked();
   std::vector<BYTE>& Pixels() { return pixels_; }  // 4 bytes per pixel, rows top-down
   UINT Width() const { return width_; }
   UINT Height() const { return height_; }

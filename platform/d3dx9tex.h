@@ -67,6 +67,11 @@ HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UIN
                                      D3DXIMAGE_INFO* srcInfo, PALETTEENTRY* palette,
                                      IDirect3DTexture9** texture);
 
+// Not part of D3DX: starts reading and decoding the image file at path on a worker thread. The
+// next D3DXCreateTextureFromFileExW of that path takes the decoded picture when the file still
+// holds the bytes that were decoded (and decodes it itself otherwise).
+void PlatformPrefetchImageFile(LPCWSTR path);
+
 inline HRESULT D3DXCreateTextureFromFileEx(IDirect3DDevice9* device, LPCWSTR path, UINT width, UINT height,
                                            UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,

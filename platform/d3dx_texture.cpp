@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/d3dx9tex.h"
@@ -138,8 +143,12 @@ bool ProbeTga(const std::uint8_t* d, std::size_t n) {
 // ---------------------------------------------------------------------------------------------
 // Decoding
 
+// SDL_image sets its decoders up on first use: one decode at a time (a prefetch runs on a worker).
+std::mutex g_sdlImageMutex;
+
 HRESULT DecodeWithSdl(const void* data, std::size_t size, const char* type, Image* out, D3DFORMAT* format) {
   if (size > static_cast<std::size_t>(INT32_MAX)) return D3DXERR_INVALIDDATA;
+  std::lock_guard<std::mutex> lock(g_sdlImageMutex);
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return E_OUTOFMEMORY;
   SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);
@@ -150,6 +159,23 @@ HRESULT DecodeWithSdl(const void* data, std::size_t size, const char* type, Imag
       alpha |= surface->format->palette->colors[i].a != 255;
   }
   int bits = surface->format->BitsPerPixel;
+  if (!surface->format->palette && SDL_HasColorKey(surface) == SDL_FALSE && SideOk(surface->w) &&
+      SideOk(surface->h) && SDL_LockSurface(surface) == 0) {
+    // Straight into the image, without a converted copy of the whole picture first.
+    out->width = static_cast<UINT>(surface->w);
+    out->height = static_cast<UINT>(surface->h);
+    out->pixels.resize(std::size_t(out->width) * out->height);
+    const int converted =
+        SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, out->pixels.data(), surface->w * 4);
+    SDL_UnlockSurface(surface);
+    if (converted == 0) {
+      SDL_FreeSurface(surface);
+      *format = alpha ? D3DFMT_A8R8G8B8 : (bits == 24 ? D3DFMT_R8G8B8 : D3DFMT_X8R8G8B8);
+      return S_OK;
+    }
+    *out = Image();  // not converted: the whole surface is converted below
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(surface);
   if (!argb) return E_OUTOFMEMORY;
@@ -370,6 +396,37 @@ HRESULT FillLevel(IDirect3DTexture9* texture, UINT level, const Image& image, bo
   return texture->UnlockRect(level);
 }
 
+// Level 0 of a width x height texture: the image unscaled at the top-left, transparent black
+// around it (what FitImage and FillLevel make for D3DX_FILTER_NONE).
+HRESULT FillLevelUnscaled(IDirect3DTexture9* texture, const Image& image, UINT width, UINT height,
+                          bool opaque) {
+  D3DLOCKED_RECT locked{};
+  HRESULT hr = texture->LockRect(0, &locked, nullptr, 0);
+  if (FAILED(hr)) return hr;
+  if (!locked.pBits || locked.Pitch < static_cast<INT>(width * 4)) {
+    texture->UnlockRect(0);
+    return D3DERR_INVALIDCALL;
+  }
+  const UINT w = std::min(width, image.width), h = std::min(height, image.height);
+  for (UINT y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) +
+                                                 std::size_t(y) * locked.Pitch);
+    UINT x = 0;
+    if (y < h) {
+      const std::uint32_t* from = &image.pixels[std::size_t(y) * image.width];
+      if (opaque) {
+        for (; x < w; ++x) row[x] = from[x] | 0xFF000000u;
+      } else {
+        std::memcpy(row, from, w * 4u);
+        x = w;
+      }
+    }
+    // Opaque formats read the padding back with alpha 255, as FillLevel writes it.
+    std::fill(row + x, row + width, opaque ? 0xFF000000u : 0u);
+  }
+  return texture->UnlockRect(0);
+}
+
 bool IsSupportedTexelFormat(D3DFORMAT format) {
   return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
@@ -397,20 +454,14 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UIN
   return device->CreateTexture(width, height, levels, usage, format, pool, texture, nullptr);
 }
 
-HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT dataSize,
-                                            UINT width, UINT height, UINT mipLevels, DWORD usage,
-                                            D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
-                                            PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
-  if (!texture) return D3DERR_INVALIDCALL;
-  *texture = nullptr;
-  if (!device) return D3DERR_INVALIDCALL;
+namespace {
 
-  Image image;
-  D3DXIMAGE_INFO info{};
-  HRESULT hr = DecodeImage(data, dataSize, &image, &info);
-  if (FAILED(hr)) return hr;
-
+// The texture of a decoded image (the rest of D3DXCreateTextureFromFileInMemoryEx).
+HRESULT CreateTextureFromImage(IDirect3DDevice9* device, Image image, const D3DXIMAGE_INFO& info, UINT width,
+                               UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                               DWORD filter, DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                               IDirect3DTexture9** texture) {
+  HRESULT hr = S_OK;
   if (width == 0 || width == D3DX_DEFAULT) width = NextPowerOfTwo(image.width);
   if (height == 0 || height == D3DX_DEFAULT) height = NextPowerOfTwo(image.height);
   if (width > kMaxImageSide || height > kMaxImageSide) return D3DERR_INVALIDCALL;
@@ -426,10 +477,24 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   bool opaque = IsOpaqueFormat(format);
 
   ApplyColorKey(&image, colorKey);
+  IDirect3DTexture9* created = nullptr;
+  if (levels == 1 && FilterType(filter) == D3DX_FILTER_NONE) {
+    // The picture goes into the level as it is, without a fitted copy of the whole level first.
+    hr = device->CreateTexture(width, height, levels, usage, format, pool, &created, nullptr);
+    if (FAILED(hr)) return hr;
+    if (!created) return E_FAIL;
+    hr = FillLevelUnscaled(created, image, width, height, opaque);
+    if (FAILED(hr)) {
+      created->Release();
+      return hr;
+    }
+    if (srcInfo) *srcInfo = info;
+    *texture = created;
+    return S_OK;
+  }
   Image level = FitImage(image, width, height, FilterType(filter));
   image = Image();  // the source is no longer needed
 
-  IDirect3DTexture9* created = nullptr;
   hr = device->CreateTexture(width, height, levels, usage, format, pool, &created, nullptr);
   if (FAILED(hr)) return hr;
   if (!created) return E_FAIL;
@@ -456,6 +521,76 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
   return S_OK;
 }
 
+// A file read and decoded ahead on a worker thread, for the next load of its path.
+struct PrefetchedImage {
+  std::vector<std::uint8_t> bytes;
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = E_FAIL;
+};
+
+struct Prefetch {
+  std::u16string path;
+  std::future<PrefetchedImage> result;
+};
+
+std::unique_ptr<Prefetch> g_prefetch;  // the main thread's
+
+// Image files are far below this; anything larger is refused rather than read.
+constexpr long kMaxFileBytes = 256L << 20;
+
+HRESULT ReadImageFile(LPCWSTR path, std::vector<std::uint8_t>* bytes) {
+  static const WCHAR kReadBinary[] = u"rb";
+  FILE* file = _wfopen(path, kReadBinary);
+  if (!file) return D3DXERR_INVALIDDATA;
+  HRESULT hr = D3DXERR_INVALIDDATA;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    long size = std::ftell(file);
+    if (size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+      bytes->resize(static_cast<std::size_t>(size));
+      if (std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size()) hr = S_OK;
+    }
+  }
+  std::fclose(file);
+  return hr;
+}
+
+}  // namespace
+
+void PlatformPrefetchImageFile(LPCWSTR path) {
+  if (!path) return;
+  auto prefetch = std::make_unique<Prefetch>();
+  prefetch->path = path;
+  try {
+    prefetch->result = std::async(std::launch::async, [path = prefetch->path] {
+      PrefetchedImage p;
+      if (SUCCEEDED(ReadImageFile(path.c_str(), &p.bytes)))
+        p.hr = DecodeImage(p.bytes.data(), static_cast<UINT>(p.bytes.size()), &p.image, &p.info);
+      return p;
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread: the picture is decoded when it is loaded
+  }
+  g_prefetch = std::move(prefetch);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT dataSize,
+                                            UINT width, UINT height, UINT mipLevels, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                            D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
+                                            PALETTEENTRY* /*palette*/, IDirect3DTexture9** texture) {
+  if (!texture) return D3DERR_INVALIDCALL;
+  *texture = nullptr;
+  if (!device) return D3DERR_INVALIDCALL;
+
+  Image image;
+  D3DXIMAGE_INFO info{};
+  HRESULT hr = DecodeImage(data, dataSize, &image, &info);
+  if (FAILED(hr)) return hr;
+  return CreateTextureFromImage(device, std::move(image), info, width, height, mipLevels, usage, format, pool,
+                                filter, mipFilter, colorKey, srcInfo, texture);
+}
+
 HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UINT width, UINT height,
                                      UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                      DWORD filter, DWORD mipFilter, D3DCOLOR colorKey,
@@ -464,21 +599,17 @@ HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR path, UIN
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
   if (!device || !path) return D3DERR_INVALIDCALL;
-  static const WCHAR kReadBinary[] = u"rb";
-  FILE* file = _wfopen(path, kReadBinary);
-  if (!file) return D3DXERR_INVALIDDATA;
-  // Image files are far below this; anything larger is refused rather than read.
-  constexpr long kMaxFileBytes = 256L << 20;
   std::vector<std::uint8_t> bytes;
-  HRESULT hr = D3DXERR_INVALIDDATA;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) hr = S_OK;
+  HRESULT hr = ReadImageFile(path, &bytes);
+  if (g_prefetch && g_prefetch->path == path) {
+    std::unique_ptr<Prefetch> prefetch = std::move(g_prefetch);
+    PrefetchedImage ahead = prefetch->result.get();
+    // Taken only when the file still holds what was decoded.
+    if (SUCCEEDED(hr) && SUCCEEDED(ahead.hr) && ahead.bytes == bytes) {
+      return CreateTextureFromImage(device, std::move(ahead.image), ahead.info, width, height, mipLevels,
+                                    usage, format, pool, filter, mipFilter, colorKey, srcInfo, texture);
     }
   }
-  std::fclose(file);
   if (FAILED(hr)) return hr;
   return D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), width,
                                              height, mipLevels, usage, format, pool, filter, mipFilter,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/globals.h"
+#include "platform/d3dx9tex.h"
 #include "platform/winfile.h"
 
 namespace {
@@ -72,4 +73,10 @@ bool ReadPublisherList(std::vector<std::u16string>& names) {
   if (!ok) return false;
   names = ParsePublisherList(bytes, folder);
   return true;
+}
+
+void PrefetchFirstSplash() {
+  std::vector<std::u16string> names;
+  if (!ReadPublisherList(names) || names.empty()) return;
+  PlatformPrefetchImageFile((PublishersFolder() + names.front()).c_str());
 }

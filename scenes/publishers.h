@@ -23,3 +23,5 @@ std::u16string PublishersFolder();
 // Reads "<exe folder>Publishers\publishers.dat" whole and parses it; false when it cannot be
 // opened or read.
 bool ReadPublisherList(std::vector<std::u16string>& names);
+// Starts decoding the list's first picture on a worker thread, for the splash screen's first frame.
+void PrefetchFirstSplash();

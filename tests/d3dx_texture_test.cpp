@@ -369,6 +369,65 @@ TEST(D3DXTexture, LoadsFromAWideFilePath) {
   EXPECT_EQ(0, dev.liveTextures);
 }
 
+// A picture decoded ahead is taken by the next load of its path only while the file still holds
+// what was decoded; a changed or removed file loads as it is now.
+TEST(D3DXTexture, APrefetchedPictureIsTakenOnlyWhileTheFileIsUnchanged) {
+  std::filesystem::path dir = ScratchDir("d3dx-prefetch");
+  std::filesystem::create_directories(dir);
+  std::filesystem::path file = dir / "splash.png";
+  auto write = [&](const Bytes& bytes) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  std::string narrow = file.string();
+  std::u16string wide(narrow.begin(), narrow.end());
+  FakeDevice dev;
+  auto load = [&](std::uint32_t* texel, UINT* width) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* tex = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileExW(&dev, wide.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                                    D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE,
+                                                    D3DX_FILTER_NONE, 0, &info, nullptr, &tex);
+    if (SUCCEEDED(hr)) {
+      *texel = static_cast<FakeTexture*>(tex)->levels[0]->At(1, 1);
+      *width = info.Width;
+      tex->Release();
+    }
+    return hr;
+  };
+
+  const std::vector<std::uint32_t> first = Pattern(3, 3, 0x80), second = Pattern(5, 2, 0x40);
+  struct Case {
+    const char* name;
+    bool changeAfterPrefetch;
+    bool removeAfterPrefetch;
+  } cases[] = {{"unchanged", false, false}, {"changed", true, false}, {"removed", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(d3dx_test::MakePngRgba(3, 3, first));
+    PlatformPrefetchImageFile(wide.c_str());
+    if (c.changeAfterPrefetch) write(d3dx_test::MakePngRgba(5, 2, second));
+    if (c.removeAfterPrefetch) std::filesystem::remove(file);
+    std::uint32_t texel = 0;
+    UINT width = 0;
+    const HRESULT hr = load(&texel, &width);
+    if (c.removeAfterPrefetch) {
+      EXPECT_TRUE(FAILED(hr));
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_EQ(c.changeAfterPrefetch ? 5u : 3u, width);
+    EXPECT_EQ(c.changeAfterPrefetch ? second[6] : first[4], texel);
+    // The prefetch is used once: the next load reads the file again.
+    write(d3dx_test::MakePngRgba(5, 2, second));
+    ASSERT_EQ(S_OK, load(&texel, &width));
+    EXPECT_EQ(5u, width);
+  }
+  EXPECT_EQ(0, dev.liveTextures);
+}
+
 TEST(D3DXTexture, CreateTextureMakesTheRequestedLevels) {
   FakeDevice dev;
   IDirect3DTexture9* tex = nullptr;
