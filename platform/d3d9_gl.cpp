@@ -547,6 +547,8 @@ class GlDevice final : public DeviceBase {
   bool targetStencil_ = false;
   bool depthAttached_ = false;
   bool depthUsedThisFrame_ = false;
+  int framesWithoutDepth_ = 0;
+  static constexpr int kFramesBeforeDepthDetach = 60;
   struct PendingDepthClear {
     DWORD flags = 0;  // D3DCLEAR_ZBUFFER and/or D3DCLEAR_STENCIL
     float z = 1.0f;
@@ -689,6 +691,7 @@ bool GlDevice::CreateTarget() {
   bool complete = CreateFramebuffer(GL_LINEAR, &colorTexture_, &depthRenderbuffer_, &fbo_);
   depthAttached_ = true;
   depthUsedThisFrame_ = false;
+  framesWithoutDepth_ = 0;
   pendingDepthClear_ = {};
   // A fresh target is black with the far depth.
   glDisable(GL_SCISSOR_TEST);
@@ -790,6 +793,7 @@ void GlDevice::DestroyTarget() {
   if (colorTexture_) glDeleteTextures(1, &colorTexture_);
   fbo_ = depthRenderbuffer_ = colorTexture_ = 0;
   depthAttached_ = depthUsedThisFrame_ = false;
+  framesWithoutDepth_ = 0;
   pendingDepthClear_ = {};
   if (checkFbo_) gl.DeleteFramebuffers(1, &checkFbo_);
   if (checkDepthRenderbuffer_) gl.DeleteRenderbuffers(1, &checkDepthRenderbuffer_);
@@ -1022,9 +1026,11 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
       std::fprintf(stderr, "presents %ld at %.3f s\n", presents_, static_cast<double>(now) / 1e9);
     }
   }
-  // A frame that drew nothing with depth hands the next one a target without it; frames that keep
-  // drawing with depth keep it attached.
-  if (!depthUsedThisFrame_) AttachDepth(false);
+  // Once a second of frames has drawn nothing with depth, the next frame gets a target without
+  // it. A screen that draws with depth on some frames only keeps it: attaching it again in the
+  // middle of a frame makes the driver finish what it has so far.
+  framesWithoutDepth_ = depthUsedThisFrame_ ? 0 : framesWithoutDepth_ + 1;
+  if (framesWithoutDepth_ >= kFramesBeforeDepthDetach) AttachDepth(false);
   depthUsedThisFrame_ = false;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
