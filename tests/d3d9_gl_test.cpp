@@ -307,10 +307,13 @@ TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
     dev->SetFVF(kFvfRhw);
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
   };
+  // More than a second of frames without depth: the buffer is taken off the target.
   auto frameWithoutDepth = [&] {
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
-    quad(500, 600, 0.9f, 0xFF808080);
-    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    for (int i = 0; i < 61; ++i) {
+      quad(500, 600, 0.9f, 0xFF808080);
+      ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
   };
   auto depthOn = [&] {
     dev->SetRenderState(D3DRS_ZENABLE, TRUE);
