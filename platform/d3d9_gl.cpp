@@ -527,6 +527,10 @@ class GlDevice final : public DeviceBase {
   // path, several times cheaper. The buffer keeps its contents while detached, and a clear of the
   // whole buffer made then is applied when it is next attached, so drawing sees the same depth.
   void AttachDepth(bool on);
+  // Whether draws test depth now: Direct3D's depth test needs a depth buffer as well.
+  bool DepthTested() const {
+    return renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil;
+  }
   void CompareWithCheckTarget();
   void Enable(GLenum cap, int* shadow, bool on);
   // VQ_DRAW_LOG=N: one line on stderr for every draw of every Nth present, for finding what a
@@ -689,10 +693,7 @@ bool GlDevice::CreateTarget() {
                       targetWidth_, targetHeight_);
   targetStencil_ = params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8;
   bool complete = CreateFramebuffer(GL_LINEAR, &colorTexture_, &depthRenderbuffer_, &fbo_);
-  depthAttached_ = true;
-  depthUsedThisFrame_ = false;
-  framesWithoutDepth_ = 0;
-  pendingDepthClear_ = {};
+  depthAttached_ = true;  // until the clear below is done
   // A fresh target is black with the far depth.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1142,8 +1143,7 @@ bool GlDevice::AlphaTestChangesNothing(bool opaque) const {
   const auto& rs = renderStates_;
   const DWORD func = rs[D3DRS_ALPHAFUNC], ref = rs[D3DRS_ALPHAREF] & 0xFF;
   if (!rs[D3DRS_ALPHATESTENABLE] || func == D3DCMP_ALWAYS) return true;
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil && rs[D3DRS_ZWRITEENABLE])
-    return false;
+  if (DepthTested() && rs[D3DRS_ZWRITEENABLE]) return false;
   // What it discards: nothing when every fragment is opaque and the test passes 1; else only
   // fragments of alpha 0.
   if (opaque)
@@ -1180,7 +1180,7 @@ void GlDevice::ApplyRasterState(bool opaque, bool noAlphaTest) {
       shadow_.alphaRef = ref;
     }
   }
-  bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil;
+  bool depth = DepthTested();
   Enable(GL_DEPTH_TEST, &shadow_.depthTest, depth);
   if (depth) {
     GLenum func = CompareFunc(rs[D3DRS_ZFUNC]);
@@ -1630,8 +1630,7 @@ bool GlDevice::PlanParts(const Draw& draw, const VertexInput& in, Texture* t, co
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
   if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
   // A clear fragment must leave everything as it is: no depth written.
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil && rs[D3DRS_ZWRITEENABLE])
-    return false;
+  if (DepthTested() && rs[D3DRS_ZWRITEENABLE]) return false;
   const auto& ss = samplerStates_[0];
   if (t->LevelCountU() != 1 || ss[D3DSAMP_ADDRESSU] == D3DTADDRESS_BORDER ||
       ss[D3DSAMP_ADDRESSV] == D3DTADDRESS_BORDER)
@@ -1795,15 +1794,14 @@ void GlDevice::LogDraw(const Draw& draw, const VertexInput& in, Texture* t, bool
       "draw %ld: prims %u verts %u box %.1f,%.1f-%.1f,%.1f (%.0f px) %s%s%s%s%s tex %ux%u levels %u%s%s\n",
       logTotals_.draws, draw.primitiveCount, draw.vertexCount, x0, y0, x1, y1, area,
       blend ? "blend" : "noblend", opaque ? " (opaque)" : "", inParts ? " parts" : "",
-      renderStates_[D3DRS_ALPHATESTENABLE] ? " alphatest" : "",
-      renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil ? " depth" : "",
+      renderStates_[D3DRS_ALPHATESTENABLE] ? " alphatest" : "", DepthTested() ? " depth" : "",
       t ? t->LevelAt(0).width : 0, t ? t->LevelAt(0).height : 0, t ? t->LevelCountU() : 0,
       linear ? " linear" : (t ? " nearest" : ""), t && t->Opaque() ? " opaque-texture" : "");
 }
 
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  if (renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil) {
+  if (DepthTested()) {
     AttachDepth(true);
     depthUsedThisFrame_ = true;
   }

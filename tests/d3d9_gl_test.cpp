@@ -308,7 +308,7 @@ TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
   };
   // More than a second of frames without depth: the buffer is taken off the target.
-  auto frameWithoutDepth = [&] {
+  auto framesWithoutDepth = [&] {
     dev->SetRenderState(D3DRS_ZENABLE, FALSE);
     for (int i = 0; i < 61; ++i) {
       quad(500, 600, 0.9f, 0xFF808080);
@@ -326,8 +326,7 @@ TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
   depthOn();
   quad(100, 200, 0.2f, 0xFFFF0000);
   ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
-  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  ASSERT_NO_FATAL_FAILURE(framesWithoutDepth());
 
   // Kept: a farther quad is hidden there and drawn beside it.
   dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -336,17 +335,17 @@ TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
   EXPECT_EQ(rgb(150), 0u);
   EXPECT_EQ(rgb(250), 0x00FF00u);
   ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  ASSERT_NO_FATAL_FAILURE(framesWithoutDepth());
 
   // A whole clear while no draw uses depth, then a draw that does: the clear comes first.
   dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  ASSERT_NO_FATAL_FAILURE(framesWithoutDepth());
   depthOn();
   quad(100, 300, 0.5f, 0xFF0000FF);
   EXPECT_EQ(rgb(150), 0x0000FFu);
   EXPECT_EQ(rgb(250), 0x0000FFu);
   ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  ASSERT_NO_FATAL_FAILURE(frameWithoutDepth());
+  ASSERT_NO_FATAL_FAILURE(framesWithoutDepth());
 
   // A clear of part of the buffer: nearest depth over x 100..200 only.
   D3DRECT left{100, 100, 200, 200};
