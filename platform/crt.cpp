@@ -4,7 +4,20 @@
 #include <mutex>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+#ifdef __GLIBC__
+// Blocks of 4 MiB and more (a picture being decoded, a texture's system copy) are mapped for
+// themselves and handed back to the system when freed, as the Windows heap does with large blocks.
+// The C library otherwise raises that limit to the size of the first such block freed, and from
+// then on keeps the freed pictures of every screen change in its heap, where later blocks of other
+// sizes seldom fit them: about a tenth of the process's memory over a whole game.
+[[maybe_unused]] const bool g_largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1;
+#endif
 
 thread_local unsigned int t_randState = 1;
 
