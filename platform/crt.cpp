@@ -16,7 +16,12 @@ namespace {
 // The C library otherwise raises that limit to the size of the first such block freed, and from
 // then on keeps the freed pictures of every screen change in its heap, where later blocks of other
 // sizes seldom fit them: about a tenth of the process's memory over a whole game.
-[[maybe_unused]] const bool g_largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1;
+// Setting that limit also stops the library from raising the one for giving back the heap's free
+// top (128 KiB unless set): kept that low, blocks of a few hundred KiB freed and taken again every
+// frame would be handed back and faulted in again each time. It is set where the library would
+// have put it, twice the mapping limit.
+[[maybe_unused]] const bool g_largeBlocksMapped =
+    mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 8 << 20) == 1;
 #endif
 
 thread_local unsigned int t_randState = 1;
