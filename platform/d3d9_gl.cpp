@@ -469,7 +469,7 @@ class GlDevice final : public DeviceBase {
   HRESULT OnReset() override;
   UINT MaxTextureSize() const override { return static_cast<UINT>(maxTextureSize_); }
   void OnTextureDestroyed(unsigned glName) override;
-  void ReadTextureLevel(Texture* texture, UINT level, std::vector<BYTE>& bits) override;
+  void ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) override;
 
  private:
   ~GlDevice() override;
@@ -834,7 +834,7 @@ HRESULT GlDevice::OnReset() {
   return D3D_OK;
 }
 
-void GlDevice::ReadTextureLevel(Texture* texture, UINT level, std::vector<BYTE>& bits) {
+void GlDevice::ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) {
   if (!texture->glName || !texture->glAllocated || !MakeCurrent()) return;
   const Texture::Level& l = texture->LevelAt(level);
   if (bits.size() < static_cast<size_t>(l.width) * l.height * 4) return;

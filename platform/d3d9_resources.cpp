@@ -128,7 +128,7 @@ Texture::Texture(IDirect3DDevice9* device, ResourceOwner* owner, UINT width, UIN
     l.width = std::max(1u, width >> i);
     l.height = std::max(1u, height >> i);
     l.pitch = l.width * texel;
-    l.bits.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+    l.bits = ZeroedBlock(static_cast<size_t>(l.pitch) * l.height);
     surfaces_.push_back(std::make_unique<TextureSurface>(this, i));
   }
   lockFlags_.assign(levels, 0);
@@ -167,7 +167,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   Level& l = levels_[level];
   if (l.locked) return D3DERR_INVALIDCALL;
   if (l.bits.empty()) {
-    l.bits.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+    l.bits = ZeroedBlock(static_cast<size_t>(l.pitch) * l.height);
     owner_->ReadTextureLevel(this, level, l.bits);
   }
   LONG left = 0, top = 0;
@@ -241,8 +241,7 @@ void Texture::DropSystemCopy() {
   for (UINT i = 0; i < levels_.size(); ++i) {
     Level& l = levels_[i];
     if (l.locked || (i < 32 && (dirtyLevels & (1u << i)))) continue;
-    l.bits.clear();
-    l.bits.shrink_to_fit();
+    l.bits.reset();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/zeroed_block.h"
 
 namespace platform::d3d9 {
 
@@ -20,7 +21,7 @@ class ResourceOwner {
   virtual void OnTextureDestroyed(unsigned glName) = 0;
   virtual void OnDefaultPoolResource(bool created) = 0;
   // Fills a level whose system-memory copy was dropped with the pixels the driver holds.
-  virtual void ReadTextureLevel(class Texture* texture, UINT level, std::vector<BYTE>& bits) = 0;
+  virtual void ReadTextureLevel(class Texture* texture, UINT level, ZeroedBlock& bits) = 0;
 
  protected:
   ~ResourceOwner() = default;
@@ -96,7 +97,7 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
  public:
   struct Level {
     UINT width = 0, height = 0, pitch = 0;
-    std::vector<BYTE> bits;
+    ZeroedBlock bits;
     bool locked = false;
   };
 

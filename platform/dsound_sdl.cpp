@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dsound.h"
+#include "platform/zeroed_block.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool IsValidPcmFormat(const WAVEFORMATEX& f) {
 
 // One block of samples, shared by a buffer and all of its duplicates.
 struct SampleBlock {
-  std::vector<std::uint8_t> bytes;
+  platform::ZeroedBlock bytes;
 };
 
 class SoundBuffer;
@@ -428,7 +429,9 @@ class SdlDirectSound final : public IDirectSound8 {
     const DWORD bytes = desc->dwBufferBytes - desc->dwBufferBytes % format.nBlockAlign;
     auto samples = std::make_shared<SampleBlock>();
     try {
-      samples->bytes.assign(bytes, format.wBitsPerSample == 8 ? 0x80 : 0x00);
+      samples->bytes = platform::ZeroedBlock(bytes);
+      // Silence: 0 for 16-bit samples, 128 for 8-bit ones.
+      if (format.wBitsPerSample == 8) std::memset(samples->bytes.data(), 0x80, bytes);
     } catch (const std::bad_alloc&) {
       return DSERR_OUTOFMEMORY;
     }
