@@ -293,6 +293,32 @@ TEST_F(DirectSoundMixer, LoudVoicesClipInsteadOfWrapping) {
   EXPECT_EQ(Mix(4)[0], 32767);
 }
 
+// A new buffer holds silence (0 for 16-bit samples, 128 for 8-bit ones) over its whole length,
+// small buffers and ones large enough to be mapped for themselves alike.
+TEST_F(DirectSoundMixer, NewBuffersHoldSilence) {
+  for (const WORD bits : {WORD{8}, WORD{16}}) {
+    for (const DWORD bytes : {DWORD{4000}, DWORD{3u << 20}}) {
+      SCOPED_TRACE(testing::Message() << bits << "-bit, " << bytes << " bytes");
+      const WORD align = static_cast<WORD>(2 * bits / 8);
+      WAVEFORMATEX f{WAVE_FORMAT_PCM, 2, 22050, 22050u * align, align, bits, 0};
+      DSBUFFERDESC desc{sizeof(DSBUFFERDESC), kControls, bytes, 0, &f};
+      IDirectSoundBuffer* b = nullptr;
+      ASSERT_EQ(ds_->CreateSoundBuffer(&desc, &b, nullptr), DS_OK);
+      buffers_.push_back(b);
+      void* p1 = nullptr;
+      DWORD n1 = 0;
+      ASSERT_EQ(b->Lock(0, 0, &p1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+      ASSERT_EQ(n1, bytes);
+      const auto* p = static_cast<const std::uint8_t*>(p1);
+      const std::uint8_t silence = bits == 8 ? 0x80 : 0x00;
+      std::size_t loud = 0;
+      for (DWORD i = 0; i < n1; ++i) loud += p[i] != silence;
+      EXPECT_EQ(loud, 0u);
+      EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+    }
+  }
+}
+
 TEST_F(DirectSoundMixer, CreationChecksItsArguments) {
   WAVEFORMATEX good{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16, 0};
   IDirectSoundBuffer* b = nullptr;

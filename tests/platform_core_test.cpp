@@ -3,15 +3,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/crt.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
+#include "platform/zeroed_block.h"
 
 namespace {
 
@@ -65,6 +69,40 @@ std::vector<unsigned char> Utf16Bytes(std::u16string_view text, bool bom) {
 }  // namespace
 
 // ------------------------------------------------------------------------------------------ CRT
+
+// Zeroed blocks on either side of the size from which they are mapped for themselves: zero and
+// writable over their whole length, large ones starting on a 2 MiB boundary; a move hands the block
+// over and leaves the source empty.
+TEST(ZeroedBlock, ZeroWritableAndHandedOverByMoves) {
+  const std::size_t mapped = platform::ZeroedBlock::kMappedFrom;
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{4096 * 3 + 5}, mapped - 1, mapped, mapped * 2 + 4097}) {
+    SCOPED_TRACE(size);
+    platform::ZeroedBlock block(size);
+    ASSERT_EQ(block.size(), size);
+    ASSERT_NE(block.data(), nullptr);
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < size; ++i) nonZero += block.data()[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    if (size >= mapped) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.data()) % mapped, 0u);
+    }
+    std::memset(block.data(), 0xA5, size);
+    std::uint8_t* const bytes = block.data();
+    platform::ZeroedBlock moved(std::move(block));
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(block.data(), nullptr);
+    EXPECT_EQ(moved.data(), bytes);
+    EXPECT_EQ(moved.data()[size - 1], 0xA5);
+    platform::ZeroedBlock assigned(16);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.size(), size);
+    EXPECT_TRUE(moved.empty());
+    assigned.reset();
+    EXPECT_TRUE(assigned.empty());
+  }
+  EXPECT_TRUE(platform::ZeroedBlock(0).empty());
+}
 
 TEST(CrtRandom, WindowsSequenceThroughTheLinkedRand) {
   ::srand(1);
