@@ -522,10 +522,10 @@ class GlDevice final : public DeviceBase {
   // A colour texture (sampled with `filter`), a depth (and stencil) renderbuffer of the target's
   // size, and a framebuffer with both, left bound; true when the framebuffer is complete.
   bool CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo);
-  // The target's depth (and stencil) buffer is attached only while drawing uses it. A framebuffer
-  // without one lets a software rasteriser (Mesa's llvmpipe) draw unblended quads on its fast
-  // path, several times cheaper. The buffer keeps its contents while detached, and a clear of the
-  // whole buffer made then is applied when it is next attached, so drawing sees the same depth.
+  // The target's depth (and stencil) buffer is attached only while drawing uses it, so a screen
+  // that draws nothing with depth does not clear one every frame. The buffer keeps its contents
+  // while detached, and a clear of the whole buffer made then is applied when it is next
+  // attached, so drawing sees the same depth.
   void AttachDepth(bool on);
   // Whether draws test depth now: Direct3D's depth test needs a depth buffer as well.
   bool DepthTested() const {
