@@ -522,11 +522,8 @@ class GlDevice final : public DeviceBase {
   // A colour texture (sampled with `filter`), a depth (and stencil) renderbuffer of the target's
   // size, and a framebuffer with both, left bound; true when the framebuffer is complete.
   bool CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo);
-  // The target's depth (and stencil) buffer is attached only while drawing uses it, so a screen
-  // that draws nothing with depth does not clear one every frame. The buffer keeps its contents
-  // while detached, and a clear of the whole buffer made then is applied when it is next
-  // attached, so drawing sees the same depth.
-  void AttachDepth(bool on);
+  // The target keeps its depth (and stencil) buffer attached all the time. Without one, Mesa's
+  // llvmpipe may draw rectangles on a second path that rounds differently from its triangles.
   // Whether draws test depth now: Direct3D's depth test needs a depth buffer as well.
   bool DepthTested() const {
     return renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil;
@@ -549,15 +546,6 @@ class GlDevice final : public DeviceBase {
   GLuint checkFbo_ = 0, checkColorTexture_ = 0, checkDepthRenderbuffer_ = 0;
   UINT targetWidth_ = 0, targetHeight_ = 0;
   bool targetStencil_ = false;
-  bool depthAttached_ = false;
-  bool depthUsedThisFrame_ = false;
-  int framesWithoutDepth_ = 0;
-  static constexpr int kFramesBeforeDepthDetach = 60;
-  struct PendingDepthClear {
-    DWORD flags = 0;  // D3DCLEAR_ZBUFFER and/or D3DCLEAR_STENCIL
-    float z = 1.0f;
-    DWORD stencil = 0;
-  } pendingDepthClear_;
   DeviceSurface backBuffer_;
   DeviceSurface depthBuffer_;
 
@@ -693,7 +681,6 @@ bool GlDevice::CreateTarget() {
                       targetWidth_, targetHeight_);
   targetStencil_ = params_.EnableAutoDepthStencil && params_.AutoDepthStencilFormat == D3DFMT_D24S8;
   bool complete = CreateFramebuffer(GL_LINEAR, &colorTexture_, &depthRenderbuffer_, &fbo_);
-  depthAttached_ = true;  // until the clear below is done
   // A fresh target is black with the far depth.
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -708,34 +695,7 @@ bool GlDevice::CreateTarget() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   }
-  if (complete) AttachDepth(false);
   return complete;
-}
-
-void GlDevice::AttachDepth(bool on) {
-  if (on == depthAttached_ || !fbo_) return;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  const GLuint buffer = on ? depthRenderbuffer_ : 0;
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffer);
-  if (targetStencil_ && gl.packedDepthStencil)
-    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffer);
-  depthAttached_ = on;
-  if (!on || pendingDepthClear_.flags == 0) return;
-  GLbitfield mask = 0;
-  if (pendingDepthClear_.flags & D3DCLEAR_ZBUFFER) {
-    glClearDepth(pendingDepthClear_.z);
-    glDepthMask(GL_TRUE);
-    shadow_.depthMask = -1;
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
-  if (pendingDepthClear_.flags & D3DCLEAR_STENCIL) {
-    glClearStencil(static_cast<GLint>(pendingDepthClear_.stencil & 0xFF));
-    glStencilMask(0xFF);
-    mask |= GL_STENCIL_BUFFER_BIT;
-  }
-  glDisable(GL_SCISSOR_TEST);
-  glClear(mask);
-  pendingDepthClear_ = {};
 }
 
 bool GlDevice::CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo) {
@@ -746,7 +706,9 @@ bool GlDevice::CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLu
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(targetWidth_),
+  // Unsized, so that a driver free to choose keeps the rows in the order given (B, G, R, A), the
+  // window's own: on Mesa's llvmpipe an unscaled present is then a plain copy of memory.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(targetWidth_),
                static_cast<GLsizei>(targetHeight_), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   const bool stencil = targetStencil_ && gl.packedDepthStencil;
@@ -793,9 +755,6 @@ void GlDevice::DestroyTarget() {
   if (depthRenderbuffer_) gl.DeleteRenderbuffers(1, &depthRenderbuffer_);
   if (colorTexture_) glDeleteTextures(1, &colorTexture_);
   fbo_ = depthRenderbuffer_ = colorTexture_ = 0;
-  depthAttached_ = depthUsedThisFrame_ = false;
-  framesWithoutDepth_ = 0;
-  pendingDepthClear_ = {};
   if (checkFbo_) gl.DeleteFramebuffers(1, &checkFbo_);
   if (checkDepthRenderbuffer_) gl.DeleteRenderbuffers(1, &checkDepthRenderbuffer_);
   if (checkColorTexture_) glDeleteTextures(1, &checkColorTexture_);
@@ -957,21 +916,6 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   if (mask == 0) return D3D_OK;
-  // A clear of the whole depth buffer while it is detached waits until it is attached again.
-  const bool wholeTarget = count == 0 && viewport_.X == 0 && viewport_.Y == 0 &&
-                           viewport_.Width >= targetWidth_ && viewport_.Height >= targetHeight_;
-  const GLbitfield depthBits = mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  bool deferDepth = false;
-  if (depthBits && !depthAttached_) {
-    if (wholeTarget) {
-      deferDepth = true;
-      pendingDepthClear_.flags |= flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
-      if (flags & D3DCLEAR_ZBUFFER) pendingDepthClear_.z = z;
-      if (flags & D3DCLEAR_STENCIL) pendingDepthClear_.stencil = stencil;
-    } else {
-      AttachDepth(true);
-    }
-  }
   // Direct3D clears inside the viewport, and inside the rectangles when some are given.
   auto clearBox = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
     x1 = std::max<LONG>(x1, static_cast<LONG>(viewport_.X));
@@ -983,12 +927,9 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     glClear(mask);
   };
   glEnable(GL_SCISSOR_TEST);
-  const GLbitfield allBits = mask;
   for (GLuint target : {checkFbo_, fbo_}) {
     if (!target) continue;
     if (target != fbo_) gl.BindFramebuffer(GL_FRAMEBUFFER, target);
-    mask = target == fbo_ && deferDepth ? allBits & ~depthBits : allBits;
-    if (mask == 0) continue;
     if (count == 0) {
       clearBox(0, 0, static_cast<LONG>(targetWidth_), static_cast<LONG>(targetHeight_));
     } else {
@@ -1027,12 +968,6 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
       std::fprintf(stderr, "presents %ld at %.3f s\n", presents_, static_cast<double>(now) / 1e9);
     }
   }
-  // Once a second of frames has drawn nothing with depth, the next frame gets a target without
-  // it. A screen that draws with depth on some frames only keeps it: attaching it again in the
-  // middle of a frame makes the driver finish what it has so far.
-  framesWithoutDepth_ = depthUsedThisFrame_ ? 0 : framesWithoutDepth_ + 1;
-  if (framesWithoutDepth_ >= kFramesBeforeDepthDetach) AttachDepth(false);
-  depthUsedThisFrame_ = false;
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Only the bars beside or above and below the picture are cleared; the picture covers the rest.
@@ -1801,10 +1736,6 @@ void GlDevice::LogDraw(const Draw& draw, const VertexInput& in, Texture* t, bool
 
 HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
   if (!MakeCurrent()) return D3DERR_INVALIDCALL;
-  if (DepthTested()) {
-    AttachDepth(true);
-    depthUsedThisFrame_ = true;
-  }
   if (checkFbo_) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, checkFbo_);
     DrawOnce(draw, in, false);
