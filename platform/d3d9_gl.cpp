@@ -439,6 +439,36 @@ void StageOp(DWORD op, DWORD arg1, DWORD arg2, bool alpha, GLint* combine, GLint
   }
 }
 
+// Texture stage 0 without its product with the diffuse colour, when that colour is opaque white
+// at every vertex (no colour array counts as white): one times a value is that value, and the
+// rasteriser then has a colour less to interpolate and a multiply less a fragment. A combiner is
+// changed only when it multiplies (scale 1) by the diffuse colour or alpha as they are, not by
+// their complement. False when nothing changed.
+bool DropWhiteDiffuse(const VertexInput& in, UINT vertexCount, TexEnv* env) {
+  if (!env->enabled) return false;
+  const auto diffuseArg = [](const GLint* src, const GLint* op, int i) {
+    return src[i] == GL_PRIMARY_COLOR && (op[i] == GL_SRC_COLOR || op[i] == GL_SRC_ALPHA);
+  };
+  const auto foldable = [&](GLint combine, const GLint* src, const GLint* op, GLfloat scale) {
+    return combine == GL_MODULATE && scale == 1.0f && (diffuseArg(src, op, 0) || diffuseArg(src, op, 1));
+  };
+  const bool rgb = foldable(env->combineRgb, env->srcRgb, env->opRgb, env->scaleRgb);
+  const bool alpha = foldable(env->combineAlpha, env->srcAlpha, env->opAlpha, env->scaleAlpha);
+  if (!rgb && !alpha) return false;
+  if (in.color.data && !AllWhite(in.color.data, vertexCount, in.color.stride)) return false;
+  // The other argument is what is left; it goes first, as GL_REPLACE reads argument 0.
+  const auto fold = [&](GLint* combine, GLint* src, GLint* op) {
+    *combine = GL_REPLACE;
+    if (diffuseArg(src, op, 0)) {
+      src[0] = src[1];
+      op[0] = op[1];
+    }
+  };
+  if (rgb) fold(&env->combineRgb, env->srcRgb, env->opRgb);
+  if (alpha) fold(&env->combineAlpha, env->srcAlpha, env->opAlpha);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The device
 
@@ -1755,7 +1785,8 @@ void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts)
   ApplyViewport(in.pretransformed);
   ApplyLighting(lit, hasColor);
   ApplyMatrices(in.pretransformed);
-  const TexEnv env = StageEnv(texture);
+  TexEnv env = StageEnv(texture);
+  const bool whiteDropped = shortcuts && !lit && DropWhiteDiffuse(in, n, &env);
   const bool raster = shortcuts && env.enabled && RasterVertices(draw, in, texture);
   const bool nearest = raster && TexelsMatchPixels(draw, texture);
   ApplyTexture(texture, env, nearest);
@@ -1772,6 +1803,7 @@ void GlDevice::DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts)
     g_fillCheck.nearestDraws += nearest;
     g_fillCheck.partDraws += inParts;
     g_fillCheck.alphaTestsLeftOff += noAlphaTest;
+    g_fillCheck.whiteDiffuseDropped += whiteDropped;
   }
   if (shortcuts && Logging()) LogDraw(draw, in, texture, opaque, nearest, inParts);
 

@@ -1,6 +1,6 @@
 // What the OpenGL device can leave out of a draw without changing a pixel of it: blending when
-// every fragment comes out opaque, and filtering when texels land 1:1 on pixel centres (a linear
-// sample at a texel's centre is that texel).
+// every fragment comes out opaque, filtering when texels land 1:1 on pixel centres (a linear
+// sample at a texel's centre is that texel), and a product with a white diffuse colour (one).
 #pragma once
 
 #include <cmath>
@@ -14,6 +14,15 @@ namespace platform::d3d9 {
 inline bool AllAlphaOpaque(const std::uint8_t* bgra, std::size_t count, std::size_t stride) {
   for (std::size_t i = 0; i < count; ++i)
     if (bgra[i * stride + 3] != 0xFF) return false;
+  return true;
+}
+
+// True when every one of count colours (4 bytes each, B G R A, stride bytes apart) is opaque white.
+inline bool AllWhite(const std::uint8_t* bgra, std::size_t count, std::size_t stride) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* c = bgra + i * stride;
+    if ((c[0] & c[1] & c[2] & c[3]) != 0xFF) return false;
+  }
   return true;
 }
 

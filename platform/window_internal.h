@@ -47,6 +47,7 @@ struct FillShortcutCheck {
   long partDraws = 0;             // of those, drawn in parts: clear parts left out, opaque ones unblended
   long alphaTestsLeftOff = 0;     // of those, drawn without the alpha test it had on (it would discard
                                   // nothing the blend would not leave as it is)
+  long whiteDiffuseDropped = 0;   // of those, drawn without multiplying by a white diffuse colour
 };
 void PlatformCheckFillShortcuts(bool on);
 FillShortcutCheck PlatformFillShortcutCheck();

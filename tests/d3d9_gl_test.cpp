@@ -445,6 +445,77 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
   tex->Release();
 }
 
+TEST_F(GlFillCheckTest, AWhiteDiffuseProductIsLeftOutOnlyWhereItMultipliesByOne) {
+  // Colours and alphas that a product would change, filtered so that fragments fall between texels.
+  IDirect3DTexture9* tex = MakeTexture(8, 8, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return static_cast<D3DCOLOR>(((x * 37 + y * 11) & 0xFF) << 24 | (x * 29) << 16 | (y * 31) << 8 | 0x5A);
+  });
+  ASSERT_NE(tex, nullptr);
+  struct Case {
+    const char* name;
+    DWORD colorOp, colorArg1, colorArg2, alphaOp;
+    D3DCOLOR corner;  // the last vertex's colour; the others are white
+    bool lit;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"modulate by white", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, 0xFFFFFFFF, false,
+       true},
+      {"diffuse first", D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, 0xFFFFFFFF, false,
+       true},
+      {"one vertex not white", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, 0xFFFFFFFE,
+       false, false},
+      {"one vertex translucent", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, 0xFEFFFFFF,
+       false, false},
+      {"modulate twice", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, 0xFFFFFFFF,
+       false, false},
+      {"by the complement", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE | D3DTA_COMPLEMENT,
+       D3DTOP_SELECTARG1, 0xFFFFFFFF, false, false},
+      {"lit", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, 0xFFFFFFFF, true, false},
+  };
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  dev->SetTexture(0, tex);
+  dev->SetFVF(kFvfSprite);
+  D3DMATRIX id = Identity(), proj = PixelOrtho();
+  dev->SetTransform(D3DTS_WORLD, &id);
+  dev->SetTransform(D3DTS_VIEW, &id);
+  dev->SetTransform(D3DTS_PROJECTION, &proj);
+  long wantDropped = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, c.colorOp);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, c.colorArg1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, c.colorArg2);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    dev->SetRenderState(D3DRS_LIGHTING, c.lit);
+    // Stretched over 300 x 200 pixels.
+    VertexSprite q[4] = {{50.5f, 50.5f, 0, 0xFFFFFFFF, 0, 0},
+                         {350.5f, 50.5f, 0, 0xFFFFFFFF, 1, 0},
+                         {50.5f, 250.5f, 0, 0xFFFFFFFF, 0, 1},
+                         {350.5f, 250.5f, 0, c.corner, 1, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexSprite)), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    EXPECT_EQ(after.whiteDiffuseDropped - before.whiteDiffuseDropped, c.dropped ? 1 : 0) << c.name;
+    wantDropped += c.dropped;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.whiteDiffuseDropped, wantDropped);
+  dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
   // Screen y grows downward: (x, y) -> (x + 40, y) -> (x, y + 40) runs clockwise.
   auto draw = [&](float x, bool clockwise) {

@@ -319,11 +319,12 @@ TEST_P(Gallery, EveryScreenAndWindow) {
   EXPECT_GT(check.nearestDraws, 0);
   EXPECT_GT(check.partDraws, 0);
   EXPECT_GT(check.alphaTestsLeftOff, 0);
+  EXPECT_GT(check.whiteDiffuseDropped, 0);
   std::printf(
       "fill shortcuts over %ld frames: %ld of %ld draws unblended, %ld sampled nearest, %ld in parts, %ld "
-      "without their alpha test\n",
+      "without their alpha test, %ld without a white diffuse product\n",
       check.frames, check.opaqueDraws, check.draws, check.nearestDraws, check.partDraws,
-      check.alphaTestsLeftOff);
+      check.alphaTestsLeftOff, check.whiteDiffuseDropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, Gallery, ::testing::ValuesIn(kGalleryGames),
