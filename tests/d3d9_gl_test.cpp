@@ -294,10 +294,10 @@ TEST_F(GlDeviceTest, FlatShadingAndAlphaTest) {
   EXPECT_EQ(Pixel(205, 105) & 0xFFFFFF, 0u);
 }
 
-// The depth buffer is attached to the target only while drawing uses it. What it holds must not
-// depend on that: depth written in one frame still hides in a later one after frames that drew
-// without depth, a clear of the whole buffer made while it is detached is applied before the next
-// draw that tests depth, and a partial clear then lands where it should.
+// What the depth buffer holds does not depend on frames between that draw without depth: depth
+// written in one frame still hides in a later one, a clear of the whole buffer made in frames
+// without depth draws is in effect at the next draw that tests depth, and a partial clear then
+// lands where it should.
 TEST_F(GlDeviceTest, DepthIsTheSameWhetherOrNotFramesBetweenUseIt) {
   auto quad = [&](float x1, float x2, float z, D3DCOLOR color) {
     VertexRhw q[4] = {{x1, 100, z, 1, color, 0, 0},
