@@ -550,10 +550,10 @@ class GlDevice final : public DeviceBase {
   bool TexturedAreaOpaque(const VertexInput& in, Texture* texture, bool nearest) const;
   void DrawOnce(const Draw& draw, const VertexInput& in, bool shortcuts);
   // A colour texture (sampled with `filter`), a depth (and stencil) renderbuffer of the target's
-  // size, and a framebuffer with both, left bound; true when the framebuffer is complete.
+  // size, and a framebuffer with both, left bound; true when the framebuffer is complete. The
+  // depth buffer stays attached all the time: without one, Mesa's llvmpipe may draw rectangles on
+  // a second path that rounds differently from its triangles.
   bool CreateFramebuffer(GLint filter, GLuint* color, GLuint* depth, GLuint* fbo);
-  // The target keeps its depth (and stencil) buffer attached all the time. Without one, Mesa's
-  // llvmpipe may draw rectangles on a second path that rounds differently from its triangles.
   // Whether draws test depth now: Direct3D's depth test needs a depth buffer as well.
   bool DepthTested() const {
     return renderStates_[D3DRS_ZENABLE] != D3DZB_FALSE && params_.EnableAutoDepthStencil;
