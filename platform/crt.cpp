@@ -20,8 +20,14 @@ namespace {
 // top (128 KiB unless set): kept that low, blocks of a few hundred KiB freed and taken again every
 // frame would be handed back and faulted in again each time. It is set where the library would
 // have put it, twice the mapping limit.
-[[maybe_unused]] const bool g_largeBlocksMapped =
-    mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 8 << 20) == 1;
+// One heap for every thread: the library otherwise gives threads that allocate while another holds
+// the heap heaps of their own and keeps what is freed in them. The threads that allocate here are
+// short-lived (the sound decoders, the picture prefetch) or the graphics driver's, which allocate
+// little, so those heaps held mostly freed decoding buffers: about 14 MB of resident memory over a
+// course, for no time that could be measured.
+[[maybe_unused]] const bool g_heapSettingsTaken = mallopt(M_MMAP_THRESHOLD, 4 << 20) == 1 &&
+                                                  mallopt(M_TRIM_THRESHOLD, 8 << 20) == 1 &&
+                                                  mallopt(M_ARENA_MAX, 1) == 1;
 #endif
 
 thread_local unsigned int t_randState = 1;
