@@ -54,6 +54,19 @@ struct GlFunctions {
   PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer = nullptr;
   PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;
   PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+  // GLSL (2.0), for the scaled present only.
+  PFNGLCREATESHADERPROC CreateShader = nullptr;
+  PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
+  PFNGLCOMPILESHADERPROC CompileShader = nullptr;
+  PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
+  PFNGLDELETESHADERPROC DeleteShader = nullptr;
+  PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
+  PFNGLATTACHSHADERPROC AttachShader = nullptr;
+  PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
+  PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
+  PFNGLUSEPROGRAMPROC UseProgram = nullptr;
+  PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
+  bool glsl = false;
 };
 GlFunctions gl;
 
@@ -120,7 +133,69 @@ void LoadGlFunctions() {
     Load(&gl.ProvokingVertex, "glProvokingVertex", nullptr);
   else if (HasExtension("GL_EXT_provoking_vertex"))
     Load(&gl.ProvokingVertex, "glProvokingVertexEXT", nullptr);
+  if (GlMajorVersion() >= 2) {
+    Load(&gl.CreateShader, "glCreateShader", nullptr);
+    Load(&gl.ShaderSource, "glShaderSource", nullptr);
+    Load(&gl.CompileShader, "glCompileShader", nullptr);
+    Load(&gl.GetShaderiv, "glGetShaderiv", nullptr);
+    Load(&gl.DeleteShader, "glDeleteShader", nullptr);
+    Load(&gl.CreateProgram, "glCreateProgram", nullptr);
+    Load(&gl.AttachShader, "glAttachShader", nullptr);
+    Load(&gl.LinkProgram, "glLinkProgram", nullptr);
+    Load(&gl.GetProgramiv, "glGetProgramiv", nullptr);
+    Load(&gl.UseProgram, "glUseProgram", nullptr);
+    Load(&gl.DeleteProgram, "glDeleteProgram", nullptr);
+    gl.glsl = gl.CreateShader && gl.ShaderSource && gl.CompileShader && gl.GetShaderiv && gl.DeleteShader &&
+              gl.CreateProgram && gl.AttachShader && gl.LinkProgram && gl.GetProgramiv && gl.UseProgram &&
+              gl.DeleteProgram;
+  }
   gl.loaded = true;
+}
+
+// The scaled present's program: the picture sampled at the interpolated coordinate, nothing else.
+// It draws what the fixed pipeline's GL_REPLACE draws, but a software driver can tell it is a
+// plain filtered copy: Mesa's llvmpipe then stretches the picture with its own 8-bit code in about
+// half the time, its rounding at most one step off the general path's.
+GLuint MakePresentProgram() {
+  if (!gl.glsl) return 0;
+  static const char* const kVertex =
+      "varying vec2 uv;\n"
+      "void main() { uv = gl_MultiTexCoord0.xy; gl_Position = gl_Vertex; }\n";
+  static const char* const kFragment =
+      "uniform sampler2D picture;\n"
+      "varying vec2 uv;\n"
+      "void main() { gl_FragColor = texture2D(picture, uv); }\n";
+  const auto compile = [](GLenum type, const char* source) -> GLuint {
+    const GLuint shader = gl.CreateShader(type);
+    if (!shader) return 0;
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      gl.DeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  };
+  const GLuint vertex = compile(GL_VERTEX_SHADER, kVertex);
+  const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragment);
+  GLuint program = vertex && fragment ? gl.CreateProgram() : 0;
+  if (program) {
+    gl.AttachShader(program, vertex);
+    gl.AttachShader(program, fragment);
+    gl.LinkProgram(program);
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      gl.DeleteProgram(program);
+      program = 0;
+    }
+  }
+  // The program keeps its shaders alive for as long as it needs them.
+  if (vertex) gl.DeleteShader(vertex);
+  if (fragment) gl.DeleteShader(fragment);
+  return program;
 }
 
 void SetGlAttributes() {
@@ -572,6 +647,9 @@ class GlDevice final : public DeviceBase {
   SDL_GLContext context_ = nullptr;
   GLint maxTextureSize_ = 0;
   GLuint fbo_ = 0, colorTexture_ = 0, depthRenderbuffer_ = 0;
+  // The scaled present's program, made at the first scaled present (0: the fixed pipeline draws it).
+  GLuint presentProgram_ = 0;
+  bool presentProgramTried_ = false;
   // Check mode only: the target drawn without fill shortcuts.
   GLuint checkFbo_ = 0, checkColorTexture_ = 0, checkDepthRenderbuffer_ = 0;
   UINT targetWidth_ = 0, targetHeight_ = 0;
@@ -785,6 +863,9 @@ void GlDevice::DestroyTarget() {
   if (depthRenderbuffer_) gl.DeleteRenderbuffers(1, &depthRenderbuffer_);
   if (colorTexture_) glDeleteTextures(1, &colorTexture_);
   fbo_ = depthRenderbuffer_ = colorTexture_ = 0;
+  if (presentProgram_) gl.DeleteProgram(presentProgram_);
+  presentProgram_ = 0;
+  presentProgramTried_ = false;
   if (checkFbo_) gl.DeleteFramebuffers(1, &checkFbo_);
   if (checkDepthRenderbuffer_) gl.DeleteRenderbuffers(1, &checkDepthRenderbuffer_);
   if (checkColorTexture_) glDeleteTextures(1, &checkColorTexture_);
@@ -1042,6 +1123,11 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (!presentProgramTried_) {
+      presentProgramTried_ = true;
+      presentProgram_ = MakePresentProgram();
+    }
+    if (presentProgram_) gl.UseProgram(presentProgram_);
     // The target's first row is the top of the picture.
     glBegin(GL_QUADS);
     glTexCoord2f(0, 1);
@@ -1053,6 +1139,7 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     glTexCoord2f(0, 0);
     glVertex2f(-1, 1);
     glEnd();
+    if (presentProgram_) gl.UseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   const bool paced = g_pacingAllowed.load(std::memory_order_relaxed);
