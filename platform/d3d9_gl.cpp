@@ -2197,6 +2197,24 @@ FillShortcutCheck PlatformFillShortcutCheck() {
   return g_fillCheck;
 }
 
+bool PlatformReadPresentedPicture(int* width, int* height, std::vector<unsigned char>* bgra) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!SDL_GL_GetCurrentContext() || !window || !width || !height || !bgra) return false;
+  SDL_GL_GetDrawableSize(window, width, height);
+  if (*width <= 0 || *height <= 0) return false;
+  GLint framebuffer = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+  platform::d3d9::gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_FRONT);
+  bgra->assign(static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 4, 0);
+  const std::size_t row = static_cast<std::size_t>(*width) * 4;
+  for (int y = 0; y < *height; ++y)  // GL counts rows from the bottom
+    glReadPixels(0, *height - 1 - y, *width, 1, GL_BGRA, GL_UNSIGNED_BYTE, bgra->data() + row * y);
+  glReadBuffer(GL_BACK);
+  platform::d3d9::gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+  return true;
+}
+
 void PlatformFinishRendering() {
   if (SDL_GL_GetCurrentContext()) glFinish();
 }

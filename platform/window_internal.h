@@ -2,6 +2,8 @@
 // the hooks tests use to feed input through the same translation as SDL's events.
 #pragma once
 
+#include <vector>
+
 #include "platform/wintypes.h"
 
 struct SDL_Window;
@@ -28,6 +30,9 @@ void PlatformPumpEvents();
 // graphics driver has drawn everything asked of it so far.
 void PlatformAllowPresentPacing(bool allowed);
 void PlatformFinishRendering();
+// Tests: the window picture last presented by the current GL context, top row first, 4 bytes a
+// pixel (B, G, R, A); false without a context.
+bool PlatformReadPresentedPicture(int* width, int* height, std::vector<unsigned char>* bgra);
 
 // The OpenGL device leaves blending off for draws whose every fragment is opaque and samples
 // nearest where a draw puts texels one to one on pixel centres; neither changes a pixel. Both are

@@ -2,7 +2,9 @@
 // video driver with Mesa's software rasteriser).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -1007,6 +1009,79 @@ TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
   PlatformReleaseDestroyedWindows();
   d3d->Release();
   UnregisterClassW(u"GlDeviceTestWindow", wc.hInstance);
+}
+
+// A window of another size gets the picture scaled with filtering: every pixel of the presented
+// window against a bilinear stretch of the known picture, up to the rounding of the driver's 8-bit
+// filtering. The picture has a bright band at the top (to catch a flip) and a white right half.
+TEST(GlDeviceWindowTest, AScaledPresentIsTheFilteredPictureInEveryPixel) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PlainWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"GlDeviceScaledWindow";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowW(u"GlDeviceScaledWindow", u"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1600,
+                            1200, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = hwnd;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                              &pp, &dev),
+            D3D_OK);
+  // The picture: black, the right half white, a band of red over the top 150 rows.
+  const auto picture = [](int x, int y) -> std::uint32_t {
+    if (y < 150) return 0xFFC02010u;
+    return x >= 400 ? 0xFFFFFFFFu : 0xFF000000u;
+  };
+  const D3DRECT white{400, 150, 800, 600}, band{0, 0, 800, 150};
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Clear(1, &white, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->Clear(1, &band, D3DCLEAR_TARGET, 0xFFC02010, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+  int width = 0, height = 0;
+  std::vector<unsigned char> shown;
+  ASSERT_TRUE(PlatformReadPresentedPicture(&width, &height, &shown));
+  ASSERT_EQ(width, 1600);
+  ASSERT_EQ(height, 1200);
+  // Twice the size: window pixel centre x + 0.5 samples the picture at (x + 0.5) / 2.
+  const auto channel = [&](int x, int y, int shift) {
+    return static_cast<double>((picture(std::clamp(x, 0, 799), std::clamp(y, 0, 599)) >> shift) & 0xFF);
+  };
+  int worst = 0, worstX = 0, worstY = 0;
+  for (int y = 0; y < height; ++y) {
+    const double v = (y + 0.5) / 2 - 0.5;
+    const int y0 = static_cast<int>(std::floor(v));
+    const double fy = v - y0;
+    for (int x = 0; x < width; ++x) {
+      const double u = (x + 0.5) / 2 - 0.5;
+      const int x0 = static_cast<int>(std::floor(u));
+      const double fx = u - x0;
+      for (int c = 0; c < 3; ++c) {  // B, G, R: the window keeps no alpha
+        const int shift = 8 * c;
+        const double top = channel(x0, y0, shift) * (1 - fx) + channel(x0 + 1, y0, shift) * fx;
+        const double bottom = channel(x0, y0 + 1, shift) * (1 - fx) + channel(x0 + 1, y0 + 1, shift) * fx;
+        const double want = top * (1 - fy) + bottom * fy;
+        const int got = shown[(static_cast<std::size_t>(y) * width + x) * 4 + c];
+        const int off = static_cast<int>(std::lround(std::fabs(got - want)));
+        if (off > worst) worst = off, worstX = x, worstY = y;
+      }
+    }
+  }
+  EXPECT_LE(worst, 2) << "at " << worstX << "," << worstY;
+
+  EXPECT_EQ(dev->Release(), 0u);
+  DestroyWindow(hwnd);
+  PlatformReleaseDestroyedWindows();
+  d3d->Release();
+  UnregisterClassW(u"GlDeviceScaledWindow", wc.hInstance);
 }
 
 }  // namespace
