@@ -55,6 +55,11 @@ CBoard::~CBoard() {
 int CBoard::Clear() {
   ClearEvents();
   ClearBorders();
+  FreeGrid();
+  return 0;
+}
+
+void CBoard::FreeGrid() {
   if (cells) {
     for (int x = 0; x < columns; ++x) delete[] cells[x];
     delete[] cells;
@@ -69,7 +74,6 @@ int CBoard::Clear() {
   columnFlags = nullptr;
   // Pieces listed in the selection belonged to the cells just freed.
   selection.clear();
-  return 0;
 }
 
 int CBoard::LoadMedia(int spriteSet) {

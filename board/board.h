@@ -238,6 +238,7 @@ class CBoard {
  private:
   int lineShape_ = Rect;  // shape of the run check at load: from the shape argument, not the record
   void AllocateGrid(int newColumns, int newRows);
+  void FreeGrid();
   void BuildBorders();
   bool IsLineOfEqualPieces(int x, int y, int type) const;
   bool IsLineOfEqualEntries(int x, int y) const;

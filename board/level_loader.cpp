@@ -56,6 +56,8 @@ bool ParseLevelRecord(const std::uint8_t* data, size_t size, LevelRecord& out) {
 }
 
 void CBoard::AllocateGrid(int newColumns, int newRows) {
+  // A level loaded over another (the next level, or the same one again) replaces its grid.
+  FreeGrid();
   columns = newColumns;
   rows = newRows;
   cells = new BoardCell*[columns];

@@ -92,6 +92,21 @@ TEST_F(BoardTest, OneByOneLevelHasOnlyGapsAround) {
   EXPECT_EQ(1, g_board.goalLastRow);
 }
 
+// The next level (or the same one again) loads over the board without clearing it first: the new
+// grid replaces the old one, which is freed (LeakSanitizer sees it otherwise), and the selection,
+// which pointed into the old grid's pieces, is emptied with it.
+TEST_F(BoardTest, ALevelLoadedOverAnotherReplacesItsGrid) {
+  ASSERT_EQ(0, Load(RecordBuilder(0, 1, 1, 0), Group, Rect));
+  g_board.selection.push_back(g_board.cells[2][1].piece);
+  const auto bigger = RecordBuilder(0, 3, 2, 1).Bytes();
+  ASSERT_EQ(0, g_board.LoadLevelFromRecord(Group, Rect, 3, bigger.data(), bigger.size()));
+  EXPECT_EQ(6, g_board.columns);
+  EXPECT_EQ(4, g_board.rows);
+  EXPECT_EQ(0, g_board.selectionCount());
+  for (int x = 2; x < 5; ++x)
+    for (int y = 1; y < 3; ++y) EXPECT_NE(g_board.cells[x][y].piece, nullptr) << x << "," << y;
+}
+
 TEST_F(BoardTest, HexAdjacencyFollowsColumnParity) {
   g_board.shape = Hex;
   EXPECT_TRUE(g_board.AreAdjacent(3, 4, 4, 5));   // odd column has (1, 1)
