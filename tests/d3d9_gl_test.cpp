@@ -940,29 +940,69 @@ LRESULT PlainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
+// A window of the window layer with a device presenting into it, made by MakeWindowDevice and
+// ended by EndWindowDevice (after the test released the device and destroyed the window itself
+// where it wanted to).
+struct WindowDevice {
+  const char16_t* className = nullptr;
+  HINSTANCE instance = nullptr;
+  HWND hwnd = nullptr;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* dev = nullptr;
+  D3DPRESENT_PARAMETERS pp{};
+};
+
+// false (with the failure recorded) when the window or the device could not be made.
+bool MakeWindowDevice(const char16_t* className, DWORD style, int width, int height, bool depth,
+                      WindowDevice* out) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = PlainWindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = u"GlDeviceTestWindow";
+  wc.lpszClassName = className;
   RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowW(u"GlDeviceTestWindow", u"test", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 600, nullptr,
-                            nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
+  out->className = className;
+  out->instance = wc.hInstance;
+  out->hwnd =
+      CreateWindowW(className, u"test", style, 0, 0, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!out->hwnd) {
+    ADD_FAILURE() << "no window";
+    return false;
+  }
+  out->d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  if (!out->d3d) {
+    ADD_FAILURE() << "no Direct3D";
+    return false;
+  }
+  D3DPRESENT_PARAMETERS& pp = out->pp;
   pp.Windowed = TRUE;
   pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = hwnd;
-  pp.EnableAutoDepthStencil = TRUE;
-  pp.AutoDepthStencilFormat = D3DFMT_D16;
+  pp.hDeviceWindow = out->hwnd;
+  pp.EnableAutoDepthStencil = depth;
+  pp.AutoDepthStencilFormat = depth ? D3DFMT_D16 : D3DFMT_UNKNOWN;
   pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice9* dev = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                              &pp, &dev),
-            D3D_OK);
+  HRESULT hr = out->d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, out->hwnd,
+                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &out->dev);
+  if (hr != D3D_OK) {
+    ADD_FAILURE() << "CreateDevice: " << std::hex << hr;
+    return false;
+  }
+  return true;
+}
+
+void EndWindowDevice(WindowDevice& w) {
+  if (w.hwnd) DestroyWindow(w.hwnd);
+  PlatformReleaseDestroyedWindows();
+  if (w.d3d) w.d3d->Release();
+  UnregisterClassW(w.className, w.instance);
+}
+
+TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
+  WindowDevice w;
+  ASSERT_TRUE(MakeWindowDevice(u"GlDeviceTestWindow", WS_OVERLAPPEDWINDOW, 1000, 600, true, &w));
+  IDirect3DDevice9* dev = w.dev;
+  D3DPRESENT_PARAMETERS& pp = w.pp;
+  HWND hwnd = w.hwnd;
   auto pixel = [&](int x, int y) {
     IDirect3DSurface9* bb = nullptr;
     D3DCOLOR c = 0;
@@ -1002,39 +1042,22 @@ TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
   ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
   dev->SetTexture(0, tex);
   DestroyWindow(hwnd);
+  w.hwnd = nullptr;
   EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
   tex->Release();
   EXPECT_EQ(dev->Release(), 0u);
-  PlatformReleaseDestroyedWindows();
-  d3d->Release();
-  UnregisterClassW(u"GlDeviceTestWindow", wc.hInstance);
+  EndWindowDevice(w);
 }
 
 // A window of another size gets the picture scaled with filtering: every pixel of the presented
 // window against a bilinear stretch of the known picture, up to the rounding of the driver's 8-bit
 // filtering. The picture has a bright band at the top (to catch a flip) and a white right half.
 TEST(GlDeviceWindowTest, AScaledPresentIsTheFilteredPictureInEveryPixel) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = PlainWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = u"GlDeviceScaledWindow";
-  RegisterClassExW(&wc);
-  HWND hwnd = CreateWindowW(u"GlDeviceScaledWindow", u"test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1600,
-                            1200, nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.Windowed = TRUE;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.hDeviceWindow = hwnd;
-  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice9* dev = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                              &pp, &dev),
-            D3D_OK);
+  WindowDevice w;
+  ASSERT_TRUE(
+      MakeWindowDevice(u"GlDeviceScaledWindow", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1600, 1200, false, &w));
+  IDirect3DDevice9* dev = w.dev;
   // The picture: black, the right half white, a band of red over the top 150 rows.
   const auto picture = [](int x, int y) -> std::uint32_t {
     if (y < 150) return 0xFFC02010u;
@@ -1078,10 +1101,7 @@ TEST(GlDeviceWindowTest, AScaledPresentIsTheFilteredPictureInEveryPixel) {
   EXPECT_LE(worst, 2) << "at " << worstX << "," << worstY;
 
   EXPECT_EQ(dev->Release(), 0u);
-  DestroyWindow(hwnd);
-  PlatformReleaseDestroyedWindows();
-  d3d->Release();
-  UnregisterClassW(u"GlDeviceScaledWindow", wc.hInstance);
+  EndWindowDevice(w);
 }
 
 }  // namespace
