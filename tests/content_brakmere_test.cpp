@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "engine/bitmap_font.h"
 #include "engine/globals.h"
@@ -16,6 +17,7 @@
 #include "engine/texture_manager.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scenes/comics.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -242,6 +244,38 @@ TEST_F(BrakmereContentTest, PageMeshesBuild) {
 
 // A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and
 // every slot has a visible place to use its relic.
+// The comic mask's bands leave 65..735 by 130..470 open. Each slide's picture (frame 0 of its
+// animation) and each white cross-fade must fill that opening wherever its track takes it: a gap
+// shows the black behind the comic beside the pillars.
+TEST_F(BrakmereContentTest, ComicPicturesFillTheMaskOpeningThroughEveryPan) {
+  for (const ComicTable* table : {&kBrakmereComicTables.intro, &kBrakmereComicTables.ending}) {
+    int loaded = -1;
+    CSpriteBank bank;
+    bank.OnCreateDevice(device_);
+    for (int i = 0; i < table->rowCount; ++i) {
+      const ComicTrackRow& r = table->rows[i];
+      if (r.frame != 0 && r.animation != 3) continue;  // figures, relics and shards
+      SCOPED_TRACE(testing::Message() << "slide " << r.slide << " track " << r.track);
+      const int group = table->slides[r.slide].bank;
+      if (group != loaded) {
+        ASSERT_EQ(bank.Load(group), 0);
+        loaded = group;
+      }
+      ASSERT_EQ(r.rotation0, 0.0f);
+      ASSERT_EQ(r.rotation1, 0.0f);
+      const SpriteBox box = Box(bank, r.animation, r.frame);
+      // The track moves and scales linearly, so its two ends are the extremes.
+      for (const auto& [x, y, scale] : {std::tuple{r.x0, r.y0, r.scale0}, std::tuple{r.x1, r.y1, r.scale1}}) {
+        EXPECT_LE(x + scale * box.x, 65.0f);
+        EXPECT_GE(x + scale * (box.x + box.width), 735.0f);
+        EXPECT_LE(y + scale * box.y, 130.0f);
+        EXPECT_GE(y + scale * (box.y + box.height), 470.0f);
+      }
+    }
+    bank.OnDestroyDevice();
+  }
+}
+
 TEST_F(BrakmereContentTest, ChapterScenesCanBeCompleted) {
   struct Scene {
     int bank, slotAnim, itemAnim;

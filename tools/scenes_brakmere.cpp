@@ -429,17 +429,20 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
     if (slide >= slides) break;
     const int chapter = ending ? 4 - (slide % 4) : 1 + slide % 4;
     std::vector<Canvas> frames;
-    // 0: the slide's picture (620 x 360, centred).
+    // 0: the slide's picture (centred). Drawn at scale 1 and panned 80 pixels sideways (the
+    // widest pans), it must still fill the mask's opening, 670 x 340 pixels.
+    constexpr int kWidth = 760, kHeight = 380;
     Canvas pic =
-        Landscape(620, 360, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
+        Landscape(kWidth, kHeight, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
                   static_cast<unsigned>(slide * 13 + (ending ? 500 : 0)), true, true, true);
     pic.Vignette(0.4f);
     TextStyle t;
     t.size = 16;
     t.colour = 0xD0FFFFFF;
     t.shadow = 1;
-    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), 606, 336, t,
-             Align::kRight);
+    // The slide's name, low and right of the middle.
+    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), kWidth / 2 + 240,
+             kHeight / 2 + 136, t, Align::kRight);
     frames.push_back(pic);
     // 1: a figure (Ilsa on even slides, Old Marrow on odd ones).
     {
@@ -469,8 +472,9 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
     }
     bank.CentredAnimation(s, frames);
   }
-  // 3: the white pictures of the cross-fades (64 x 64, stretched over the comic).
-  bank.TopLeftAnimation(3, {Canvas(64, 64, 0xFFFFFFFF), Canvas(64, 64, 0xFFFFF8F0)});
+  // 3: the white pictures of the cross-fades, stretched over the comic from (50, 100) ten or twenty
+  // times: 72 pixels wide, so that ten times reaches past the opening's right edge at 735.
+  bank.TopLeftAnimation(3, {Canvas(72, 64, 0xFFFFFFFF), Canvas(72, 64, 0xFFFFF8F0)});
 }
 
 }  // namespace content
