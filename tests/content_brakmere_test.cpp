@@ -242,8 +242,6 @@ TEST_F(BrakmereContentTest, PageMeshesBuild) {
   meshes.OnDestroyDevice();
 }
 
-// A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and
-// every slot has a visible place to use its relic.
 // The comic mask's bands leave 65..735 by 130..470 open. Each slide's picture (frame 0 of its
 // animation) and each white cross-fade must fill that opening wherever its track takes it: a gap
 // shows the black behind the comic beside the pillars.
@@ -276,6 +274,8 @@ TEST_F(BrakmereContentTest, ComicPicturesFillTheMaskOpeningThroughEveryPan) {
   }
 }
 
+// A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and
+// every slot has a visible place to use its relic.
 TEST_F(BrakmereContentTest, ChapterScenesCanBeCompleted) {
   struct Scene {
     int bank, slotAnim, itemAnim;
