@@ -165,7 +165,9 @@ enum class TextKind { kBytes, kUtf16, kUtf8 };
 struct TextStream {
   int fd = -1;
   bool reading = false;
+  bool binary = false;  // written as it comes, no newline translation
   TextKind kind = TextKind::kBytes;
+  std::string path;       // host path, for the injected faults
   off64_t bomLength = 0;  // bytes at the start of the file that reading skips
   FILE* file = nullptr;
   // Reading: raw bytes not yet translated, and the translated bytes of one unit not yet handed out.
@@ -181,12 +183,47 @@ struct TextStream {
 };
 
 std::mutex g_streamsMutex;
-std::unordered_map<FILE*, TextKind> g_streamKinds;
+std::unordered_map<FILE*, TextStream*> g_streams;
 
 TextKind KindOf(FILE* file) {
   std::lock_guard<std::mutex> lock(g_streamsMutex);
-  auto it = g_streamKinds.find(file);
-  return it == g_streamKinds.end() ? TextKind::kBytes : it->second;
+  auto it = g_streams.find(file);
+  return it == g_streams.end() ? TextKind::kBytes : it->second->kind;
+}
+
+// The descriptor under a stream of ours or a plain stdio stream; -1 when there is none.
+int DescriptorOf(FILE* file) {
+  {
+    std::lock_guard<std::mutex> lock(g_streamsMutex);
+    auto it = g_streams.find(file);
+    if (it != g_streams.end()) return it->second->fd;
+  }
+  return ::fileno(file);
+}
+
+// ---- Injected faults (tests) ----
+
+struct Fault {
+  bool armed = false;
+  int countdown = 0;  // matching calls still to pass before the fault fires
+  int error = 0;
+  std::string pathPart;
+};
+
+std::mutex g_faultsMutex;
+Fault g_faults[4];
+
+// True (errno set) when an injected fault fails this call of op on hostPath.
+bool FaultFires(FileFault op, const std::string& hostPath) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  Fault& f = g_faults[static_cast<int>(op)];
+  if (!f.armed || (!f.pathPart.empty() && hostPath.find(f.pathPart) == std::string::npos)) return false;
+  if (f.countdown > 0) {
+    --f.countdown;
+    return false;
+  }
+  errno = f.error;
+  return true;
 }
 
 // Makes at least n raw bytes available from rawBegin; false when the file ends first.
@@ -266,7 +303,8 @@ ssize_t StreamRead(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
+  if (size > 0 && FaultFires(FileFault::kWrite, path)) return false;
   while (size > 0) {
     ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -306,13 +344,15 @@ ssize_t StreamWrite(void* cookie, const char* buf, std::size_t size) {
       out.push_back(lo);
       out.push_back(hi);
     }
+  } else if (s->binary) {
+    out.assign(in, in + size);
   } else {
     for (std::size_t i = 0; i < size; ++i) {
       if (in[i] == 0x0A) out.push_back(0x0D);
       out.push_back(in[i]);
     }
   }
-  if (!WriteAll(s->fd, out.data(), out.size())) return -1;
+  if (!WriteAll(s->fd, out.data(), out.size(), s->path)) return -1;
   return static_cast<ssize_t>(size);
 }
 
@@ -320,7 +360,7 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
   auto* s = static_cast<TextStream*>(cookie);
   if (!s->reading) {
     if (s->haveOdd) {
-      if (!WriteAll(s->fd, &s->oddByte, 1)) return -1;
+      if (!WriteAll(s->fd, &s->oddByte, 1, s->path)) return -1;
       s->haveOdd = false;
     }
     off64_t at = ::lseek64(s->fd, *position, whence);
@@ -362,11 +402,11 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
 int StreamClose(void* cookie) {
   auto* s = static_cast<TextStream*>(cookie);
   int result = 0;
-  if (s->haveOdd && !WriteAll(s->fd, &s->oddByte, 1)) result = -1;
+  if (s->haveOdd && !WriteAll(s->fd, &s->oddByte, 1, s->path)) result = -1;
   if (::close(s->fd) != 0) result = -1;
   {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
-    g_streamKinds.erase(s->file);
+    g_streams.erase(s->file);
   }
   delete s;
   return result;
@@ -420,6 +460,57 @@ bool ParseMode(const WCHAR* mode, OpenMode* out) {
 
 }  // namespace
 
+namespace {
+
+// Opens a descriptor for a stream; an open that creates or writes never follows a link at the path.
+int OpenDescriptor(const std::string& host, int flags, mode_t permissions) {
+  const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+  if (writes) {
+    flags |= O_NOFOLLOW;
+    if (FaultFires(FileFault::kOpen, host)) return -1;
+  }
+  return ::open(host.c_str(), flags | O_CLOEXEC, permissions);
+}
+
+// Wraps a descriptor in a stream of ours (text translation, or binary writes that pass the fault
+// seam). Takes the descriptor: on failure it is closed and null returned, errno kept.
+FILE* WrapDescriptor(TextStream* s, const char* cmode) {
+  cookie_io_functions_t functions{};
+  if (s->reading) {
+    functions.read = StreamRead;
+  } else {
+    functions.write = StreamWrite;
+  }
+  functions.seek = StreamSeek;
+  functions.close = StreamClose;
+  FILE* f = fopencookie(s, cmode, functions);
+  if (!f) {
+    int e = errno;
+    ::close(s->fd);
+    delete s;
+    errno = e;
+    return nullptr;
+  }
+  if (!s->binary) std::setvbuf(f, nullptr, _IONBF, 0);
+  s->file = f;
+  std::lock_guard<std::mutex> lock(g_streamsMutex);
+  g_streams[f] = s;
+  return f;
+}
+
+// A binary stream for writing only ("wb", "ab"): buffered, every write through the fault seam.
+FILE* OpenBinaryWriteStream(const std::string& host, int flags, mode_t permissions, const char* cmode) {
+  int fd = OpenDescriptor(host, flags, permissions);
+  if (fd < 0) return nullptr;
+  auto* s = new TextStream;
+  s->fd = fd;
+  s->binary = true;
+  s->path = host;
+  return WrapDescriptor(s, cmode);
+}
+
+}  // namespace
+
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   OpenMode m;
   if (!ParseMode(mode, &m)) {
@@ -429,20 +520,36 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
   if (m.binary) {
+    if (m.access == 'r' && !m.plus) return std::fopen(host.c_str(), "rbe");
+    if (!m.plus) {
+      const int flags = O_WRONLY | O_CREAT | (m.access == 'w' ? O_TRUNC : O_APPEND);
+      return OpenBinaryWriteStream(host, flags, 0666, m.access == 'w' ? "w" : "a");
+    }
+    int flags = O_RDWR;
+    if (m.access == 'w') flags |= O_CREAT | O_TRUNC;
+    if (m.access == 'a') flags |= O_CREAT | O_APPEND;
+    int fd = OpenDescriptor(host, flags, 0666);
+    if (fd < 0) return nullptr;
     std::string cmode(1, m.access);
-    if (m.plus) cmode += '+';
-    cmode += "be";
-    return std::fopen(host.c_str(), cmode.c_str());
+    cmode += "+b";
+    FILE* f = ::fdopen(fd, cmode.c_str());
+    if (!f) {
+      int e = errno;
+      ::close(fd);
+      errno = e;
+    }
+    return f;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   if (m.access == 'r') flags |= O_RDONLY;
   if (m.access == 'w') flags |= O_WRONLY | O_CREAT | O_TRUNC;
   if (m.access == 'a') flags |= O_WRONLY | O_CREAT | O_APPEND;
-  int fd = ::open(host.c_str(), flags, 0666);
+  int fd = OpenDescriptor(host, flags, 0666);
   if (fd < 0) return nullptr;
   auto* s = new TextStream;
   s->fd = fd;
   s->reading = m.access == 'r';
+  s->path = host;
   if (m.unicode) {
     if (s->reading) {
       unsigned char head[3] = {0, 0, 0};
@@ -460,7 +567,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
       struct stat st {};
       bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
       static const unsigned char kBom[2] = {0xFF, 0xFE};
-      if (empty && !WriteAll(fd, kBom, 2)) {
+      if (empty && !WriteAll(fd, kBom, 2, s->path)) {
         int e = errno;
         ::close(fd);
         delete s;
@@ -469,28 +576,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
       }
     }
   }
-  cookie_io_functions_t functions{};
-  if (s->reading) {
-    functions.read = StreamRead;
-  } else {
-    functions.write = StreamWrite;
-  }
-  functions.seek = StreamSeek;
-  functions.close = StreamClose;
-  const char* cmode = s->reading ? "r" : (m.access == 'a' ? "a" : "w");
-  FILE* f = fopencookie(s, cmode, functions);
-  if (!f) {
-    int e = errno;
-    ::close(fd);
-    delete s;
-    errno = e;
-    return nullptr;
-  }
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  s->file = f;
-  std::lock_guard<std::mutex> lock(g_streamsMutex);
-  g_streamKinds[f] = s->kind;
-  return f;
+  return WrapDescriptor(s, s->reading ? "r" : (m.access == 'a' ? "a" : "w"));
 }
 
 bool LastOpenFoundNoFile() {
@@ -500,15 +586,64 @@ bool LastOpenFoundNoFile() {
 FILE* OpenPrivateWriteFile(const WCHAR* path) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  FILE* f = ::fdopen(fd, "wb");
-  if (!f) {
-    int e = errno;
-    ::close(fd);
-    errno = e;
+  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, 0600, "w");
+}
+
+int FlushFileToDisk(FILE* file) {
+  if (!file) {
+    errno = EINVAL;
+    return -1;
   }
-  return f;
+  if (std::fflush(file) != 0) return -1;
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(g_streamsMutex);
+    auto it = g_streams.find(file);
+    if (it != g_streams.end()) path = it->second->path;
+  }
+  const int fd = DescriptorOf(file);
+  if (fd < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  if (FaultFires(FileFault::kFlush, path)) return -1;
+  int r;
+  do r = ::fsync(fd);
+  while (r != 0 && errno == EINTR);
+  return r;
+}
+
+int FlushFolderOfFileToDisk(const WCHAR* path) {
+  std::string host;
+  if (!ToHostPath(path, host)) return -1;
+  const std::size_t slash = host.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  if (FaultFires(FileFault::kFlush, host)) return -1;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int r;
+  do r = ::fsync(fd);
+  while (r != 0 && errno == EINTR);
+  // Some file systems cannot flush a folder at all; their renames are as safe as they get.
+  if (r != 0 && errno == EINVAL) r = 0;
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return r;
+}
+
+void InjectFileFaultForTests(FileFault op, int nth, int errnoValue, const char* pathPart) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  Fault& f = g_faults[static_cast<int>(op)];
+  f.armed = nth > 0;
+  f.countdown = nth > 0 ? nth - 1 : 0;
+  f.error = errnoValue;
+  f.pathPart = pathPart ? pathPart : "";
+}
+
+void ClearFileFaultsForTests() {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  for (Fault& f : g_faults) f = Fault{};
 }
 
 // ===================================================================================== file system
@@ -522,6 +657,7 @@ int _wremove(const WCHAR* path) {
 int _wrename(const WCHAR* from, const WCHAR* to) {
   std::string a, b;
   if (!ToHostPath(from, a) || !ToHostPath(to, b)) return -1;
+  if (FaultFires(FileFault::kRename, b)) return -1;
   return std::rename(a.c_str(), b.c_str());
 }
 

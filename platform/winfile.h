@@ -59,9 +59,18 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 // folder on its path), as the Windows C library's ENOENT; false for every other cause (no
 // permission, a folder in the file's place, an unusable path).
 bool LastOpenFoundNoFile();
+// Every open that creates or writes a file ("w", "a", "r+" in any form) fails with ELOOP rather
+// than follow a symbolic link at the path. Binary write-only streams ("wb", "ab") are buffered.
+
 // Creates or truncates a binary file for writing without following a symbolic link at the path,
 // with permissions 0600. Null on failure (errno set).
 FILE* OpenPrivateWriteFile(const WCHAR* path);
+// Flushes a stream opened for writing and then the file's data to the disk (fsync). 0, or -1 with
+// errno set.
+int FlushFileToDisk(FILE* file);
+// Flushes the folder that holds path to the disk (fsync), so that a rename into it lasts. 0, or -1
+// with errno set; a file system that cannot flush a folder counts as done.
+int FlushFolderOfFileToDisk(const WCHAR* path);
 int _wremove(const WCHAR* path);
 // Renames; an existing file at `to` is replaced (so write-to-temp-then-rename saves work).
 int _wrename(const WCHAR* from, const WCHAR* to);
@@ -78,6 +87,16 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // Makes GetModuleFileNameW(null) answer this path (a program file's, with '/'), so that a test can
 // run the program in-process beside its Resources folder; null or empty restores the real one.
 void SetModuleFileNameForTests(const char* path);
+
+// ---- Injected faults (tests) ----
+// The calls a fault can fail: opens that create or write a file, writes of the streams above,
+// flushes to the disk (file or folder, by FlushFileToDisk and FlushFolderOfFileToDisk) and renames.
+enum class FileFault { kOpen = 0, kWrite = 1, kFlush = 2, kRename = 3 };
+// From the nth call of op on a path containing pathPart (any path when null or empty) on, every such
+// call fails with errnoValue, as a full disk stays full, until the fault is cleared. nth <= 0 clears
+// it. A rename is matched by its target path, a folder flush by the path of the file in it.
+void InjectFileFaultForTests(FileFault op, int nth, int errnoValue, const char* pathPart = nullptr);
+void ClearFileFaultsForTests();
 
 // ---- Wide text on streams ----
 // On a "ccs=UNICODE" stream these read and write 16-bit units; on any other stream fwprintf and
