@@ -10,39 +10,47 @@
 
 namespace {
 
-// Opens the log for one record and writes the time-of-day prefix; null when it cannot be opened.
-// When start-up found no user-data folder the record goes to the standard error stream rather
-// than to a file in whatever folder the program was started from.
-FILE* BeginRecord() {
-  FILE* file = stderr;
+// Writes one record: the time of day "HH:MM:SS", a tab and the text. It goes to the log file, opened
+// for this record only and never through a link planted in its place; when start-up found no
+// user-data folder, or when the file cannot be opened or written (a full disk, a read-only folder),
+// to the standard error stream, so that no message is lost unseen.
+void WriteRecord(const std::string& text) {
+  char time[9];
+  std::string record = _strtime(time);
+  record += '\t';
+  record += text;
   if (!g_noUserDataFolder) {
     WCHAR path[MAX_PATH];
-    if (swprintf_s(path, MAX_PATH, u"%serror.log", g_userDataFolder) < 0) return nullptr;
-    file = _wfopen(path, u"at");
-    if (!file) return nullptr;
+    if (swprintf_s(path, MAX_PATH, u"%serror.log", g_userDataFolder) >= 0) {
+      if (FILE* file = _wfopen(path, u"at")) {
+        bool ok = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+                  std::fflush(file) == 0 && !std::ferror(file);
+        if (std::fclose(file) != 0) ok = false;
+        if (ok) return;
+      }
+    }
   }
-  char time[9];
-  std::fprintf(file, "%s\t", _strtime(time));
-  return file;
-}
-
-void EndRecord(FILE* file) {
-  if (file == stderr)
-    std::fflush(file);
-  else
-    std::fclose(file);
+  std::fwrite(record.data(), 1, record.size(), stderr);
+  std::fflush(stderr);
 }
 
 }  // namespace
 
 void LogMessage(const char* format, ...) {
-  FILE* file = BeginRecord();
-  if (!file) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(file, format, args);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
-  EndRecord(file);
+  std::string text;
+  if (n > 0) {
+    text.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  WriteRecord(text);
 }
 
 void LogMessageW(const WCHAR* format, ...) {
@@ -54,10 +62,7 @@ void LogMessageW(const WCHAR* format, ...) {
 }
 
 void LogText(const char* text) {
-  FILE* file = BeginRecord();
-  if (!file) return;
-  if (text) std::fputs(text, file);
-  EndRecord(file);
+  WriteRecord(text ? text : "");
 }
 
 void LogTextW(const WCHAR* text) {

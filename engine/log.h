@@ -1,8 +1,9 @@
 // The error log: "error.log" in the user-data folder (in the current directory until the folder is
 // chosen), 8-bit text appended in text mode, so "\n" becomes CR LF. Each call opens the file, writes
 // one record - the time of day "HH:MM:SS", a tab, the message - and closes it. No line break is
-// added: messages bring their own. When the file cannot be opened the message is dropped. When
-// start-up found no user-data folder (g_noUserDataFolder) records go to the standard error stream.
+// added: messages bring their own. When start-up found no user-data folder (g_noUserDataFolder),
+// or when the file cannot be opened or written, the record goes to the standard error stream. A link
+// planted at the log's path is never followed.
 #pragma once
 
 #include "platform/wintypes.h"

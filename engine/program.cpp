@@ -1,12 +1,20 @@
 #include "engine/program.h"
 
+#include <csignal>
 #include <string>
 
 #include "engine/winmain.h"
 #include "platform/window.h"
 #include "platform/winfile.h"
 
+void PrepareProcess() {
+  // A file-size limit (ulimit -f) must not end the game at its first write: the write fails with
+  // EFBIG instead, and a save takes the failed-save path.
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int RunProgram(int argc, char** argv) {
+  PrepareProcess();
   // Windows keeps the arguments as one line; quote those with blanks so they stay whole.
   std::string line;
   for (int i = 1; i < argc; ++i) {

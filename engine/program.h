@@ -3,3 +3,6 @@
 
 // Turns argv into a Windows-style command line and runs WinMain; returns its exit code.
 int RunProgram(int argc, char** argv);
+
+// What the process needs before anything else runs (done by RunProgram): SIGXFSZ is ignored.
+void PrepareProcess();

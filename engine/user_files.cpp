@@ -1,10 +1,13 @@
 #include "engine/user_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "engine/globals.h"
 #include "engine/log.h"
+#include "platform/win32.h"
 #include "platform/winfile.h"
 
 namespace {
@@ -22,6 +25,25 @@ void Hold(const WCHAR* path) {
   LogMessageW(u"%s cannot be read: it is left as it is and not written over\n", path);
 }
 
+// Whether the player was told in this run that progress cannot be saved.
+bool g_toldSaveFailure = false;
+
+// A save that did not happen: one log line naming the file and the reason, and once per run a
+// message box telling the player that progress cannot be saved in the folder and why. The game
+// goes on.
+void ReportFailedSave(const WCHAR* path, int error) {
+  const char* reason = std::strerror(error);
+  LogMessageW(u"Could not save %s: %S\n", path, reason);
+  if (g_toldSaveFailure) return;
+  g_toldSaveFailure = true;
+  const std::string folder = HostPath(g_userDataFolder);
+  const std::u16string text = FormatWide(
+      u"Your progress cannot be saved in the folder\n%S\n(%S).\n\nYou can go on playing, but what you do "
+      u"from now on may be lost when the game ends.",
+      folder.c_str(), reason);
+  MessageBoxW(nullptr, text.c_str(), u"ERROR !", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 void ReleaseUserFile(const WCHAR* path) {
@@ -32,6 +54,7 @@ void ReleaseUserFile(const WCHAR* path) {
 
 void ReleaseAllUserFiles() {
   HeldFiles().clear();
+  g_toldSaveFailure = false;
 }
 
 bool UserDataPath(WCHAR (&path)[MAX_PATH], const WCHAR* name, const WCHAR* suffix) {
@@ -107,13 +130,32 @@ bool ReplaceUserFile(const WCHAR* path, const WCHAR* mode, const std::function<b
   temp[wcslen(temp) - 1] = u'~';
   _wremove(temp);  // a leftover of an interrupted save
   FILE* file = _wfopen(temp, mode);
-  if (!file) return false;
-  bool ok = write(file);
-  if (std::fflush(file) != 0 || std::ferror(file)) ok = false;
-  if (std::fclose(file) != 0) ok = false;
-  if (ok && _wrename(temp, path) == 0) return true;
-  _wremove(temp);
-  return false;
+  if (!file) {
+    const int error = errno ? errno : EIO;
+    _wremove(temp);  // made but not started (its first bytes could not be written)
+    ReportFailedSave(path, error);
+    return false;
+  }
+  // The new content reaches the disk before the rename puts it in the old file's place, so that a
+  // power cut leaves either the old file or the new one, never an empty one.
+  int error = 0;
+  errno = 0;
+  if (!write(file) || std::ferror(file)) error = errno ? errno : EIO;
+  if (!error && FlushFileToDisk(file) != 0) error = errno ? errno : EIO;
+  if (std::fclose(file) != 0 && !error) error = errno ? errno : EIO;
+  if (!error && _wrename(temp, path) != 0) error = errno ? errno : EIO;
+  if (error) {
+    _wremove(temp);
+    ReportFailedSave(path, error);
+    return false;
+  }
+  // The rename itself lasts once the folder is on the disk. When that fails the new file is in
+  // place but may not survive a power cut: said like any failed save.
+  if (FlushFolderOfFileToDisk(path) != 0) {
+    ReportFailedSave(path, errno ? errno : EIO);
+    return false;
+  }
+  return true;
 }
 
 bool WriteUserFile(const WCHAR* path, const void* data, std::size_t size) {

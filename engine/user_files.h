@@ -1,7 +1,8 @@
 // Reading and writing the player's files in the user-data folder (profiles, saves, settings,
 // high scores). Every file is opened for one operation and closed at once. Writes go to a
-// temporary file beside the target that is then renamed over it, so a save interrupted half-way
-// never replaces the previous file with a partial one.
+// temporary file beside the target that is flushed to the disk and then renamed over it, so a save
+// interrupted half-way, or cut by a power loss, never replaces the previous file with a partial or
+// empty one.
 //
 // Only a file that is not there is "missing". A file that is there but cannot be read (no
 // permission, an I/O error, a folder in its place) is held: one log line names it, the game runs
@@ -50,14 +51,19 @@ bool IsUserFileHeld(const WCHAR* path);
 // Ends the hold on a file whose whole content is in memory again (or that is now missing), so
 // that the next save may write it. Reading part of a held file (a score) does not end the hold.
 void ReleaseUserFile(const WCHAR* path);
-// Ends every hold, as at program start (for tests that run several starts in one process).
+// Ends every hold and forgets that the player was told of a failed save, as at program start (for
+// tests that run several starts in one process).
 void ReleaseAllUserFiles();
 
-// Opens a temporary file beside path with mode ("wb" or "wt,ccs=UNICODE"), lets write fill it and
-// renames it over path. write returns false when a write failed; then, or when the temporary
-// file cannot be made, the temporary is removed, path is left as it was and false is returned.
-// Nothing is written over a held file, nor over one that is there but cannot be read (which
-// becomes held).
+// Opens a temporary file beside path with mode ("wb" or "wt,ccs=UNICODE"), lets write fill it,
+// flushes it to the disk, renames it over path and flushes the folder. write returns false when a
+// write failed; then, or when the temporary file cannot be made, flushed or renamed, the temporary
+// is removed, path is left as it was and false is returned. Nothing is written over a held file,
+// nor over one that is there but cannot be read (which becomes held).
+// A save that fails for any other cause logs one line naming the file and the reason, and the
+// first one in a run tells the player in a message box that progress cannot be saved in the
+// user-data folder, and why; the game goes on. (When only the folder flush fails, the new file is
+// in place and the failure is reported the same way.)
 bool ReplaceUserFile(const WCHAR* path, const WCHAR* mode, const std::function<bool(FILE*)>& write);
 
 // ReplaceUserFile for a block of bytes ("wb").

@@ -1,0 +1,243 @@
+// A save that fails (a full disk, an I/O error, a read-only folder, a file or folder that cannot be
+// flushed) keeps the old file byte for byte, logs one line naming the file and the reason, tells
+// the player once per run, and the next save after the cause is gone goes through. Faults are
+// injected into the platform's file layer; every player file, both games.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/program.h"
+#include "platform/win32.h"
+#include "tests/user_data_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayerFile {
+  const char* name;              // the file in the user-data folder
+  std::function<void()> save;    // the game's own save of it
+  std::function<void()> change;  // changes what the next save writes
+};
+
+std::vector<PlayerFile> PlayerFiles() {
+  return {
+      {"users.dat", [] { SaveUsers(); },
+       [] {
+         auto record = std::make_unique<ProfileRecord>();
+         std::memset(record.get(), 0, sizeof(ProfileRecord));
+         std::u16string(u"Bob").copy(record->name, 3);
+         g_profiles.push_back(std::move(record));
+       }},
+      {"Ann.sav", [] { SaveProgress(); }, [] { g_saveBlock[SaveSlot::Score] += 1000; }},
+      {"settings.dat", [] { SaveSettings(); }, [] { g_musicVolume = 0.25f; }},
+      {"hs.dat", [] { SaveHighScores(); }, [] { g_highScores[0].score += 7; }},
+  };
+}
+
+struct Fault {
+  FileFault op;
+  int error;
+  const char* what;
+};
+
+const Fault kFaults[] = {
+    {FileFault::kOpen, ENOSPC, "open ENOSPC"},   {FileFault::kOpen, EROFS, "open EROFS"},
+    {FileFault::kWrite, ENOSPC, "write ENOSPC"}, {FileFault::kWrite, EIO, "write EIO"},
+    {FileFault::kFlush, EIO, "flush EIO"},       {FileFault::kFlush, ENOSPC, "flush ENOSPC"},
+    {FileFault::kRename, EROFS, "rename EROFS"}, {FileFault::kRename, EIO, "rename EIO"},
+};
+
+const EditionData* const kEditions[] = {&kBrakmereEdition, &kOltavaEdition};
+
+class SaveFailureTest : public UserDataTest {
+ protected:
+  void SetUp() override {
+    UserDataTest::SetUp();
+    SetMessageBoxHandlerForTests([this](std::u16string text, std::u16string caption, UINT type) {
+      boxes_.push_back(ToUtf8(text));
+      EXPECT_EQ(type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR)) << ToUtf8(caption);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    ClearFileFaultsForTests();
+    SetMessageBoxHandlerForTests(nullptr);
+    UserDataTest::TearDown();
+  }
+
+  // A new start of the edition with one profile, Ann, and every player file saved once.
+  void StartWithSavedFiles(const EditionData& edition) {
+    ClearFileFaultsForTests();
+    SetEdition(edition);
+    ResetState();
+    for (const auto& entry : fs::directory_iterator(folder_)) fs::remove_all(entry.path());
+    AddProfile(u"Ann");
+    g_currentProfile = 0;
+    g_saveBlock[SaveSlot::Score] = 5000;
+    g_saveBlock[SaveSlot::Level] = 30;
+    g_soundVolume = 1.0f;
+    g_musicVolume = 0.75f;
+    for (int i = 0; i < HighScoreRows(); ++i) {
+      std::u16string(u"Row").copy(g_highScores[i].name, 3);
+      g_highScores[i].score = static_cast<std::uint32_t>(1000000 - 100000 * i);
+    }
+    for (const PlayerFile& f : PlayerFiles()) f.save();
+    boxes_.clear();
+  }
+  // Log lines that report a failed save of file.
+  int FailedSaveLines(const std::string& file) const {
+    std::ifstream in(File("error.log"), std::ios::binary);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("Could not save ") != std::string::npos && line.find(file) != std::string::npos) ++n;
+    return n;
+  }
+  std::string Log() const {
+    std::ifstream in(File("error.log"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The part of a path the fault matches: the file and its temporary ("Ann.sa~"), nothing else.
+  static std::string Stem(const std::string& name) { return name.substr(0, name.size() - 1); }
+
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(SaveFailureTest, AFailedSaveKeepsTheOldFileLogsItTellsThePlayerOnceAndALaterSaveWorks) {
+  for (const EditionData* edition : kEditions) {
+    for (const PlayerFile& file : PlayerFiles()) {
+      for (const Fault& fault : kFaults) {
+        SCOPED_TRACE(std::string(edition->isGameB ? "game B " : "game A ") + file.name + ", " + fault.what);
+        StartWithSavedFiles(*edition);
+        const Bytes old = ReadBytes(file.name);
+        ASSERT_FALSE(old.empty());
+        file.change();
+
+        InjectFileFaultForTests(fault.op, 1, fault.error, Stem(file.name).c_str());
+        file.save();
+        file.save();  // the cause stays: a second save fails the same way
+        EXPECT_EQ(ReadBytes(file.name), old);
+        EXPECT_FALSE(Exists(Stem(file.name) + "~"));
+        EXPECT_EQ(FailedSaveLines(file.name), 2) << Log();
+        EXPECT_NE(Log().find(std::strerror(fault.error)), std::string::npos) << Log();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_NE(boxes_[0].find("cannot be saved"), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find(folder_.string()), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find(std::strerror(fault.error)), std::string::npos) << boxes_[0];
+
+        ClearFileFaultsForTests();
+        file.save();
+        const Bytes now = ReadBytes(file.name);
+        EXPECT_FALSE(now.empty());
+        EXPECT_NE(now, old);
+        EXPECT_EQ(FailedSaveLines(file.name), 2);
+        EXPECT_EQ(boxes_.size(), 1u);
+        EXPECT_FALSE(Exists(Stem(file.name) + "~"));
+      }
+    }
+  }
+}
+
+// The folder flush comes after the rename: the new file is in place, but whether it survives a
+// power cut is not known, so the save is reported as failed.
+TEST_F(SaveFailureTest, AFolderThatCannotBeFlushedIsReported) {
+  for (const EditionData* edition : kEditions) {
+    for (const PlayerFile& file : PlayerFiles()) {
+      SCOPED_TRACE(std::string(edition->isGameB ? "game B " : "game A ") + file.name);
+      StartWithSavedFiles(*edition);
+      const Bytes old = ReadBytes(file.name);
+      file.change();
+      InjectFileFaultForTests(FileFault::kFlush, 2, EIO, Stem(file.name).c_str());
+      file.save();
+      EXPECT_NE(ReadBytes(file.name), old);
+      EXPECT_EQ(FailedSaveLines(file.name), 1) << Log();
+      EXPECT_EQ(boxes_.size(), 1u);
+    }
+  }
+}
+
+// The first start's saves flush each file before its rename and the folder after it.
+TEST_F(SaveFailureTest, EverySaveFlushesTheFileAndTheFolder) {
+  for (const PlayerFile& file : PlayerFiles()) {
+    SCOPED_TRACE(file.name);
+    StartWithSavedFiles(kBrakmereEdition);
+    const Bytes old = ReadBytes(file.name);
+    file.change();
+    // The first flush of the file fails: had the rename come first, the file would have changed.
+    InjectFileFaultForTests(FileFault::kFlush, 1, EIO, Stem(file.name).c_str());
+    file.save();
+    EXPECT_EQ(ReadBytes(file.name), old);
+    ClearFileFaultsForTests();
+  }
+}
+
+// A whole disk that takes nothing: the save's line cannot go to the log either, so it goes to the
+// standard error stream.
+TEST_F(SaveFailureTest, WhenTheLogCannotBeWrittenItsLinesGoToStandardError) {
+  StartWithSavedFiles(kBrakmereEdition);
+  const Bytes old = ReadBytes("Ann.sav");
+  g_saveBlock[SaveSlot::Score] = 9;
+  for (FileFault op : {FileFault::kOpen, FileFault::kWrite}) {
+    InjectFileFaultForTests(op, 1, ENOSPC);
+    ::testing::internal::CaptureStderr();
+    SaveProgress();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ClearFileFaultsForTests();
+    EXPECT_NE(err.find("Could not save "), std::string::npos) << err;
+    EXPECT_NE(err.find("Ann.sav: " + std::string(std::strerror(ENOSPC))), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes("Ann.sav"), old);
+  }
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// A link planted at error.log is not followed: the file it points at stays as it was, and the
+// record goes to the standard error stream.
+TEST_F(SaveFailureTest, APlantedLogLinkLeavesItsTargetUnchanged) {
+  const fs::path target = folder_ / "elsewhere.txt";
+  { std::ofstream(target, std::ios::binary) << "someone else's file\n"; }
+  fs::create_symlink(target, File("error.log"));
+  ::testing::internal::CaptureStderr();
+  LogMessage("a record %d\n", 42);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::ifstream in(target, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(kept, "someone else's file\n");
+  EXPECT_NE(err.find("a record 42"), std::string::npos) << err;
+}
+
+// A file-size limit does not end the game: the write fails with EFBIG and the save is reported.
+TEST_F(SaveFailureTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
+  StartWithSavedFiles(kBrakmereEdition);
+  const Bytes old = ReadBytes("Ann.sav");
+  g_saveBlock[SaveSlot::Score] = 9;
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    PrepareProcess();
+    rlimit limit{500, 500};  // below a save file, above one log line
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    SaveProgress();
+    ::_exit(ReadBytes("Ann.sav") == old && FailedSaveLines("Ann.sav") == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_NE(Log().find("Ann.sav: " + std::string(std::strerror(EFBIG))), std::string::npos) << Log();
+}
+
+}  // namespace
