@@ -1,10 +1,13 @@
 #include "engine/pack_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "engine/formats/pack_format.h"
 #include "engine/globals.h"
+#include "engine/log.h"
+#include "platform/win32.h"
 #include "platform/winfile.h"
 
 CPackFile g_packFile;
@@ -18,6 +21,19 @@ FILE* OpenPack(LPCWSTR pack) {
   WCHAR path[MAX_PATH];
   if (swprintf_s(path, MAX_PATH, u"%sResources\\%s", g_exeFolder, pack) < 0) return nullptr;
   return _wfopen(path, u"rb");
+}
+
+// Writes the scratch file whole; false (errno set) when it cannot be made, written or closed.
+bool WriteScratchFile(const WCHAR* path, const BYTE* data, int size) {
+  FILE* out = path[0] ? OpenPrivateWriteFile(path) : nullptr;
+  if (!out) return false;
+  bool written =
+      std::fwrite(data, 1, static_cast<std::size_t>(size), out) == static_cast<std::size_t>(size) &&
+      std::fflush(out) == 0;
+  const int error = errno;
+  if (std::fclose(out) != 0 && written) return false;
+  errno = error;
+  return written;
 }
 
 // Size of the open file in bytes, or -1.
@@ -138,12 +154,19 @@ HRESULT CPackFile::ExtractEntry(LPCWSTR pack, int index) {
   int size = 0;
   std::unique_ptr<BYTE[]> data = ReadEntry(pack, index, size);
   if (!data) return E_FAIL;
-  FILE* out = OpenPrivateWriteFile(g_tempFilePath);
-  if (!out) return E_FAIL;
-  const bool written =
-      std::fwrite(data.get(), 1, static_cast<std::size_t>(size), out) == static_cast<std::size_t>(size);
-  const bool closed = std::fclose(out) == 0;
-  return written && closed ? S_OK : E_FAIL;
+  if (WriteScratchFile(g_tempFilePath, data.get(), size)) return S_OK;
+  // The user-data folder cannot take the scratch copy (read-only, full): it moves to the private
+  // temporary folder for the rest of the run, so that meshes and sounds still load.
+  const int error = errno;
+  WCHAR temp[MAX_PATH];
+  WCHAR moved[MAX_PATH];
+  if (GetPrivateTempPathW(MAX_PATH, temp) == 0 || swprintf_s(moved, MAX_PATH, u"%sdata.tmp", temp) < 0 ||
+      wcscmp(moved, g_tempFilePath) == 0)
+    return E_FAIL;
+  LogMessageW(u"Could not write %s (%S): the scratch file moves to %s\n", g_tempFilePath,
+              std::strerror(error), moved);
+  wcscpy_s(g_tempFilePath, MAX_PATH, moved);
+  return WriteScratchFile(g_tempFilePath, data.get(), size) ? S_OK : E_FAIL;
 }
 
 int CPackFile::FindEntry(LPCWSTR pack, const char* name) {

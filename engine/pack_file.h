@@ -43,7 +43,9 @@ class CPackFile {
   bool ReadEntry(LPCWSTR pack, int index, std::vector<BYTE>& out);
 
   // Copies an entry to the scratch file g_tempFilePath (created privately, replaced each time).
-  // S_OK, or E_FAIL when the entry cannot be read or the scratch file cannot be fully written.
+  // When it cannot be written there, g_tempFilePath moves to "data.tmp" in the private temporary
+  // folder (GetPrivateTempPathW) with a log line, and the copy is made there. S_OK, or E_FAIL when
+  // the entry cannot be read or no scratch file can be fully written.
   HRESULT ExtractEntry(LPCWSTR pack, int index);
 
   // Index of the first entry (in directory order) whose stored name is a prefix of `name`, or

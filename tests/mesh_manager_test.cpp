@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -330,3 +331,39 @@ TEST_F(BuiltMeshesTest, PageMeshesFitThePageCamera) {
 }
 
 }  // namespace
+
+// A user-data folder that cannot take the scratch copy (full, read-only) moves it to the private
+// temporary folder: every mesh still builds, no error box, one log line.
+TEST_F(MeshManagerTest, AScratchFileTheDataFolderCannotTakeMovesToThePrivateTemporaryFolder) {
+  struct Case {
+    FileFault op;
+    int error;
+  };
+  for (const Case& c : {Case{FileFault::kOpen, EROFS}, Case{FileFault::kWrite, ENOSPC}}) {
+    SetWide(g_tempFilePath, (root_ / "data.tmp").string());
+    std::filesystem::remove(root_ / "error.log");
+    boxes.clear();
+    WriteMedia(kSquare, kSquare);
+    const std::string inDataFolder = (root_ / "data.tmp").string();
+    InjectFileFaultForTests(c.op, 1, c.error, inDataFolder.c_str());
+    CMeshManager meshes;
+    meshes.OnCreateDevice(dev);
+    int a = -1, b = -1;
+    meshes.FindOrAdd(u"media.sfp", 0, a);
+    meshes.FindOrAdd(u"media.sfp", 1, b);
+    EXPECT_EQ(meshes.CreateAllBuffers(), 0);
+    ClearFileFaultsForTests();
+    ASSERT_NE(meshes.GetRecord(1), nullptr);
+    EXPECT_TRUE(meshes.GetRecord(0)->built);
+    EXPECT_TRUE(meshes.GetRecord(1)->built);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    const std::string moved = HostPath(g_tempFilePath);
+    EXPECT_NE(moved, inDataFolder);
+    EXPECT_NE(moved.find("/data.tmp"), std::string::npos);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("data.tmp (" + std::string(std::strerror(c.error)) + "): the scratch file moves to"),
+              std::string::npos)
+        << log;
+    meshes.OnDestroyDevice();
+  }
+}
