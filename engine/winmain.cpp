@@ -1,6 +1,7 @@
 #include "engine/winmain.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/edition.h"
 #include "engine/framework_adapt.h"
@@ -107,6 +108,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
   GetExeFolder(g_exeFolder, MAX_PATH);
   ChooseUserDataFolder();
+  if (!g_instanceMutex) {
+    // No lock folder of this user's own: the game runs, but nothing stops a second instance.
+    std::string why = platform::SingleInstanceLockProblem();
+    if (why.empty()) why = "the lock file cannot be made";
+    LogMessage("No single-instance guard (%s): a second start will not be stopped\n", why.c_str());
+  }
   // The sounds and the first splash picture are decoded on worker threads while the window and the
   // device are made.
   PrepareSounds();

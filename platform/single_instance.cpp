@@ -48,13 +48,47 @@ std::string SafeName(const std::u16string& name) {
   return out;
 }
 
-// $XDG_RUNTIME_DIR is private to the user; /tmp is shared, so the user id goes into the name.
-std::string RuntimeBase(const std::u16string& name) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+// Why the last lock folder could not be had; empty when it could.
+std::string g_lockFolderProblem;
+
+// A folder only this user can change: ours, a folder (not a link to one), no write access for
+// anyone else.
+bool IsPrivateFolder(const std::string& path, bool followLink) {
   struct stat st {};
-  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-    return std::string(runtime) + "/" + SafeName(name);
-  return "/tmp/" + SafeName(name) + "-" + std::to_string(getuid());
+  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder of the lock and socket files: $XDG_RUNTIME_DIR when it is private to the user; else a
+// folder of the user's own in the temporary folder ("vq-<uid>", made 0700, owner and mode checked
+// before each use). Empty when neither can be had (someone else made that folder first): there is
+// then no lock.
+std::string LockFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime, true)) {
+    g_lockFolderProblem.clear();
+    return runtime;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  folder += (folder == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    g_lockFolderProblem = folder + ": " + std::strerror(errno);
+    return std::string();
+  }
+  if (!IsPrivateFolder(folder, false)) {
+    g_lockFolderProblem = folder + " is not a private folder of this user";
+    return std::string();
+  }
+  g_lockFolderProblem.clear();
+  return folder;
+}
+
+// "<folder>/<name>", or empty when there is no lock folder.
+std::string RuntimeBase(const std::u16string& name) {
+  const std::string folder = LockFolder();
+  return folder.empty() ? folder : folder + "/" + SafeName(name);
 }
 
 const char* RequestWord(platform::RemoteRequest request) {
@@ -134,7 +168,9 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 void StartListening(MutexObject* m) {
-  std::string path = RuntimeBase(m->name) + ".sock";
+  const std::string base = RuntimeBase(m->name);
+  if (base.empty()) return;
+  std::string path = base + ".sock";
   sockaddr_un address;
   if (!FillAddress(path, &address)) return;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -156,7 +192,13 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
   auto* m = new MutexObject;
   if (name) {
     m->name = name;
-    std::string lockPath = RuntimeBase(m->name) + ".lock";
+    const std::string base = RuntimeBase(m->name);
+    if (base.empty()) {
+      delete m;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    std::string lockPath = base + ".lock";
     int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
@@ -218,15 +260,22 @@ bool HoldsSingleInstanceLock(const std::u16string& name) {
 }
 
 std::string SingleInstanceLockPath(const std::u16string& name) {
-  return RuntimeBase(name) + ".lock";
+  const std::string base = RuntimeBase(name);
+  return base.empty() ? base : base + ".lock";
 }
 std::string SingleInstanceSocketPath(const std::u16string& name) {
-  return RuntimeBase(name) + ".sock";
+  const std::string base = RuntimeBase(name);
+  return base.empty() ? base : base + ".sock";
+}
+
+std::string SingleInstanceLockProblem() {
+  return g_lockFolderProblem;
 }
 
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs) {
   sockaddr_un address;
-  if (!FillAddress(SingleInstanceSocketPath(className), &address)) return false;
+  const std::string socketPath = SingleInstanceSocketPath(className);
+  if (socketPath.empty() || !FillAddress(socketPath, &address)) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool yes = false;

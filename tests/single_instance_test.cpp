@@ -12,7 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +164,86 @@ TEST(SingleInstance, ASecondInstanceBringsTheFirstWindowForward) {
   CloseHandle(mutex);
 }
 
+// ---- Without $XDG_RUNTIME_DIR ----
+
+// Sets (or, with null, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+TEST(SingleInstance, WithoutARuntimeFolderTheLockLivesInAFolderOfTheUsersOwn) {
+  std::string tmp = TempFolder("lock-tmp");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  std::u16string name = UniqueName("Private");
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  const std::string folder = tmp + "/vq-" + std::to_string(getuid());
+  EXPECT_EQ(platform::SingleInstanceLockPath(name), folder + "/" + ToUtf8(name) + ".lock");
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, getuid());
+  EXPECT_TRUE(fs::exists(folder + "/" + ToUtf8(name) + ".lock"));
+  CloseHandle(mutex);
+
+  // A runtime folder others may write in is not used either.
+  std::string shared = TempFolder("lock-shared");
+  chmod(shared.c_str(), 0777);
+  ScopedEnv sharedRuntime("XDG_RUNTIME_DIR", shared.c_str());
+  mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(platform::SingleInstanceLockPath(name), folder + "/" + ToUtf8(name) + ".lock");
+  EXPECT_TRUE(fs::is_empty(shared));
+  CloseHandle(mutex);
+}
+
+// Someone made the folder first (open to all, or a link): no lock, and the reason is known.
+TEST(SingleInstance, AFolderSomeoneElseMadeFirstGivesNoLock) {
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  std::u16string name = UniqueName("Planted");
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a folder open to all");
+    std::string tmp = TempFolder(link ? "lock-link" : "lock-open");
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const std::string folder = tmp + "/vq-" + std::to_string(getuid());
+    if (link) {
+      std::string real = TempFolder("lock-link-target");
+      fs::create_directory_symlink(real, folder);
+    } else {
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      chmod(folder.c_str(), 0777);
+    }
+    EXPECT_EQ(CreateMutexW(nullptr, TRUE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(platform::SingleInstanceLockProblem().find(folder), std::string::npos)
+        << platform::SingleInstanceLockProblem();
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_FALSE(platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 100));
+  }
+}
+
 // ---- The whole programs ----
 
 struct ProgramCase {
@@ -222,6 +304,26 @@ TEST_P(ProgramRun, ASecondStartEndsAtOnceWhileTheFirstRuns) {
   EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
   kill(first, SIGTERM);
   EXPECT_EQ(WaitFor(first, 60), 0);
+}
+
+TEST_P(ProgramRun, WithNoLockFolderItRunsWithoutTheGuardAndLogsIt) {
+  const ProgramCase& c = GetParam();
+  std::string data = TempFolder((std::string(c.program) + "-data3").c_str());
+  std::string tmp = TempFolder((std::string(c.program) + "-tmp3").c_str());
+  const std::string planted = tmp + "/vq-" + std::to_string(getuid());
+  ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
+  chmod(planted.c_str(), 0777);
+  std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "TMPDIR=" + tmp, "SDL_VIDEODRIVER=offscreen",
+                                  "SDL_AUDIODRIVER=dummy"};
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  pid_t pid = Spawn({binary, "-quitafterframe:30"}, env);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitFor(pid, 120), 0);
+  std::ifstream in(data + "/" + c.folder + "/error.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("No single-instance guard (" + planted), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(planted));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, ProgramRun,
