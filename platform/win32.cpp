@@ -103,15 +103,21 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir -p
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+// Makes the folders of path that lie below base (a leading part of path), as mkdir -p does, but
+// only when base itself exists: a home folder that is not there is never made.
+bool MakeFoldersBelow(const std::string& base, const std::string& path) {
+  if (base.empty() || !IsDirectory(base) || path.compare(0, base.size(), base) != 0) return false;
+  for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
     std::string part = path.substr(0, slash);
-    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (part.size() > base.size() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
   }
   return IsDirectory(path);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 }  // namespace
@@ -142,26 +148,27 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string folder;
+  // The folder, and the existing folder below which it may be made: the home folder itself, or
+  // the folder that holds $XDG_DATA_HOME.
+  std::string folder, base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   if (xdg && xdg[0] == '/') {
-    folder = xdg;
+    folder = WithoutTrailingSlashes(xdg);
+    base = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
   } else if (home && home[0] == '/') {
-    folder = home;
-    if (folder.back() != '/') folder += '/';
-    folder += ".local/share";
+    base = WithoutTrailingSlashes(home);
+    folder = base + (base == "/" ? "" : "/") + ".local/share";
   } else {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   std::u16string wide = FromUtf8(folder);
   if (wide.size() >= static_cast<std::size_t>(MAX_PATH) || wide.find(u'\uFFFD') != wide.npos) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return FALSE;
   }
-  if (create ? !MakeFolders(folder) : !IsDirectory(folder)) {
+  if (create ? !MakeFoldersBelow(base, folder) : !IsDirectory(folder)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }

@@ -61,8 +61,9 @@ constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 
 // Every supported folder is the user's data folder: $XDG_DATA_HOME when it is an absolute path,
 // else $HOME/.local/share ($HOME absolute). `path` (MAX_PATH units) receives it with backslashes
-// and no trailing separator. With `create` the folder and its missing parents are made; without,
-// the call fails when the folder does not exist. Also fails when neither variable gives a path,
+// and no trailing separator. With `create` the missing folders are made, but only below a base that
+// exists (the home folder, or the folder holding $XDG_DATA_HOME); without, the call fails when the
+// folder does not exist. Also fails when neither variable gives a path,
 // the path is too long, or csidl is not one of the five above.
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -533,6 +534,14 @@ TEST(Win32, SpecialFolderFollowsXdg) {
 
   ::setenv("XDG_DATA_HOME", "relative/dir", 1);
   ::setenv("HOME", (dir.path() + "/home").c_str(), 1);
+  // A home folder that does not exist is never made, nor anything in it.
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home"));
+  ::setenv("XDG_DATA_HOME", (dir.path() + "/gone/xdg").c_str(), 1);
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/gone"));
+  ::setenv("XDG_DATA_HOME", "relative/dir", 1);
+  ASSERT_EQ(::mkdir((dir.path() + "/home").c_str(), 0700), 0);
   ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
   EXPECT_EQ(std::u16string(path), dir.win(u"home\\.local\\share"));
   struct stat st {};
