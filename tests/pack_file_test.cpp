@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "tests/resource_test_fixture.h"
 
 namespace {
@@ -120,15 +122,24 @@ TEST_F(PackFileTest, ExtractionReplacesTheScratchFile) {
   EXPECT_EQ(pack_.Handle(), nullptr);
 }
 
-TEST_F(PackFileTest, ExtractionFailsWhenTheScratchFileCannotBeWritten) {
-  // A link at the scratch path is not followed.
+TEST_F(PackFileTest, AScratchFileThatCannotBeWrittenMovesToThePrivateTemporaryFolder) {
+  // A link at the scratch path is not followed: the copy goes to the private temporary folder.
   std::filesystem::create_symlink(root_ / "target", root_ / "data.tmp");
-  EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 0), E_FAIL);
+  EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 0), S_OK);
   EXPECT_FALSE(std::filesystem::exists(root_ / "target"));
+  const std::string moved = HostPath(g_tempFilePath);
+  EXPECT_NE(moved, (root_ / "data.tmp").string());
+  EXPECT_EQ(ReadFile(moved), Bytes("AAAA"));
   std::filesystem::remove(root_ / "data.tmp");
-  // A device that refuses writes reports the failure instead of success.
+  // A device that refuses writes reports the failure instead of success, and the copy moves too.
   SetWide(g_tempFilePath, "/dev/full");
+  EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 2), S_OK);
+  EXPECT_EQ(HostPath(g_tempFilePath), moved);
+  EXPECT_EQ(ReadFile(moved), Bytes("CCCCCC"));
+  // Nowhere to write: the extraction fails.
+  InjectFileFaultForTests(FileFault::kOpen, 1, ENOSPC);
   EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 0), E_FAIL);
+  ClearFileFaultsForTests();
 }
 
 }  // namespace
