@@ -1,0 +1,68 @@
+// A new player's first start of each game, from the splashes through the first profile: every
+// player file (settings.dat, hs.dat, users.dat and the profile's save) is written.
+// scripts/check-saves-flushed runs this test under strace to see each of those saves flush the file before
+// its rename and the folder after it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/edition.h"
+#include "engine/profiles.h"
+#include "tests/course_checks.h"
+#include "tests/course_driver.h"
+#include "tests/course_player.h"
+#include "tests/course_start.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Game {
+  const char* program;
+  const char* dataFolder;
+  const EditionData* edition;
+};
+
+class FirstStart : public course::CourseFixture, public ::testing::WithParamInterface<Game> {
+ protected:
+  void TearDown() override {
+    SetEdition(kBrakmereEdition);
+    CourseFixture::TearDown();
+  }
+};
+
+TEST_P(FirstStart, ANewPlayersFirstProfileWritesEveryPlayerFile) {
+  const Game& game = GetParam();
+  SetEdition(*game.edition);
+  MakeFolders(std::string("first-start-") + game.program, game.dataFolder);
+  course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
+  course::Stages stages;
+  const int code = d.Run(course::kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    if (!course::StartUpToMenu(drv, p, stages, {nullptr, 40})) return;
+    drv.Frame(30);
+    if (!stage("new-profile window", UiIsWindowOpen(2) || (p.Fail("no new-profile window"), false))) return;
+    drv.Frame(20);
+    drv.Type("Tester");
+    if (!stage("profile created", p.ClickControl(23) && p.WaitForState(3, 600) && CurrentProfile())) return;
+    // Creating the profile saved users.dat and its save file; the run ends here.
+    drv.Frame(30);
+  });
+  ASSERT_TRUE(stages.failure.empty()) << "stops at " << stages.failure << "\nreached: " << stages.Path();
+  EXPECT_EQ(0, code);
+  for (const char* file : {"settings.dat", "hs.dat", "users.dat", "Tester.sav"})
+    EXPECT_TRUE(fs::exists(user_ / file)) << file;
+  for (const auto& entry : fs::directory_iterator(user_))
+    EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, FirstStart,
+                         ::testing::Values(Game{"brakmere", "TheVorlBrakmereQuessit", &kBrakmereEdition},
+                                           Game{"oltava", "TheVorlOltavaQuessit", &kOltavaEdition}),
+                         [](const ::testing::TestParamInfo<Game>& info) {
+                           return std::string(info.param.program);
+                         });
+
+}  // namespace
