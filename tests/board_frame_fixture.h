@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/interface_manager.h"
 #include "engine/settings.h"
@@ -175,6 +177,47 @@ class BoardFrameFixture : public ::testing::Test {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += glframe::Near(At(frame, x, y), kBackground, 6) ? 0 : 1;
     return n;
+  }
+
+  // Each power-up button (56 x 56, the first at (x0, y), the next `step` pixels right) drawn at
+  // every charge from empty to full: every step changes pixels of the button, so that a button
+  // one charge short of full never looks full. The buttons step together, each up to its own
+  // threshold. The board must be loaded; the charge itself stays 0 so that no ready ring is drawn.
+  void ExpectEveryChargeStepShows(int mode, int x0, int step, int y) {
+    board_->selectedPowerUp = -1;
+    float thresholds[kPowerUpCount] = {};
+    int most = 0;
+    for (int i = 0; i < kPowerUpCount; ++i) {
+      ASSERT_TRUE(ChargeThreshold(mode, i, thresholds[i]));
+      most = std::max(most, static_cast<int>(thresholds[i]));
+    }
+    auto buttonPixels = [&](const std::vector<D3DCOLOR>& frame, int i) {
+      std::vector<D3DCOLOR> button;
+      for (int py = y; py < y + 56; ++py)
+        for (int px = x0 + step * i; px < x0 + step * i + 56; ++px) button.push_back(At(frame, px, py));
+      return button;
+    };
+    std::vector<D3DCOLOR> previous[kPowerUpCount];
+    for (int k = 0; k <= most; ++k) {
+      for (int i = 0; i < kPowerUpCount; ++i) {
+        board_->charges[i] = 0;
+        board_->shownCharges[i] = std::min(static_cast<float>(k), thresholds[i]);
+      }
+      const std::vector<D3DCOLOR> frame = Frame(1.0f);
+      for (int i = 0; i < kPowerUpCount; ++i) {
+        if (k > static_cast<int>(thresholds[i])) continue;
+        const std::vector<D3DCOLOR> button = buttonPixels(frame, i);
+        if (k > 0) {
+          int changed = 0;
+          for (std::size_t n = 0; n < button.size(); ++n)
+            changed += glframe::Near(button[n], previous[i][n], 8) ? 0 : 1;
+          EXPECT_GT(changed, 0) << "button " << i << ": charge " << k - 1 << " and " << k << " of "
+                                << thresholds[i] << " look the same";
+        }
+        previous[i] = button;
+      }
+    }
+    for (float& c : board_->shownCharges) c = 0;
   }
 
   IDirect3D9* d3d_ = nullptr;

@@ -143,4 +143,12 @@ TEST_F(BoardScreenshotB, ResultsPanelWithTheFigure) {
   EXPECT_GT(Differing(frame, 662, 330, 790, 480, veil), 3000);
 }
 
+// A power-up button one charge short of full does not look full: in the mode with the most
+// steps, every step of every button shows.
+TEST_F(BoardScreenshotB, EveryChargeStepShowsOnItsButton) {
+  g_saveBlock[SaveSlot::Level] = 9;  // no button locked
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Group, Rect, 9));
+  ExpectEveryChargeStepShows(Group, 122, 68, 543);
+}
+
 }  // namespace

@@ -127,4 +127,13 @@ TEST_F(BoardScreenshot, HexLevelAndResultsPanel) {
   EXPECT_GT(Covered(frame, 690, 350, 790, 600), 2000);
 }
 
+// A power-up button one charge short of full does not look full: in the mode with the most
+// steps, every step of every button shows through the bottom bar's sockets.
+TEST_F(BoardScreenshot, EveryChargeStepShowsOnItsButton) {
+  g_saveBlock[SaveSlot::Level] = 9;  // no button locked
+  g_saveBlock[SaveSlot::TimedPlay] = 0;
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Group, Rect, 9));
+  ExpectEveryChargeStepShows(Group, 132, 68, 541);
+}
+
 }  // namespace

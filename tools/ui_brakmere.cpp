@@ -125,12 +125,14 @@ Canvas WindowBackground(int width) {
 
 // A power-up button (56 x 56): a disc with the power-up's sign large and bright, so that the
 // grey empty button and the charged part both read at a glance. 0 hammer, 1 bomb, 2 bolt,
-// 3 shuffle.
+// 3 shuffle. The game fills the button from the bottom over its whole height, one step of the
+// charge being little more than a row, so the disc reaches every row of the picture and its rim
+// is light: every row the charge reaches changes what the player sees.
 Canvas PowerUpButton(int i) {
   const std::uint32_t tints[4] = {0xFF4A6A9A, 0xFF8A3A2A, 0xFF3A5AC0, 0xFF3A8A50};
   Canvas b(56, 56);
-  b.FillCircle(28, 28, 27, kInk);
-  b.FillCircle(28, 28, 24, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.45f), tints[i]));
+  b.FillCircle(28, 28, 28, Mix(tints[i], 0xFFFFFFFF, 0.7f));
+  b.FillCircle(28, 28, 25, Canvas::Radial(22, 18, 36, Mix(tints[i], 0xFFFFFFFF, 0.45f), tints[i]));
   switch (i) {
     case 0:  // hammer: a wooden handle and a steel head
       b.Line(18, 42, 34, 22, 6, 0xFF8A5A28);
@@ -481,8 +483,9 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
             const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
             if (dx * dx + dy * dy < 28.5f * 28.5f) bottom.Set(x, y, 0);
           }
-        // The ring ends above the screen's bottom edge (the buttons lie at 541..597).
-        bottom.Ring(cx, cy, 29, 2.5f, kGold);
+        // The ring lies just outside the button (541..597), whose top and bottom rows show the
+        // first and last steps of its charge; it reaches the screen's bottom edge.
+        bottom.Ring(cx, cy, 30, 2, kGold);
       }
       bottom.FillCircle(422, 49, 16, Canvas::Radial(418, 44, 18, 0xFF7A8AAA, 0xFF2A3450));
       for (int i = 0; i < 3; ++i) bottom.Line(414, 44.0f + 5 * i, 430, 44.0f + 5 * i, 2, 0xFFFFFFFF);
