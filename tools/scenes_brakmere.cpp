@@ -177,12 +177,14 @@ Canvas Reward(int chapter) {
 
 }  // namespace
 
+// The caption stands in the middle of the bottom edge: the results table's figures stand in the
+// bottom corners, and its prompt ends above it.
 void ChapterCaption(Canvas& picture, const char* name, int stage) {
   TextStyle s;
   s.size = 14;
   s.colour = 0xC0FFFFFF;
   s.shadow = 1;
-  picture.Text(std::string(name) + "  -  " + std::to_string(stage + 1) + "/3", 790, 576, s, Align::kRight);
+  picture.Text(std::string(name) + "  -  " + std::to_string(stage + 1) + "/3", 400, 578, s, Align::kCenter);
 }
 
 void BuildChapterBank(BankBuilder& bank, int chapter, const char* name) {

@@ -64,7 +64,7 @@ const Entry kTexts[] = {
     {44, "Total score"},                          // results row label (counts up)
     {45, "Pieces removed"},                       // results row label
     {46, "Power-ups used"},                       // results row label
-    {47, "Click to see your score"},              // results subheading
+    {47, "Here is how you did"},                  // results subheading (shown with the whole table)
     {48, "Largest group"},                        // results best move, mode 0
     {49, "Longest chain"},                        // results best move, mode 1
     {50, "Longest cascade"},                      // results best move, mode 2

@@ -79,30 +79,32 @@ Canvas Flip(const Canvas& src) {
   return out;
 }
 
+// A portrait 130 wide: the results table's figures stand at x 70 and 735, and stay clear of its
+// panel (x 150 to 630 and its border).
 Canvas Portrait(bool keeper, const char* name) {
-  Canvas c(190, 300);
+  Canvas c(130, 300);
   const std::uint32_t robe = keeper ? 0xFF4A5A8A : 0xFF3A8A5A;
-  c.FillRoundRect(10, 8, 170, 292, 30, Canvas::Vertical(0, 300, 0xFF2A3040, 0xFF101420));
-  c.StrokeRoundRect(10, 8, 170, 292, 30, 4, kGold);
+  c.FillRoundRect(5, 8, 120, 292, 24, Canvas::Vertical(0, 300, 0xFF2A3040, 0xFF101420));
+  c.StrokeRoundRect(5, 8, 120, 292, 24, 4, kGold);
   // Body and head.
-  c.FillEllipse(95, 290, 80, 95, Canvas::Vertical(190, 300, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
-  c.FillCircle(95, 140, 52, Canvas::Radial(80, 120, 70, 0xFFF4D2B0, 0xFFC08A68));
+  c.FillEllipse(65, 290, 56, 95, Canvas::Vertical(190, 300, Mix(robe, 0xFFFFFFFF, 0.2f), Shade(robe, 0.6f)));
+  c.FillCircle(65, 140, 42, Canvas::Radial(53, 124, 58, 0xFFF4D2B0, 0xFFC08A68));
   if (keeper) {
-    c.FillEllipse(95, 182, 40, 30, Canvas::Solid(0xFFE8E8E8));                    // beard
-    c.FillPolygon({{40, 110}, {95, 40}, {150, 110}}, Canvas::Solid(0xFF34406A));  // hood
+    c.FillEllipse(65, 176, 32, 26, Canvas::Solid(0xFFE8E8E8));                    // beard
+    c.FillPolygon({{22, 114}, {65, 46}, {108, 114}}, Canvas::Solid(0xFF34406A));  // hood
   } else {
-    c.FillEllipse(95, 100, 56, 30, Canvas::Solid(0xFF8A4A20));  // hair
-    c.FillEllipse(48, 150, 14, 40, Canvas::Solid(0xFF8A4A20));
-    c.FillEllipse(142, 150, 14, 40, Canvas::Solid(0xFF8A4A20));
+    c.FillEllipse(65, 106, 46, 26, Canvas::Solid(0xFF8A4A20));  // hair
+    c.FillEllipse(27, 148, 11, 34, Canvas::Solid(0xFF8A4A20));
+    c.FillEllipse(103, 148, 11, 34, Canvas::Solid(0xFF8A4A20));
   }
-  c.FillCircle(76, 140, 6, kInk);
-  c.FillCircle(114, 140, 6, kInk);
-  c.Line(82, 168, 108, 168, 3, 0xFF803030);
+  c.FillCircle(50, 140, 5, kInk);
+  c.FillCircle(80, 140, 5, kInk);
+  c.Line(55, 164, 75, 164, 3, 0xFF803030);
   // The name card sits well above the portrait's foot: the dialogue's bottom bar covers the last
   // 40 to 50 pixels of a portrait (the right-hand speaker stands 10 pixels lower).
-  c.FillRoundRect(25, 218, 140, 30, 10, Canvas::Solid(0xE0101420));
-  c.StrokeRoundRect(25, 218, 140, 30, 10, 2, kGold);
-  Caption(c, name, 95, 233, 17, 0xFFFFF0C0);
+  c.FillRoundRect(7, 218, 116, 30, 10, Canvas::Solid(0xE0101420));
+  c.StrokeRoundRect(7, 218, 116, 30, 10, 2, kGold);
+  Caption(c, name, 65, 233, 15, 0xFFFFF0C0);
   return c;
 }
 
@@ -393,8 +395,8 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     bank.TopLeftAnimation(L.confirm, {disc(0xFF80E080, 0xFF207020), glow, disc(0xFF60A060, 0xFF104010)});
   }
   // 14, 15: dialogue portraits, standing on the origin (centred across, bottom at the origin).
-  bank.SetAnimation(L.portrait0, {bank.ImageFrame(Portrait(false, L.name0), -95, -300)});
-  bank.SetAnimation(L.portrait1, {bank.ImageFrame(Portrait(true, L.name1), -95, -300)});
+  bank.SetAnimation(L.portrait0, {bank.ImageFrame(Portrait(false, L.name0), -65, -300)});
+  bank.SetAnimation(L.portrait1, {bank.ImageFrame(Portrait(true, L.name1), -65, -300)});
   // The back image (normal, hover overlay, pressed): a red disc with a cross.
   if (L.back >= 0) {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
