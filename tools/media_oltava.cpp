@@ -201,8 +201,9 @@ void BuildMapBankB(BankBuilder& bank) {
       float x, y, r;
       const char* label;
     };
+    // Play lies under the tip of the first map hint's arrow, (650, 460), below the book.
     const Btn buttons[8] = {{95, 545, 30, "Back"},   {287, 520, 28, "Cluster"}, {352, 520, 28, "Chain"},
-                            {417, 520, 28, "Swap"},  {560, 520, 42, "Play"},    {200, 140, 28, "Hex"},
+                            {417, 520, 28, "Swap"},  {640, 495, 42, "Play"},    {200, 140, 28, "Hex"},
                             {265, 140, 28, "Mixed"}, {330, 140, 28, "Square"}};
     std::vector<int> frames;
     for (int i = 0; i < 8; ++i) {

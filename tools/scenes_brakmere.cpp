@@ -317,7 +317,8 @@ void BuildMapBank(BankBuilder& bank) {
     float x, y, r;
     const char* label;
   };
-  const Btn buttons[9] = {{600, 415, 45, "Play"},  {95, 545, 30, "Back"},    {320, 185, 28, "Hex"},
+  // Play lies under the tip of the first map hint's arrow, (650, 460).
+  const Btn buttons[9] = {{625, 440, 45, "Play"},  {95, 545, 30, "Back"},    {320, 185, 28, "Hex"},
                           {385, 185, 28, "Mixed"}, {450, 185, 28, "Square"}, {287, 395, 28, "Cluster"},
                           {352, 395, 28, "Chain"}, {417, 395, 28, "Swap"},   {482, 395, 28, "Trade"}};
   // 0: the level bar: 0 its well (absolute), 1 its fill (24 x 400 at x 8), 2 the picture-view
