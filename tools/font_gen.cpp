@@ -143,11 +143,13 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   if (started) TTF_Quit();
   if (!ok) return false;
 
-  // The band of rows that holds the ink of every glyph.
+  // The band of rows that holds the ink of every ASCII glyph. The accented capitals reach above
+  // it: their window of band height is moved up to their ink (below).
   int bandTop = 1 << 30, bandBottom = -1, fullHeight = 0;
-  for (const GlyphImage& g : glyphs) {
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const GlyphImage& g = glyphs[i];
     fullHeight = std::max(fullHeight, g.height);
-    if (g.inkTop < 0) continue;
+    if (g.inkTop < 0 || alphabet[i] >= 0x80) continue;
     bandTop = std::min(bandTop, g.inkTop);
     bandBottom = std::max(bandBottom, g.inkBottom);
   }
@@ -190,9 +192,15 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     const GlyphImage& g = glyphs[i];
     const auto [px, py] = places[i];
-    // Source row r of the band is row (bandTop - padding + r) of the rendered glyph.
+    // A glyph whose ink starts above the band has its window moved up by `lift` rows, as far as
+    // its ink below allows, and its offset with it: its baseline stays where the others' is, and
+    // every font keeps its line height.
+    int lift = 0;
+    if (g.inkTop >= 0 && g.inkTop < bandTop)
+      lift = std::max(0, std::min(bandTop - g.inkTop, bandBottom - g.inkBottom + style.padding));
+    // Source row r of the glyph's window is row (bandTop - padding - lift + r) of the rendered glyph.
     for (int r = 0; r < lineHeight; ++r) {
-      const int sy = bandTop - style.padding + r;
+      const int sy = bandTop - style.padding - lift + r;
       if (sy < 0 || sy >= g.height) continue;
       for (int x = 0; x < g.width; ++x) {
         const std::uint32_t a = g.alpha[static_cast<std::size_t>(sy * g.width + x)];
@@ -200,7 +208,7 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
       }
     }
     src.rects.push_back({0, px, py, widths[i], lineHeight});
-    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -baseline, 0});
+    src.pieces.push_back({static_cast<std::int32_t>(i), 0, -(baseline + lift), 0});
   }
   if (!formats::WriteSpriteSet(src, record)) {
     error = "the font record does not fit its fields";

@@ -15,6 +15,22 @@ std::u16string Alphabet() {
   a += u".,!?':;-()/%+";
   a += u'|';
   a += u"\"&#*=<>[]@_~$";
+  // The letters players' names are written with: Latin-1's, Latin Extended-A, Greek and the
+  // Cyrillic of the Russian, Ukrainian, Belarusian, Serbian, Macedonian and Bulgarian alphabets.
+  // A name keeps every letter typed, as the name box takes only what the fonts can draw.
+  auto letters = [&a](char16_t first, char16_t last) {
+    for (char16_t c = first; c <= last; ++c) a += c;
+  };
+  letters(0xC0, 0xD6);  // À to Ö
+  letters(0xD8, 0xF6);  // Ø to ö
+  letters(0xF8, 0xFF);  // ø to ÿ
+  letters(0x100, 0x17F);
+  a += u'\u0386';
+  letters(0x388, 0x38A);
+  a += u'\u038C';
+  letters(0x38E, 0x3A1);
+  letters(0x3A3, 0x3CE);
+  letters(0x400, 0x45F);
   return a;
 }
 
@@ -86,6 +102,11 @@ bool BuildStringFile(const std::vector<std::string>& texts, std::vector<std::uin
     }
     std::u16string wide;
     for (char c : t) {
+      // The texts are ASCII: a byte of a longer UTF-8 sequence would read as a Latin-1 letter.
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        error = "string " + std::to_string(id) + " holds a byte outside ASCII: " + t;
+        return false;
+      }
       const char16_t w = static_cast<char16_t>(static_cast<unsigned char>(c));
       if (w != u' ' && w != u'\n' && src.alphabet.find(w) == std::u16string::npos) {
         error = "string " + std::to_string(id) + " uses a character outside the alphabet: " + t;
