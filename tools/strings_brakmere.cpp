@@ -89,7 +89,7 @@ const Entry kTexts[] = {
     {69, "0"},                                    // results value: best move (run time)
     {70, "0"},                                    // results total, missing-piece count (run time)
     {71, "Brakmere"},                             // not read by the program
-    {72, "Welcome back,"},                        // greeting; the player's name follows
+    {72, "Have a good game,"},                    // greeting; the player's name follows
     {73, "Welcome!"},                             // greeting line (run time)
     {74, "Click here to change the player"},      // main menu profile line
     {75, "Ready?"},                               // not read by the program
@@ -167,8 +167,8 @@ const Entry kTexts[] = {
     {139, "A special piece! Use it in a move to set it off."},
     {140, "Select a finished object above, then click the place in the picture where it belongs."},
     {141,
-     "Choose how you play: the buttons on the left pick the board shape, the buttons below pick the play "
-     "mode."},
+     "Choose how you play: the row of buttons at the top picks the board shape, the row at the bottom "
+     "picks the play mode."},
     {142, "Each station on the right lights up as you win levels."},
     {143,
      "Find the hidden pieces in the picture and click them. Five pieces make one object in the panel "

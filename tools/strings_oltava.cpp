@@ -77,7 +77,7 @@ const Entry kTexts[] = {
     {58, "0"},                                // results value: best move (run time)
     {59, "0"},                                // results total, missing-piece count (run time)
     {60, "Oltava"},                           // not read by the program
-    {61, "Welcome back,"},                    // greeting; the player's name follows
+    {61, "Have a good game,"},                // greeting; the player's name follows
     {62, "Welcome!"},                         // greeting line (run time)
     {63, "Click here to change the player"},  // main menu profile line
     {64, "Ready?"},                           // not read by the program
@@ -148,8 +148,8 @@ const Entry kTexts[] = {
     {123, "A special piece! Use it in a move to set it off."},
     {124, "Select a finished object above, then click the place in the picture where it belongs."},
     {125,
-     "Choose how you play: the buttons on the left pick the board shape, the buttons below pick the play "
-     "mode."},
+     "Choose how you play: the row of buttons at the top picks the board shape, the row at the bottom "
+     "picks the play mode."},
     {126, "The book on the right tells the story of each station. Click it to open it."},
     {127,
      "Find the hidden pieces in the picture and click them. Five pieces make one object in the panel "
