@@ -389,10 +389,16 @@ TEST_F(BuiltFontsTest, LoadsTheFourFontsWithEveryAlphabetGlyph) {
     ASSERT_NE(f.Texture(), nullptr);
     EXPECT_EQ(f.GlyphCount(), alphabet);
     // Every glyph is cut to the font's band, the line height, and stands on the baseline: its
-    // offset is minus the baseline's row, the same for every glyph, in the band's lower half.
+    // offset is minus the baseline's row, the same for every ASCII glyph, in the band's lower
+    // half. An accented capital's window is lifted to its accent, its offset with it.
     for (int g = 0; g < f.GlyphCount(); ++g) {
       EXPECT_EQ(f.GlyphHeight(g), f.lineHeight);
-      EXPECT_EQ(f.GlyphOffset(g), f.GlyphOffset(0));
+      if (g < 89) {  // the ASCII glyphs come first
+        EXPECT_EQ(f.GlyphOffset(g), f.GlyphOffset(0)) << g;
+      } else {
+        EXPECT_LE(f.GlyphOffset(g), f.GlyphOffset(0)) << g;
+        EXPECT_GE(f.GlyphOffset(g), f.GlyphOffset(0) - f.lineHeight / 2) << g;
+      }
     }
     EXPECT_LT(f.GlyphOffset(0), -f.lineHeight / 2);
     EXPECT_GT(f.GlyphOffset(0), -f.lineHeight);

@@ -15,22 +15,11 @@ std::u16string Alphabet() {
   a += u".,!?':;-()/%+";
   a += u'|';
   a += u"\"&#*=<>[]@_~$";
-  // The letters players' names are written with: Latin-1's, Latin Extended-A, Greek and the
-  // Cyrillic of the Russian, Ukrainian, Belarusian, Serbian, Macedonian and Bulgarian alphabets.
-  // A name keeps every letter typed, as the name box takes only what the fonts can draw.
-  auto letters = [&a](char16_t first, char16_t last) {
-    for (char16_t c = first; c <= last; ++c) a += c;
-  };
-  letters(0xC0, 0xD6);  // À to Ö
-  letters(0xD8, 0xF6);  // Ø to ö
-  letters(0xF8, 0xFF);  // ø to ÿ
-  letters(0x100, 0x17F);
-  a += u'\u0386';
-  letters(0x388, 0x38A);
-  a += u'\u038C';
-  letters(0x38E, 0x3A1);
-  letters(0x3A3, 0x3CE);
-  letters(0x400, 0x45F);
+  // The letters players' names are written with: Latin-1's and Latin Extended-A, but for the
+  // ligatures (Æ, æ, Œ, œ), wider than a name box holds twelve of. A name keeps every letter
+  // typed, as the name box takes only what the fonts can draw.
+  for (char16_t c = 0xC0; c <= 0x17F; ++c)
+    if (c != 0xD7 && c != 0xF7 && c != 0xC6 && c != 0xE6 && c != 0x152 && c != 0x153) a += c;
   return a;
 }
 
