@@ -2,6 +2,7 @@
 #include "platform/d3d9_device_base.h"
 
 #include <algorithm>
+#include <new>
 
 namespace platform {
 
@@ -219,7 +220,11 @@ HRESULT DeviceBase::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   *texture = nullptr;
   HRESULT hr = ValidateTextureRequest(width, height, levels, usage, format, pool, MaxTextureSize());
   if (FAILED(hr)) return hr;
-  *texture = new Texture(this, this, width, height, levels, usage, format, pool);
+  try {
+    *texture = new Texture(this, this, width, height, levels, usage, format, pool);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return D3D_OK;
 }
 

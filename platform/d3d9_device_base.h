@@ -122,7 +122,7 @@ class DeviceBase : public IDirect3DDevice9, protected ResourceOwner {
 
   void OnTextureDestroyed(unsigned) override {}
   void OnDefaultPoolResource(bool created) override { defaultPoolResources_ += created ? 1 : -1; }
-  void ReadTextureLevel(Texture*, UINT, ZeroedBlock&) override {}
+  bool ReadTextureLevel(Texture*, UINT, ZeroedBlock&) override { return false; }
 
   enum class LostState { kOk, kLostUnseen, kNotReset };
 

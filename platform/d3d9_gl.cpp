@@ -574,7 +574,7 @@ class GlDevice final : public DeviceBase {
   HRESULT OnReset() override;
   UINT MaxTextureSize() const override { return static_cast<UINT>(maxTextureSize_); }
   void OnTextureDestroyed(unsigned glName) override;
-  void ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) override;
+  bool ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) override;
 
  private:
   ~GlDevice() override;
@@ -904,13 +904,14 @@ HRESULT GlDevice::OnReset() {
   return D3D_OK;
 }
 
-void GlDevice::ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) {
-  if (!texture->glName || !texture->glAllocated || !MakeCurrent()) return;
+bool GlDevice::ReadTextureLevel(Texture* texture, UINT level, ZeroedBlock& bits) {
+  if (!texture->glName || !texture->glAllocated || !MakeCurrent()) return false;
   const Texture::Level& l = texture->LevelAt(level);
-  if (bits.size() < static_cast<size_t>(l.width) * l.height * 4) return;
+  if (bits.size() < static_cast<size_t>(l.width) * l.height * 4) return false;
   glBindTexture(GL_TEXTURE_2D, texture->glName);
   glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, bits.data());
   glBindTexture(GL_TEXTURE_2D, shadow_.texture);
+  return true;
 }
 
 void GlDevice::OnTextureDestroyed(unsigned glName) {
@@ -1645,6 +1646,11 @@ bool GlDevice::RasterVertices(const Draw& draw, const VertexInput& in, Texture* 
     }
     r.s = ReadFloat(c) * texW;
     r.t = ReadFloat(c + 4) * texH;
+    // What the planner works out from these becomes whole pixels and texels: values that are not
+    // numbers, or far beyond any target or texture, leave the draw to be made the plain way.
+    constexpr float kFarthest = 1 << 24;
+    for (const float value : {r.x, r.y, r.s, r.t})
+      if (!(std::fabs(value) <= kFarthest)) return false;
   }
   return true;
 }
@@ -1742,6 +1748,7 @@ bool GlDevice::PlanParts(const Draw& draw, const VertexInput& in, Texture* t, co
   const auto reach = [&](double a, double b, double scale, double offset, int size, bool clamp, int* lo,
                          int* hi) {
     const double p = scale * a + offset, q = scale * b + offset;
+    if (!(std::fabs(p) < 1e9 && std::fabs(q) < 1e9)) return false;  // also NaN
     *lo = static_cast<int>(std::floor(std::min(p, q) - 0.5)) - 1;
     *hi = static_cast<int>(std::floor(std::max(p, q) + 0.5)) + 1;
     if (*lo < 0 || *hi >= size) {

@@ -117,11 +117,21 @@ HRESULT ValidateTextureRequest(UINT width, UINT height, UINT levels, DWORD usage
 Texture::Texture(IDirect3DDevice9* device, ResourceOwner* owner, UINT width, UINT height, UINT levels,
                  DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : DeviceChild(device), owner_(owner), usage_(usage), format_(format), pool_(pool) {
+  try {
+    MakeLevels(width, height, levels);
+  } catch (...) {
+    device_->Release();  // the reference the texture took: no texture holds it
+    throw;
+  }
+  // Counted once made: a texture that could not be made is never destroyed, and never uncounted.
   if (pool_ == D3DPOOL_DEFAULT) owner_->OnDefaultPoolResource(true);
+}
+
+void Texture::MakeLevels(UINT width, UINT height, UINT levels) {
   UINT chain = 1;
   for (UINT s = std::max(width, height); s > 1; s >>= 1) ++chain;
   if (levels == 0 || levels > chain) levels = chain;
-  UINT texel = TextureFormatSize(format);
+  UINT texel = TextureFormatSize(format_);
   levels_.resize(levels);
   for (UINT i = 0; i < levels; ++i) {
     Level& l = levels_[i];
@@ -167,8 +177,13 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   Level& l = levels_[level];
   if (l.locked) return D3DERR_INVALIDCALL;
   if (l.bits.empty()) {
+    // The driver holds the only copy: a lock that cannot read it back fails rather than hand out
+    // zeros, which a write lock would then upload over the texture.
     l.bits = ZeroedBlock(static_cast<size_t>(l.pitch) * l.height);
-    owner_->ReadTextureLevel(this, level, l.bits);
+    if (!owner_->ReadTextureLevel(this, level, l.bits)) {
+      l.bits.reset();
+      return D3DERR_INVALIDCALL;
+    }
   }
   LONG left = 0, top = 0;
   if (rect) {

@@ -20,8 +20,9 @@ class ResourceOwner {
  public:
   virtual void OnTextureDestroyed(unsigned glName) = 0;
   virtual void OnDefaultPoolResource(bool created) = 0;
-  // Fills a level whose system-memory copy was dropped with the pixels the driver holds.
-  virtual void ReadTextureLevel(class Texture* texture, UINT level, ZeroedBlock& bits) = 0;
+  // Fills a level whose system-memory copy was dropped with the pixels the driver holds; false
+  // when they cannot be read back (the window is gone, say).
+  virtual bool ReadTextureLevel(class Texture* texture, UINT level, ZeroedBlock& bits) = 0;
 
  protected:
   ~ResourceOwner() = default;
@@ -102,6 +103,7 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
   };
 
   // levels 0 makes the full chain down to 1 by 1. The texture holds a reference on the device.
+  // Throws std::bad_alloc when its levels' memory cannot be had.
   Texture(IDirect3DDevice9* device, ResourceOwner* owner, UINT width, UINT height, UINT levels, DWORD usage,
           D3DFORMAT format, D3DPOOL pool);
 
@@ -138,6 +140,7 @@ class Texture final : public DeviceChild<IDirect3DTexture9> {
 
  private:
   ~Texture() override;
+  void MakeLevels(UINT width, UINT height, UINT levels);
 
   ResourceOwner* owner_;
   DWORD usage_;

@@ -518,6 +518,46 @@ TEST_F(GlFillCheckTest, AWhiteDiffuseProductIsLeftOutOnlyWhereItMultipliesByOne)
   tex->Release();
 }
 
+TEST_F(GlFillCheckTest, ABlendedDrawWithCoordinatesOutOfRangeIsDrawnWhole) {
+  // Clear on the left, opaque on the right: a large blended draw of it is worth cutting into parts.
+  IDirect3DTexture9* tex = MakeTexture(
+      64, 64, D3DFMT_A8R8G8B8, [](UINT x, UINT) -> D3DCOLOR { return x < 32 ? 0x00FF0000 : 0xFF00FF00; });
+  ASSERT_NE(tex, nullptr);
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    float x0, u0, u1;  // the first vertex's x and u, the right-hand vertices' u
+    bool cut;
+  };
+  const Case cases[] = {
+      {"in range", 100, 0, 1, true},
+      {"a coordinate not a number", 100, nan, 1, false},
+      {"coordinates beyond any texel", 100, 0, 1e9f, false},
+      {"a position not a number", nan, 0, 1, false},
+  };
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  dev->SetTexture(0, tex);
+  dev->SetFVF(kFvfRhw);
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0);
+    VertexRhw q[4] = {{c.x0, 100, 0, 1, 0xFFFFFFFF, c.u0, 0},
+                      {500, 100, 0, 1, 0xFFFFFFFF, c.u1, 0},
+                      {100, 300, 0, 1, 0xFFFFFFFF, 0, 1},
+                      {500, 300, 0, 1, 0xFFFFFFFF, c.u1, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK) << c.name;
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.partDraws - before.partDraws, c.cut ? 1 : 0) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+  }
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {
   // Screen y grows downward: (x, y) -> (x + 40, y) -> (x, y + 40) runs clockwise.
   auto draw = [&](float x, bool clockwise) {
@@ -1041,10 +1081,22 @@ TEST(GlDeviceWindowTest, RendersIntoAPlatformWindowAndOutlivesIt) {
   IDirect3DTexture9* tex = nullptr;
   ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
   dev->SetTexture(0, tex);
+  // Drawn once, so that the driver holds the texture's only copy.
+  VertexRhw tri[3] = {
+      {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {8, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {0, 8, 0, 1, 0xFFFFFFFF, 0, 1}};
+  dev->SetFVF(kFvfRhw);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, tri, sizeof(VertexRhw)), D3D_OK);
+  EXPECT_FALSE(static_cast<platform::d3d9::Texture*>(tex)->HasSystemCopy(0));
   DestroyWindow(hwnd);
   w.hwnd = nullptr;
   EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
   EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+  // Its pixels cannot be read back now: a lock fails rather than hand out zeros, which a write
+  // lock would upload over the texture.
+  D3DLOCKED_RECT lr{};
+  EXPECT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tex->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+  EXPECT_EQ(tex->UnlockRect(0), D3DERR_INVALIDCALL);
   tex->Release();
   EXPECT_EQ(dev->Release(), 0u);
   EndWindowDevice(w);

@@ -148,6 +148,26 @@ TEST_F(RecordingDeviceTest, LostDeviceCycleKeepsManagedTexturesAndRefusesDefault
   managed->Release();
 }
 
+TEST_F(RecordingDeviceTest, ATextureThatCannotBeMadeIsNotCountedAndKeepsNoReference) {
+  // Within the limits the device states, but level 0 alone would be 2^58 bytes: no memory for it.
+  dev->caps.MaxTextureWidth = dev->caps.MaxTextureHeight = 1u << 28;
+  IDirect3DTexture9* huge = reinterpret_cast<IDirect3DTexture9*>(&huge);
+  EXPECT_EQ(dev->CreateTexture(1u << 28, 1u << 28, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                               &huge, nullptr),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(huge, nullptr);
+  // No default-pool texture is alive: a reset goes through, and the device holds no stray reference.
+  platform::SimulateDeviceLost(dev);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  EXPECT_EQ(dev->Reset(&pp), D3D_OK);
+  EXPECT_EQ(dev->AddRef(), 2u);
+  EXPECT_EQ(dev->Release(), 1u);
+}
+
 TEST_F(RecordingDeviceTest, BoundObjectsDoNotKeepTheDeviceAlive) {
   // Releasing every reference frees the device even with a texture and a buffer still bound
   // (TearDown checks the final count).
