@@ -27,6 +27,18 @@ struct VertexInput {
   AttribSource position, normal, color, texcoord, position1, normal1;
 };
 
+// A draw whose checks passed. vertexCount vertices starting at input's vertex 0 are readable;
+// indices (null for a non-indexed draw) hold indexCount values below vertexCount.
+struct Draw {
+  D3DPRIMITIVETYPE type;
+  UINT primitiveCount;
+  UINT vertexCount;
+  const void* indices;
+  UINT indexCount;
+  UINT indexSize;  // 2 or 4
+  bool userPointer;
+};
+
 constexpr UINT kTransformSlots = 260;  // D3DTS_* values below this are kept
 
 class DeviceBase : public IDirect3DDevice9, protected ResourceOwner {
@@ -98,17 +110,7 @@ class DeviceBase : public IDirect3DDevice9, protected ResourceOwner {
   DeviceBase(IDirect3D9* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior);
   ~DeviceBase() override;
 
-  // A draw whose checks passed. vertexCount vertices starting at input's vertex 0 are readable;
-  // indices (null for a non-indexed draw) hold indexCount values below vertexCount.
-  struct Draw {
-    D3DPRIMITIVETYPE type;
-    UINT primitiveCount;
-    UINT vertexCount;
-    const void* indices;
-    UINT indexCount;
-    UINT indexSize;  // 2 or 4
-    bool userPointer;
-  };
+  using Draw = d3d9::Draw;
   virtual HRESULT DoDraw(const Draw& draw, const VertexInput& input) = 0;
   // Called by Reset after the state went back to the defaults, with the checked parameters.
   virtual HRESULT OnReset() { return D3D_OK; }
