@@ -730,6 +730,9 @@ FillShortcutCheck PlatformFillShortcutCheck() {
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
   if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  // VQ_FILL_SHORTCUTS=0 turns the fill shortcuts off for the whole run (1 turns them on), so that a
+  // player who sees a picture go wrong on another driver can rule them out.
+  if (const char* fill = std::getenv("VQ_FILL_SHORTCUTS")) PlatformAllowFillShortcuts(std::atoi(fill) != 0);
   PlatformPinGlDriver();
   auto* d3d = new platform::d3d9::GlDirect3D();
   if (!d3d->Init()) {

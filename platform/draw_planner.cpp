@@ -46,6 +46,10 @@ GLenum BlendFactor(DWORD b) {
   }
 }
 
+bool BlendIsAddition(const DWORD* renderStates) {
+  return renderStates[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
+}
+
 void BlendFactors(DWORD srcBlend, DWORD destBlend, GLenum* src, GLenum* dst) {
   *src = BlendFactor(srcBlend);
   *dst = BlendFactor(destBlend);
@@ -121,7 +125,7 @@ bool DrawPlanner::AlphaTestChangesNothing(bool opaque) const {
            (func == D3DCMP_NOTEQUAL && ref != 0xFF);
   if (!((func == D3DCMP_GREATER || func == D3DCMP_NOTEQUAL) && ref == 0)) return false;
   // A fragment of alpha 0 blended as source times its alpha over the target leaves the target.
-  if (!rs[D3DRS_ALPHABLENDENABLE]) return false;
+  if (!rs[D3DRS_ALPHABLENDENABLE] || !BlendIsAddition(rs)) return false;
   GLenum src = 0, dst = 0;
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
   return src == GL_SRC_ALPHA && (dst == GL_ONE_MINUS_SRC_ALPHA || dst == GL_ONE);
@@ -132,7 +136,8 @@ bool DrawPlanner::OpaqueFragments(const VertexInput& in, Texture* t, const TexEn
   const auto& rs = state_.renderStates;
   GLenum src = 0, dst = 0;
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
-  if ((src != GL_SRC_ALPHA && src != GL_ONE) || (dst != GL_ONE_MINUS_SRC_ALPHA && dst != GL_ZERO))
+  if ((src != GL_SRC_ALPHA && src != GL_ONE) || (dst != GL_ONE_MINUS_SRC_ALPHA && dst != GL_ZERO) ||
+      !BlendIsAddition(rs))
     return false;
   // The diffuse alpha: vertex colours, or white without them; lighting's is not looked into.
   const auto diffuseOpaque = [&] {
@@ -267,7 +272,7 @@ bool DrawPlanner::PlanParts(const Draw& draw, const VertexInput& in, Texture* t,
   const auto& rs = state_.renderStates;
   GLenum src = 0, dst = 0;
   BlendFactors(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], &src, &dst);
-  if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA) return false;
+  if (src != GL_SRC_ALPHA || dst != GL_ONE_MINUS_SRC_ALPHA || !BlendIsAddition(rs)) return false;
   // A clear fragment must leave everything as it is: no depth written.
   if (state_.depthTested && rs[D3DRS_ZWRITEENABLE]) return false;
   const auto& ss = state_.samplerStates;

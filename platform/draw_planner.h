@@ -2,6 +2,11 @@
 // pixel as the plain draw makes it, and how a blended draw is cut into parts. It makes no GL
 // calls: the texture stage is described in GL's terms (its enums only), the rest is the Direct3D
 // state the device hands over with each draw.
+//
+// The shortcuts that reason about the blend (blending left off, an alpha test left off, a draw cut
+// into parts) take its equation to be an addition: target = source x factor + target x factor,
+// Direct3D's D3DBLENDOP_ADD and GL's GL_FUNC_ADD, the one equation the device draws with. A draw
+// whose D3DRS_BLENDOP asks for another is drawn without them (BlendIsAddition).
 #pragma once
 
 #include <GL/gl.h>
@@ -23,6 +28,8 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
 GLint ComponentCount(BYTE declType);
 float ReadFloat(const BYTE* p);
 GLenum BlendFactor(DWORD b);
+// Whether the blend equation of these render states is the addition the shortcuts assume.
+bool BlendIsAddition(const DWORD* renderStates);
 void BlendFactors(DWORD srcBlend, DWORD destBlend, GLenum* src, GLenum* dst);
 
 // Texture stage 0 as a GL_COMBINE texture environment.

@@ -39,7 +39,8 @@ bool PlatformReadPresentedPicture(int* width, int* height, std::vector<unsigned 
 // on by default; so is leaving off an alpha test that discards only what the blend would keep
 // unchanged anyway. Check mode (for tests; it takes effect for devices made after it is turned on,
 // and starts the figures afresh) draws every frame a second time without them into a second
-// target and compares the two pictures, every pixel, at each present.
+// target and compares the two pictures, every pixel, at each present. Direct3DCreate9 sets the
+// switch from VQ_FILL_SHORTCUTS (0 off, 1 on) when that is in the environment.
 void PlatformAllowFillShortcuts(bool allowed);
 struct FillShortcutCheck {
   long frames = 0;                // presents compared

@@ -385,6 +385,7 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
     DWORD src, dest;  // 0: blending off
     bool depthWrites;
     bool leftOff;  // the test may go
+    DWORD blendOp = D3DBLENDOP_ADD;
   };
   const Case cases[] = {
       {"greater than 0, blended", D3DCMP_GREATER, 0, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, true},
@@ -396,6 +397,8 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
       {"greater than 0, source colour unweighted", D3DCMP_GREATER, 0, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA,
        false, false},
       {"greater than 0x7F", D3DCMP_GREATER, 0x7F, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, false},
+      {"greater than 0, the blend equation a subtraction", D3DCMP_GREATER, 0, D3DBLEND_SRCALPHA,
+       D3DBLEND_INVSRCALPHA, false, false, D3DBLENDOP_SUBTRACT},
   };
   dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
   dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -414,6 +417,7 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
       dev->SetRenderState(D3DRS_SRCBLEND, c.src);
       dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
     }
+    dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
     dev->SetTexture(0, tex);
     // Stretched, so that filtering mixes the clear texels with the others at their border.
     VertexRhw q[4] = {{100, 100, 0.25f, 1, 0xFFFFFFFF, 0, 0},
@@ -428,6 +432,7 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
                          {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
                          {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
@@ -556,6 +561,244 @@ TEST_F(GlFillCheckTest, ABlendedDrawWithCoordinatesOutOfRangeIsDrawnWhole) {
   }
   dev->SetTexture(0, nullptr);
   tex->Release();
+}
+
+// Each fill shortcut against the plain path: every case is drawn over a coloured background both
+// ways (check mode) and must come out the same in every pixel; the shortcut is counted where it
+// fired and must fire exactly where the case says. The cases where it must not fire are ones a
+// wrongly taken shortcut would show in the pixels.
+TEST_F(GlFillCheckTest, BlendingIsLeftOffOnlyWhereEveryFragmentIsOpaque) {
+  IDirect3DTexture9* opaque = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return 0xFF000000 | (x * 15) << 16 | (y * 15) << 8 | 0x40;
+  });
+  // Translucent on the left, opaque from texel 8 on.
+  IDirect3DTexture9* half = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return (x < 8 ? 0x40000000u : 0xFF000000u) | (y * 15) << 16 | 0x8040;
+  });
+  ASSERT_TRUE(opaque && half);
+  struct Case {
+    const char* name;
+    IDirect3DTexture9* texture;
+    float u1, u2;     // across; 0.1 to 0.9 down
+    D3DCOLOR corner;  // the last vertex's colour; the others are white
+    DWORD src, dest;  // blend factors
+    DWORD alphaArg1;  // the alpha is this times the diffuse alpha
+    DWORD blendOp;
+    bool leftOff;
+  };
+  const Case cases[] = {
+      {"opaque texture, white", opaque, 0, 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTA_TEXTURE, D3DBLENDOP_ADD, true},
+      {"the texture's opaque part", half, 0.6f, 0.9f, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTA_TEXTURE, D3DBLENDOP_ADD, true},
+      {"source over nothing", opaque, 0, 1, 0xFFFFFFFF, D3DBLEND_ONE, D3DBLEND_ZERO, D3DTA_TEXTURE,
+       D3DBLENDOP_ADD, true},
+      {"a translucent vertex", opaque, 0, 1, 0x80FFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTA_TEXTURE, D3DBLENDOP_ADD, false},
+      {"filtering reaches translucent texels", half, 0.5f, 0.9f, 0xFFFFFFFF, D3DBLEND_SRCALPHA,
+       D3DBLEND_INVSRCALPHA, D3DTA_TEXTURE, D3DBLENDOP_ADD, false},
+      {"additive", opaque, 0, 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DTA_TEXTURE, D3DBLENDOP_ADD,
+       false},
+      {"a translucent texture factor", opaque, 0, 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTA_TFACTOR, D3DBLENDOP_ADD, false},
+      // The shortcuts take the blend to be source x factor + target x factor.
+      {"the blend equation a subtraction", opaque, 0, 1, 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DTA_TEXTURE, D3DBLENDOP_REVSUBTRACT, false},
+  };
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80FFFFFF);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  dev->SetFVF(kFvfRhw);
+  long want = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+    dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.alphaArg1);
+    dev->SetTexture(0, c.texture);
+    // Stretched over 200 x 200 pixels, so that filtering mixes neighbouring texels.
+    VertexRhw q[4] = {{100, 100, 0, 1, 0xFFFFFFFF, c.u1, 0.1f},
+                      {300, 100, 0, 1, 0xFFFFFFFF, c.u2, 0.1f},
+                      {100, 300, 0, 1, 0xFFFFFFFF, c.u1, 0.9f},
+                      {300, 300, 0, 1, c.corner, c.u2, 0.9f}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    EXPECT_EQ(after.opaqueDraws - before.opaqueDraws, c.leftOff ? 1 : 0) << c.name;
+    want += c.leftOff;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.opaqueDraws, want);
+  dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  dev->SetTexture(0, nullptr);
+  opaque->Release();
+  half->Release();
+}
+
+TEST_F(GlFillCheckTest, FilteringIsLeftOffOnlyWhereTexelsLandOneToOneOnPixelCentres) {
+  // Every texel unlike its neighbours, so that any filtering shows.
+  IDirect3DTexture9* tex = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return 0xFF000000 | ((x * 97 + y * 31) & 0xFF) << 16 | ((x * 13 + y * 71) & 0xFF) << 8 | ((x ^ y) * 16);
+  });
+  ASSERT_NE(tex, nullptr);
+  struct Case {
+    const char* name;
+    float x, y, size;  // the quad's corner and size in pixels, 16 texels across
+    bool mirrored;
+    DWORD filter;
+    bool leftOff;
+  };
+  // A pre-transformed corner at half a pixel puts the first texel's centre on a pixel's.
+  const Case cases[] = {
+      {"unscaled on pixel centres", 99.5f, 99.5f, 16, false, D3DTEXF_LINEAR, true},
+      {"mirrored", 199.5f, 99.5f, 16, true, D3DTEXF_LINEAR, true},
+      {"a quarter of a pixel off", 99.75f, 99.5f, 16, false, D3DTEXF_LINEAR, false},
+      {"on texel edges", 100, 100, 16, false, D3DTEXF_LINEAR, false},
+      {"scaled twice", 99.5f, 99.5f, 32, false, D3DTEXF_LINEAR, false},
+      {"already unfiltered", 99.5f, 99.5f, 16, false, D3DTEXF_POINT, false},
+  };
+  dev->SetTexture(0, tex);
+  dev->SetFVF(kFvfRhw);
+  long want = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    dev->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+    dev->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+    const float u1 = c.mirrored ? 1.0f : 0.0f, u2 = 1.0f - u1;
+    VertexRhw q[4] = {{c.x, c.y, 0, 1, 0xFFFFFFFF, u1, 0},
+                      {c.x + c.size, c.y, 0, 1, 0xFFFFFFFF, u2, 0},
+                      {c.x, c.y + c.size, 0, 1, 0xFFFFFFFF, u1, 1},
+                      {c.x + c.size, c.y + c.size, 0, 1, 0xFFFFFFFF, u2, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    EXPECT_EQ(after.nearestDraws - before.nearestDraws, c.leftOff ? 1 : 0) << c.name;
+    want += c.leftOff;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.nearestDraws, want);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+TEST_F(GlFillCheckTest, ABlendedQuadIsDrawnInPartsOnlyWhereNoPixelChanges) {
+  // Clear (but red, so that drawing it unblended would show) on the left, half clear in the
+  // middle, opaque on the right.
+  IDirect3DTexture9* tex = MakeTexture(64, 64, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    if (x < 24) return 0x00FF0000;
+    if (x < 40) return 0x8000FF00 | y * 4;
+    return 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | 0x80;
+  });
+  ASSERT_NE(tex, nullptr);
+  struct Case {
+    const char* name;
+    D3DCOLOR color;   // every vertex's
+    DWORD src, dest;  // blend factors
+    DWORD blendOp;
+    bool depthWrites;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"white", 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, false, true},
+      {"translucent: the clear parts left out, none unblended", 0x80FFFFFF, D3DBLEND_SRCALPHA,
+       D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, false, true},
+      {"additive", 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_ADD, false, false},
+      {"depth written where the texture is clear", 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DBLENDOP_ADD, true, false},
+      {"the blend equation a subtraction", 0xFFFFFFFF, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       D3DBLENDOP_REVSUBTRACT, false, false},
+  };
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  dev->SetFVF(kFvfRhw);
+  long want = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, c.depthWrites);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+    dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+    dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
+    dev->SetTexture(0, tex);
+    // 300 x 256 pixels, a little over four to a texel across.
+    VertexRhw q[4] = {{100, 100, 0.25f, 1, c.color, 0, 0},
+                      {400, 100, 0.25f, 1, c.color, 1, 0},
+                      {100, 356, 0.25f, 1, c.color, 0, 1},
+                      {400, 356, 0.25f, 1, c.color, 1, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    // Behind it, a veil that shows wherever no depth was written.
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 600, 0.5f, 1, 0x80FFFF00, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(VertexRhw)), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    EXPECT_EQ(after.partDraws - before.partDraws, c.cut ? 1 : 0) << c.name;
+    want += c.cut;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.partDraws, want);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// The switch a player has: VQ_FILL_SHORTCUTS in the environment when the game makes Direct3D.
+class GlFillSwitchTest : public GlDeviceTest {
+ protected:
+  void SetUp() override {}  // each run makes its own device
+  void TearDown() override {
+    GlDeviceTest::TearDown();
+    unsetenv("VQ_FILL_SHORTCUTS");
+    PlatformAllowFillShortcuts(true);
+    PlatformCheckFillShortcuts(false);
+  }
+};
+
+TEST_F(GlFillSwitchTest, TheEnvironmentTurnsTheShortcutsOffForTheRun) {
+  struct Run {
+    const char* value;
+    long draws;  // made with the shortcuts allowed
+  };
+  for (const Run& run : {Run{"0", 0}, Run{"1", 1}}) {
+    setenv("VQ_FILL_SHORTCUTS", run.value, 1);
+    PlatformCheckFillShortcuts(true);
+    GlDeviceTest::SetUp();
+    ASSERT_NE(dev, nullptr);
+    DrawRhwQuad(10, 10, 20, 20, 0xFFFFFFFF);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck check = PlatformFillShortcutCheck();
+    EXPECT_EQ(check.frames, 1) << run.value;
+    EXPECT_EQ(check.differingFrames, 0) << run.value;
+    EXPECT_EQ(check.draws, run.draws) << run.value;
+    GlDeviceTest::TearDown();
+    dev = nullptr;
+    d3d = nullptr;
+  }
 }
 
 TEST_F(GlDeviceTest, CullingRemovesCounterClockwiseTriangles) {

@@ -252,6 +252,25 @@ TEST_F(DrawPlannerTest, FragmentsAreOpaqueOnlyWhenEveryFactorOfTheirAlphaIs) {
     Begin();
     EXPECT_EQ(planner.OpaqueFragments(in, c.texture, env, c.lit, false), c.opaque) << c.name;
   }
+  // The shortcuts take the blend to be an addition: under another equation an opaque source does
+  // not simply replace the target, and a clear one may change it.
+  rs[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+  rs[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+  rs[D3DRS_ALPHATESTENABLE] = TRUE;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+  Texture* clearRight =
+      MakeTexture(64, [](UINT x, UINT) -> D3DCOLOR { return x < 32 ? 0xFF00FF00 : 0x00FF0000; });
+  for (const DWORD op :
+       {D3DBLENDOP_ADD, D3DBLENDOP_SUBTRACT, D3DBLENDOP_REVSUBTRACT, D3DBLENDOP_MIN, D3DBLENDOP_MAX}) {
+    const bool addition = op == D3DBLENDOP_ADD;
+    rs[D3DRS_BLENDOP] = op;
+    Quad(100, 100, 300, 300, 0, 0.1f, 1, 0.9f);
+    Begin();
+    EXPECT_EQ(planner.OpaqueFragments(in, opaque, env, false, false), addition) << op;
+    EXPECT_EQ(planner.AlphaTestChangesNothing(false), addition) << op;
+    ASSERT_TRUE(planner.RasterVertices(draw, in, clearRight));
+    EXPECT_EQ(planner.PlanParts(draw, in, clearRight, env, false), addition) << op;
+  }
 }
 
 }  // namespace
