@@ -277,7 +277,10 @@ bool UpdateCredits(float dt, float time, bool transitionRunning) {
 void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed) {
   if (!device) return;
   const float dt = ClampFrameStep(elapsed);
-  if (DXUTIsTimePaused()) return;
+  if (DXUTIsTimePaused()) {
+    DropQueuedButtonChanges();
+    return;
+  }
   const float t = static_cast<float>(time);
 
   UpdateTickFlags(dt);

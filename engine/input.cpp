@@ -12,42 +12,59 @@
 unsigned char g_quitting = 0;
 unsigned char g_leftDown = 0;
 unsigned char g_rightDown = 0;
+int g_pointerX = 0;
+int g_pointerY = 0;
 
 namespace {
 
 constexpr int kPauseWindow = 6;
 
-// The button changes reported since the machines last stepped, oldest first. Each step takes one,
-// so a press and its release that arrive between two steps are seen in two frames, in order.
+// The button changes reported since the machines last stepped, oldest first, each with the pointer
+// position it happened at. Each step takes one, so a press and its release that arrive between two
+// steps are seen in two frames, in order, each where it happened.
 struct ButtonQueue {
   static constexpr int kCapacity = 8;
-  unsigned char states[kCapacity];
+  struct Change {
+    unsigned char state;
+    int x, y;
+  };
+  Change changes[kCapacity];
   int count = 0;
 
-  void Report(bool down, unsigned char applied) {
+  // The state last reported: the newest queued one, or the applied one when nothing is waiting.
+  unsigned char Raw(unsigned char applied) const { return count > 0 ? changes[count - 1].state : applied; }
+  void Report(bool down, unsigned char applied, int x, int y) {
     const unsigned char state = down ? 1 : 0;
-    const unsigned char last = count > 0 ? states[count - 1] : applied;
-    if (state == last) return;
+    if (state == Raw(applied)) return;
     if (count == kCapacity) {
       // More changes than frames can show: the newest state stands in for the last queued one.
       --count;
-      const unsigned char before = count > 0 ? states[count - 1] : applied;
-      if (state == before) return;
+      if (state == Raw(applied)) return;
     }
-    states[count++] = state;
+    changes[count++] = Change{state, x, y};
   }
-  // The next queued state, or the applied one when nothing is waiting.
-  unsigned char Take(unsigned char applied) {
-    if (count == 0) return applied;
-    const unsigned char next = states[0];
-    for (int i = 1; i < count; ++i) states[i - 1] = states[i];
+  // Takes the next queued change into applied; false when nothing is waiting.
+  bool Take(unsigned char& applied, int& x, int& y) {
+    if (count == 0) return false;
+    applied = changes[0].state;
+    x = changes[0].x;
+    y = changes[0].y;
+    for (int i = 1; i < count; ++i) changes[i - 1] = changes[i];
     --count;
-    return next;
+    return true;
+  }
+  // Forgets the waiting changes; the state last reported becomes the applied one.
+  void Drop(unsigned char& applied) {
+    applied = Raw(applied);
+    count = 0;
   }
 };
 
 ButtonQueue g_leftQueue;
 ButtonQueue g_rightQueue;
+// Set while the machines' position is that of the change they last took, so that moves reported
+// before the next step do not move that press or release away from where it happened.
+bool g_positionOfChange = false;
 
 void AskForMouseLeave(HWND hwnd) {
   TRACKMOUSEEVENT track{};
@@ -69,13 +86,35 @@ void ResetInputGlobals() {
   g_rightButton = 0;
   g_leftQueue.count = 0;
   g_rightQueue.count = 0;
+  g_positionOfChange = false;
+}
+
+void DropQueuedButtonChanges() {
+  g_leftQueue.Drop(g_leftDown);
+  g_rightQueue.Drop(g_rightDown);
+  g_positionOfChange = false;
+  g_mouseX = g_pointerX;
+  g_mouseY = g_pointerY;
 }
 
 void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y) {
-  g_mouseX = x;
-  g_mouseY = y;
-  g_leftQueue.Report(leftDown, g_leftDown);
-  g_rightQueue.Report(rightDown, g_rightDown);
+  g_pointerX = x;
+  g_pointerY = y;
+  if (DXUTIsTimePaused()) {
+    // Nothing steps while game time stands still: a click made now is not played later. The
+    // buttons keep their real state, so one still held when time runs again is seen as held.
+    g_leftDown = leftDown ? 1 : 0;
+    g_rightDown = rightDown ? 1 : 0;
+    DropQueuedButtonChanges();
+    return;
+  }
+  const bool nothingWaiting = g_leftQueue.count == 0 && g_rightQueue.count == 0 && !g_positionOfChange;
+  g_leftQueue.Report(leftDown, g_leftDown, x, y);
+  g_rightQueue.Report(rightDown, g_rightDown, x, y);
+  if (nothingWaiting) {
+    g_mouseX = x;
+    g_mouseY = y;
+  }
 }
 
 // Every press is seen as 1 and every release of a seen press as 3, however short the press and
@@ -87,8 +126,18 @@ int StepMouseButton(bool down, int before) {
 }
 
 void UpdateMouseButtons() {
-  g_leftDown = g_leftQueue.Take(g_leftDown);
-  g_rightDown = g_rightQueue.Take(g_rightDown);
+  int x = g_pointerX, y = g_pointerY;
+  bool took = g_leftQueue.Take(g_leftDown, x, y);
+  int rightX = 0, rightY = 0;
+  if (g_rightQueue.Take(g_rightDown, rightX, rightY) && !took) {
+    took = true;
+    x = rightX;
+    y = rightY;
+  }
+  // A change is seen where it happened; with none, the machines follow the pointer.
+  g_positionOfChange = took;
+  g_mouseX = x;
+  g_mouseY = y;
   g_leftButton = StepMouseButton(g_leftDown != 0, g_leftButton);
   g_rightButton = StepMouseButton(g_rightDown != 0, g_rightButton);
 }

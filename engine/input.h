@@ -9,11 +9,18 @@ extern unsigned char g_quitting;  // the player quit (Alt+F4 or the quit button)
 // queue and are taken one per step, so none is lost to the frame rate.
 extern unsigned char g_leftDown;
 extern unsigned char g_rightDown;
+// The pointer position last reported, however many changes wait. g_mouseX and g_mouseY are the
+// position the machines see: that of the change they last took, else this one.
+extern int g_pointerX;
+extern int g_pointerY;
 
 void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta,
              int x, int y);
 // Steps both buttons' four-state machines; once at the end of every frame move.
 void UpdateMouseButtons();
+// Forgets the button changes not yet stepped; the buttons keep the state last reported. While game
+// time is paused the machines do not step, and what was clicked then is not played afterwards.
+void DropQueuedButtonChanges();
 // One button's step: the state taken from the queue and the machine before; the machine after.
 int StepMouseButton(bool down, int before);
 void OnKeyboard(UINT key, bool down, bool altDown);

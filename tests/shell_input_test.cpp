@@ -242,6 +242,7 @@ class QuickClickTest : public ShellTest, public ::testing::WithParamInterface<bo
     if (HasFatalFailure()) return;
     DXUTSetCallbackMouse(OnMouse, true);
     DXUTSetCallbackMsgProc(MsgProc);
+    DXUTGetState().handlePause = true;
     savedHandler_ = g_interfaceEventHandler;
     g_interfaceEventHandler = OnInterfaceEvent;
     WNDCLASSEXW wc{};
@@ -280,6 +281,22 @@ class QuickClickTest : public ShellTest, public ::testing::WithParamInterface<bo
   void QuickClick(int button, int x, int y) {
     PlatformInjectMouseButton(hwnd_, button, true, x, y);
     PlatformInjectMouseButton(hwnd_, button, false, x, y);
+  }
+
+  // From the loading screen to the menu, whose first-profile window asks for a name; "Ann" typed.
+  // Its OK button, or null.
+  const CInterfaceControl* OpenFirstProfileWindow() {
+    LoadStringTable();
+    SetScreenState(2, 0, 0);
+    for (int i = 0; i < 400 && g_screenState != 3; ++i) Frame(0.04f);
+    EXPECT_EQ(3, g_screenState);
+    for (int i = 0; i < 60; ++i) Frame(0.04f);  // the window has faded in
+    const CInterfaceControl* ok = g_interfaceManager.FindControl(23);
+    if (!ok || ok->width <= 0) return nullptr;
+    PlatformInjectChar(hwnd_, "Ann");
+    Pump();
+    EXPECT_TRUE(g_profiles.empty());
+    return ok;
   }
 
   HWND hwnd_ = nullptr;
@@ -323,6 +340,103 @@ TEST_P(QuickClickTest, AQuickClickOnTheFirstProfileWindowsOkIsTaken) {
   }
   ASSERT_EQ(1u, g_profiles.size());
   EXPECT_EQ(std::u16string(u"Ann"), std::u16string(g_profiles[0]->name));
+}
+
+// While game time is paused nothing steps: a click made then, and the pointer then moved onto OK,
+// makes no profile when time runs again; a button held over the resume is seen as held.
+TEST_P(QuickClickTest, AClickWhileTimeIsPausedIsNotPlayedAfterTheResume) {
+  const CInterfaceControl* ok = OpenFirstProfileWindow();
+  ASSERT_NE(nullptr, ok);
+  const int okX = ok->x + ok->width / 2, okY = ok->y + ok->height / 2;
+  struct Case {
+    const char* name;
+    bool clickOnOk;     // the click on OK itself, else elsewhere and the pointer then moved onto OK
+    bool pauseBetween;  // frames run while paused between the click and the resume
+  };
+  const Case cases[] = {{"on OK, frames between", true, true},
+                        {"elsewhere, then onto OK, frames between", false, true},
+                        {"on OK, resumed at once", true, false},
+                        {"elsewhere, then onto OK, resumed at once", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformInjectKey(hwnd_, VK_PAUSE, true, false);
+    PlatformInjectKey(hwnd_, VK_PAUSE, false, false);
+    Pump();
+    ASSERT_TRUE(DXUTIsTimePaused());
+    if (c.clickOnOk) {
+      QuickClick(1, okX, okY);
+    } else {
+      QuickClick(1, 120, 80);
+      PlatformInjectMouseMove(hwnd_, okX, okY);
+    }
+    if (c.pauseBetween) {
+      for (int i = 0; i < 3; ++i) {
+        Pump();
+        Frame(0.02f);
+      }
+    }
+    PlatformInjectKey(hwnd_, VK_PAUSE, true, false);
+    PlatformInjectKey(hwnd_, VK_PAUSE, false, false);
+    for (int i = 0; i < 4; ++i) {
+      Pump();
+      ASSERT_FALSE(DXUTIsTimePaused());
+      Frame(0.02f);
+      EXPECT_EQ(0, g_leftButton) << "frame " << i;
+    }
+    EXPECT_TRUE(g_profiles.empty());
+  }
+
+  // Pressed while paused and held over the resume: pressed, then held, then released where let go.
+  PlatformInjectKey(hwnd_, VK_PAUSE, true, false);
+  Pump();
+  PlatformInjectMouseButton(hwnd_, 1, true, 120, 80);
+  Pump();
+  Frame(0.02f);
+  PlatformInjectKey(hwnd_, VK_PAUSE, true, false);
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    Pump();
+    Frame(0.02f);
+    seen.push_back(g_leftButton);
+  }
+  EXPECT_EQ((std::vector<int>{1, 2, 2}), seen);
+  PlatformInjectMouseButton(hwnd_, 1, false, 130, 90);
+  Pump();
+  Frame(0.02f);
+  EXPECT_EQ(3, g_leftButton);
+  EXPECT_TRUE(g_profiles.empty());
+}
+
+// A press and its release are each seen where they happened, however far the pointer went before
+// the frames stepped them; the drawn cursor follows the pointer meanwhile.
+TEST_P(QuickClickTest, AQueuedPressAndReleaseKeepTheirPointerPositions) {
+  const CInterfaceControl* ok = OpenFirstProfileWindow();
+  ASSERT_NE(nullptr, ok);
+  const int okX = ok->x + ok->width / 2, okY = ok->y + ok->height / 2;
+  PlatformInjectMouseMove(hwnd_, okX, okY);
+  QuickClick(1, okX, okY);
+  PlatformInjectMouseMove(hwnd_, 700, 550);
+  struct Seen {
+    int button, x, y;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < 3; ++i) {
+    Pump();
+    EXPECT_EQ(700, g_pointerX);
+    EXPECT_EQ(550, g_pointerY);
+    Frame(0.02f);
+    seen.push_back({g_leftButton, g_mouseX, g_mouseY});
+  }
+  EXPECT_EQ(1, seen[0].button);
+  EXPECT_EQ(okX, seen[0].x);
+  EXPECT_EQ(okY, seen[0].y);
+  EXPECT_EQ(3, seen[1].button);
+  EXPECT_EQ(okX, seen[1].x);
+  EXPECT_EQ(okY, seen[1].y);
+  EXPECT_EQ(0, seen[2].button);
+  EXPECT_EQ(700, seen[2].x);
+  EXPECT_EQ(550, seen[2].y);
+  ASSERT_EQ(1u, g_profiles.size()) << "the click on OK was lost";
 }
 
 // Alt+Enter switches full screen; the name box takes only a plain Enter.
