@@ -71,11 +71,14 @@ HRESULT ChangeToMode(const DXUTDeviceSettings& current, bool windowed) {
   return ChangeDevice(&valid, nullptr, false);
 }
 
+// The Pause key holds one level of the time pause and gives back only that one. Were it to resume
+// whenever time stood still, a press while minimised would give back the minimise's level, the
+// restore would find nothing left to give back, and the next press would leave time paused with
+// the key pressed twice.
 void TogglePauseTime() {
-  if (DXUTIsTimePaused())
-    DXUTPause(false, false);
-  else
-    DXUTPause(true, false);
+  DXUTState& s = DXUTGetState();
+  s.timePausedByKey = !s.timePausedByKey;
+  DXUTPause(s.timePausedByKey, false);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ struct DXUTProgramFunctions {
                                     const DXUTMatchOptions* match);
   void (*makeValidDeviceSettings)(DXUTDeviceSettings* out, const DXUTDeviceCombo* combo,
                                   const DXUTDeviceSettings* in, const DXUTMatchOptions* match);
-  HRESULT (*changeDevice)
+  HRESULT(*changeDevice)
   (DXUTDeviceSettings* newSettings, IDirect3DDevice9* deviceFromApp, bool forceRecreate);
 };
 void DXUTSetProgramFunctions(const DXUTProgramFunctions& functions);
@@ -184,6 +184,7 @@ struct DXUTState {
   bool insideSizeMove = false;
   int pauseTimeCount = 0;
   int pauseRenderingCount = 0;
+  bool timePausedByKey = false;  // the Pause key's own level of the time pause is held
   // Time
   double time = 0.0;
   double absoluteTime = 0.0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -325,6 +326,101 @@ TEST_F(FrameworkTest, ThePauseKeyTogglesGameTime) {
   EXPECT_FALSE(DXUTIsRenderingPaused());
   MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
   EXPECT_FALSE(DXUTIsTimePaused());
+}
+
+// The window's messages, the Pause key and the loading screen's hand-over in every order, a frame
+// step after each; then the window restored (as a second start asks) and active again. With the
+// Pause key pressed an even number of times, time and rendering run.
+TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive) {
+  enum Event {
+    kMinimize,
+    kRestore,
+    kDeactivate,
+    kActivate,
+    kEnterSizeMove,
+    kExitSizeMove,
+    kPauseKey,
+    kHandOver,
+    kSecondStart
+  };
+  const char* const names[] = {"minimize",       "restore", "deactivate", "activate",    "enter-size-move",
+                               "exit-size-move", "Pause",   "hand-over",  "second-start"};
+  DXUTGetState().handlePause = true;
+  DXUTSetCallbackFrameMove(nullptr);
+  DXUTSetCallbackD3D9FrameRender(nullptr);
+  const LPARAM size = MAKELPARAM(800, 600);
+  auto apply = [&](Event e) {
+    switch (e) {
+      case kMinimize:
+        MainWindowProc(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
+      case kRestore:
+        MainWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, size);
+        break;
+      case kDeactivate:
+        MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
+        MainWindowProc(nullptr, WM_KILLFOCUS, 0, 0);
+        break;
+      case kActivate:
+        MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
+        MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        break;
+      case kEnterSizeMove:
+        MainWindowProc(nullptr, WM_ENTERSIZEMOVE, 0, 0);
+        break;
+      case kExitSizeMove:
+        MainWindowProc(nullptr, WM_EXITSIZEMOVE, 0, 0);
+        break;
+      case kPauseKey:
+        MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
+        MainWindowProc(nullptr, WM_KEYUP, VK_PAUSE, 1);
+        break;
+      case kHandOver:
+        g_pauseWhenInactive = 1;
+        break;
+      case kSecondStart:
+        // What the platform posts for a second start's show, raise and focus requests.
+        MainWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, size);
+        MainWindowProc(nullptr, WM_PAINT, 0, 0);
+        MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
+        MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        break;
+    }
+    RenderStep();
+  };
+  const std::vector<std::vector<Event>> sets = {
+      {kMinimize, kRestore, kDeactivate, kActivate, kEnterSizeMove, kExitSizeMove, kPauseKey, kPauseKey,
+       kHandOver},
+      {kMinimize, kMinimize, kDeactivate, kDeactivate, kSecondStart, kSecondStart, kPauseKey, kPauseKey,
+       kHandOver},
+      {kMinimize, kDeactivate, kSecondStart, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey, kPauseKey}};
+  for (std::vector<Event> order : sets) {
+    std::sort(order.begin(), order.end());
+    int failures = 0;
+    do {
+      DXUTResetStateForTests();
+      DXUTState& s = DXUTGetState();
+      s.device = new ScriptedDevice;
+      s.deviceCreated = true;
+      s.haveSettings = true;
+      s.settings.pp.Windowed = TRUE;
+      s.handlePause = true;
+      g_pauseWhenInactive = 0;
+      for (Event e : order) apply(e);
+      // The player lets go of a drag, and the window is restored and active again.
+      if (DXUTGetState().insideSizeMove) apply(kExitSizeMove);
+      apply(kSecondStart);
+      for (int i = 0; i < 3; ++i) RenderStep();
+      g_log.clear();
+      if ((DXUTIsTimePaused() || DXUTIsRenderingPaused()) && ++failures <= 5) {
+        std::string text;
+        for (Event e : order) text += std::string(names[e]) + " ";
+        ADD_FAILURE() << "time paused " << DXUTIsTimePaused() << ", rendering paused "
+                      << DXUTIsRenderingPaused() << " after: " << text;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(0, failures);
+  }
 }
 
 TEST_F(FrameworkTest, DeactivationPausesTimeOnlyAfterLoading) {
