@@ -8,6 +8,7 @@
 #include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/mesh_manager.h"
 #include "engine/shared_sprite.h"
@@ -316,13 +317,14 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
   g_pSprite->SetTransform(&g_identityMatrix);
   device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
 
+  // The cursors follow the pointer as last reported, not the position of a click still being stepped.
   if (g_customCursor && !g_systemCursorShown && g_screenState != 0 && g_screenState != 1) {
-    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), g_mouseX, g_mouseY,
+    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), g_pointerX, g_pointerY,
                      elapsed);
   }
   if (g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming()) {
-    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), g_mouseX + 40,
-                     g_mouseY + 30, elapsed);
+    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), g_pointerX + 40,
+                     g_pointerY + 30, elapsed);
   }
   // With pauseOverlayWhenPaused the overlay shows whenever time is paused, also before the loading
   // screen hands over.
