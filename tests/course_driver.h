@@ -217,6 +217,11 @@ class Driver {
     Queue([utf8] { PlatformInjectChar(DXUTGetHWND(), utf8.c_str()); });
     Frame(3);
   }
+  // Runs job on the main thread before the next frame, as the input above is carried out.
+  void Do(std::function<void()> job) { Queue(std::move(job)); }
+  // The window pixel that a game pixel maps to through the window's letterbox.
+  int WindowPointX(int x) const { return WindowX(x); }
+  int WindowPointY(int y) const { return WindowY(y); }
   // Saves the last presented frame as <dir>/course_<name>.png.
   void Screenshot(const std::string& name) {
     if (screenshotDir_.empty()) return;
