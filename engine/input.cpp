@@ -84,6 +84,8 @@ void ResetInputGlobals() {
   g_keyPressed = 0;
   g_leftButton = 0;
   g_rightButton = 0;
+  g_leftDown = 0;
+  g_rightDown = 0;
   g_leftQueue.count = 0;
   g_rightQueue.count = 0;
   g_positionOfChange = false;

@@ -16,6 +16,7 @@
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
 #include "engine/globals.h"
+#include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
@@ -174,14 +175,22 @@ class CursorFrame : public ::testing::TestWithParam<Game> {
 };
 
 // Over an empty screen the custom cursor draws exactly the pointer picture of the game's own
-// interface set at the mouse: the whole frame matches the pointer drawn alone.
+// interface set at the pointer: the whole frame matches the pointer drawn alone. It is drawn where
+// the pointer was last reported, also while a quick click made elsewhere is still being stepped
+// at the place it happened.
 TEST_P(CursorFrame, TheSpriteCursorIsTheGamesPointer) {
   const Game& g = GetParam();
   g_screenState = 6;  // the background object holds nothing: a black screen
-  g_mouseX = 300;
-  g_mouseY = 200;
+  ResetInputGlobals();
+  OnMouse(true, false, false, false, false, 0, 100, 100);
+  OnMouse(false, false, false, false, false, 0, 100, 100);
+  UpdateMouseButtons();
+  OnMouse(false, false, false, false, false, 0, 300, 200);
+  ASSERT_EQ(1, g_leftButton);
+  ASSERT_EQ(100, g_mouseX);  // the press, seen where it happened
   g_customCursor = 1;
   const std::vector<D3DCOLOR> frame = ShellFrame();
+  ResetInputGlobals();
   ASSERT_EQ(frame.size(), 800u * 600u);
   glframe::SaveScreenshot(frame, (std::string(g.name) + "_cursor.png").c_str());
 
@@ -228,8 +237,8 @@ TEST_P(CursorFrame, TheCarriedItemIsASmallPictureBesideThePointer) {
   ASSERT_GE(target, 0) << "the scene has no target";
   const SpriteBox box = g_back.SceneItemBox(target);
   g_back.selectedSlot = (g_back.itemFlags[target] >> 2) & 15;
-  g_mouseX = box.x + box.width / 2;
-  g_mouseY = box.y + box.height / 2;
+  ResetInputGlobals();
+  OnMouse(false, false, false, false, false, 0, box.x + box.width / 2, box.y + box.height / 2);
 
   const std::vector<D3DCOLOR> hovering = ShellFrame();
   ASSERT_EQ(1, g_back.targetHover);
