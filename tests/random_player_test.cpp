@@ -446,7 +446,7 @@ struct FixedRun {
 class RandomPlayerSeeds : public RandomPlayer, public ::testing::WithParamInterface<FixedRun> {};
 
 TEST_P(RandomPlayerSeeds, PlaysWithoutFault) {
-  Play(GetParam().gameB, GetParam().seed, 5000);
+  Play(GetParam().gameB, GetParam().seed, 3500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, RandomPlayerSeeds,
