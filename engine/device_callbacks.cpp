@@ -5,6 +5,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
@@ -16,9 +17,6 @@
 #include "engine/sprite_instance.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
-#include "game_b/mesh_instance.h"
-#include "game_b/morpher.h"
-#include "game_b/shell_b.h"
 #include "platform/d3dx9sprite.h"
 #include "platform/d3dx9tex.h"
 #include "platform/dxut.h"
@@ -49,6 +47,8 @@ void SetAffine2D(float scale, float rotation, float x, float y) {
   g_pSprite->SetTransform(&m);
 }
 
+}  // namespace
+
 void RenderLoadingBar() {
   if (g_loadingPhase <= 0 || !g_back.picture) return;
   const int h = LoadingBarHeight(g_loadingClock);
@@ -56,6 +56,8 @@ void RenderLoadingBar() {
   const D3DXVECTOR3 position(211.0f, static_cast<float>(547 - h), 0.0f);
   g_pSprite->Draw(g_back.picture, &source, nullptr, &position, 0xFFFFFFFFu);
 }
+
+namespace {
 
 void RenderCredits(IDirect3DDevice9* device, float time, float elapsed) {
   const DeviceRoles& look = Roles().device;
@@ -94,10 +96,7 @@ void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
       break;
     case 2:
       g_back.Render(t);
-      if (Edition().isGameB)
-        RenderLoadingIndicator();
-      else
-        RenderLoadingBar();
+      Hooks().renderLoadingProgress();
       break;
     case 3:
       if (Roles().stateSwitch.menuShowsMap) g_mapScene.Render(elapsed, t, true);
@@ -163,7 +162,6 @@ void SetSharedRenderStates(IDirect3DDevice9* device) {
 }
 
 HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer) {
-  const bool gameB = Edition().isGameB;
   StepLine("--- GLOBAL ON CREATE DEVICE ---\n");
   device->SetRenderState(D3DRS_AMBIENT, Roles().device.ambient);
 
@@ -184,10 +182,7 @@ HRESULT OnCreateDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuff
   StepLine("Step OCD3\n");
   hr = g_textureManager.OnCreateDevice(device);
   if (hr < 0) return hr;
-  if (gameB) {
-    CMeshInstance::SetSources(&g_meshManager, &g_textureManager);
-    if ((hr = g_morpher.OnCreateDevice(device)) < 0) return hr;
-  }
+  if ((hr = Hooks().createFigure(device)) < 0) return hr;
 
   StepLine("Step OCD4\n");
   if ((hr = g_back.OnCreateDevice(device, backBuffer)) < 0) return hr;
@@ -222,10 +217,7 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
   D3DXMatrixOrthoOffCenterLH(&g_projectionMatrix, 0.5f, 800.5f, 600.5f, 0.5f, 0.0f, 1.0f);
   g_meshManager.OnResetDevice(device);
   g_textureManager.OnCreateDevice(device);
-  if (Edition().isGameB) {
-    CMeshInstance::SetDevice(device);
-    g_morpher.OnResetDevice(device, backBuffer);
-  }
+  Hooks().resetFigure(device, backBuffer);
 
   StepLine("Step ORD1\n");
   for (CBitmapFont& font : g_fonts) font.OnCreateDevice(device);
@@ -259,7 +251,7 @@ HRESULT OnResetDevice(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffe
 void OnLostDevice() {
   g_meshManager.OnLostDevice();
   g_textureManager.OnLostDevice();
-  if (Edition().isGameB) g_morpher.OnLostDevice();
+  Hooks().loseFigure();
   if (g_pSprite) g_pSprite->Release();
   g_pSprite = nullptr;
   if (g_snapshotTexture) g_snapshotTexture->Release();
@@ -276,7 +268,7 @@ void OnDestroyDevice() {
   g_meshManager.OnLostDevice();
   g_textureManager.OnDestroyDevice();
   g_meshManager.OnDestroyDevice();
-  if (Edition().isGameB) g_morpher.OnDestroyDevice();
+  Hooks().destroyFigure();
   g_back.OnDestroyDevice();
   BoardOnDestroyDevice();
   g_mapScene.OnDestroyDevice();

@@ -22,7 +22,8 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed);
 
 // Cull none, lighting, z-buffer and z writes off; sampler 0 linear and mirrored.
 void SetSharedRenderStates(IDirect3DDevice9* device);
-// The loading bar's height in pixels for the loading clock.
+// The loading bar's height in pixels for the loading clock, and the bar over the loading picture.
 int LoadingBarHeight(float loadingClock);
+void RenderLoadingBar();
 // Identity matrix and material to their start values.
 void ResetRenderGlobals();

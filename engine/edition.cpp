@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/interface_tables.h"
 
@@ -25,4 +26,8 @@ void SetEdition(const EditionData& edition) {
 
 const EditionRoles& Roles() {
   return *Edition().roles;
+}
+
+const EditionHooks& Hooks() {
+  return *Edition().hooks;
 }

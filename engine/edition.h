@@ -4,6 +4,7 @@
 
 struct InterfaceTables;
 struct EditionRoles;
+struct EditionHooks;
 
 struct EditionData {
   bool isGameB;                 // false: brakmere, true: oltava
@@ -25,6 +26,8 @@ struct EditionData {
   const InterfaceTables* interfaceTables;
   // The ids, entries, positions and colours the shared code reads by role.
   const EditionRoles* roles;
+  // The routines of the steps the edition takes in its own way.
+  const EditionHooks* hooks;
 };
 
 // The edition the running program was started with; set once by the program's main before

@@ -8,6 +8,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -22,7 +23,6 @@
 #include "engine/string_table.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
-#include "game_b/shell_b.h"
 #include "platform/dxut.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -78,11 +78,9 @@ void LoadAtFontsMark() {
   PrepareHighScores();
 }
 
+}  // namespace
+
 void LoadAtMeshesMark() {
-  if (Edition().isGameB) {
-    LoadAtMeshesMarkB();
-    return;
-  }
   g_meshManager.FindOrAdd(u"media.sfp", 68, g_pageMeshB);
   g_meshManager.FindOrAdd(u"media.sfp", 69, g_pageMeshA);
   g_meshManager.FindOrAdd(u"media.sfp", 70, g_pageSnapshotMesh);
@@ -90,6 +88,8 @@ void LoadAtMeshesMark() {
   g_textureManager.AddTexture(u"media.sfp", 0, D3DFMT_A8R8G8B8, g_pageTexture);
   TakeCustomCursorSetting();
 }
+
+namespace {
 
 // The sepia intro's skip and hand-over, after the background's update.
 void UpdateSepiaIntro() {
@@ -223,7 +223,7 @@ void UpdateLoadingSchedule(float dt) {
       const float before = g_loadingClock;
       g_loadingClock += 2.0f * dt;
       if (Passed(before, g_loadingClock, kLoadFontsMark)) LoadAtFontsMark();
-      if (Passed(before, g_loadingClock, kLoadMeshesMark)) LoadAtMeshesMark();
+      if (Passed(before, g_loadingClock, kLoadMeshesMark)) Hooks().loadMeshes();
       if (g_loadingClock >= kLoadingEnd) {
         g_loadingClock = kLoadingEnd;
         g_loadingPhase = 2;

@@ -35,6 +35,9 @@ constexpr float kMaxFrameStep = 0.04f;
 float ClampFrameStep(float elapsed);
 
 void OnFrameMove(IDirect3DDevice9* device, double time, float elapsed);
+// The loading schedule's mesh step: the page meshes and texture of the page transition, then the
+// custom cursor setting.
+void LoadAtMeshesMark();
 // Leaves the current screen state and enters `state` with its two arguments.
 void SetScreenState(int state, int a, int b);
 

@@ -5,6 +5,7 @@
 
 #include "engine/device_callbacks.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
@@ -95,10 +96,7 @@ void DrawInstance(int meshIndex) {
 
 // Draws one of the page meshes (or the snapshot mesh) under the world transform already set.
 void DrawPageMeshOnly(IDirect3DDevice9* device, int meshIndex) {
-  if (Edition().isGameB)
-    DrawInstance(meshIndex);
-  else
-    DrawMesh(device, BuiltMesh(meshIndex));
+  Hooks().drawPageMesh(device, meshIndex);
 }
 
 void DrawPageMesh(IDirect3DDevice9* device, int meshIndex, const D3DXVECTOR3& rotation) {
@@ -165,6 +163,14 @@ void RenderPage(IDirect3DDevice9* device) {
 }
 
 }  // namespace
+
+void DrawBuiltPageMesh(IDirect3DDevice9* device, int meshIndex) {
+  DrawMesh(device, BuiltMesh(meshIndex));
+}
+
+void DrawPageMeshInstance(IDirect3DDevice9*, int meshIndex) {
+  DrawInstance(meshIndex);
+}
 
 void ResetScreenQuad() {
   const float corners[4][4] = {{0.0f, 0.0f, 0.0f, 0.0f},

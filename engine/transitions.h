@@ -60,6 +60,10 @@ void DrawTransitionMeshB(IDirect3DDevice9* device, bool withOverlay = false);
 void Restore2DRenderStates(IDirect3DDevice9* device);
 // Whether the page meshes and texture are built and can be drawn.
 bool PageMeshesReady();
+// One page mesh under the world transform already set: the mesh manager's built buffers, or the
+// mesh drawn as a mesh instance with its own texture.
+void DrawBuiltPageMesh(IDirect3DDevice9* device, int meshIndex);
+void DrawPageMeshInstance(IDirect3DDevice9* device, int meshIndex);
 // Draws g_screenQuad with the vertex colour, with a texture or none (flushes the sprite first).
 void DrawScreenQuad(IDirect3DDevice9* device, DWORD colour, IDirect3DBaseTexture9* texture);
 // Puts the transition's globals into their start values.

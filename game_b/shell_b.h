@@ -1,5 +1,5 @@
-// Game B's own steps of the shell: the loading screen's mesh step and the loading indicator. The shared shell
-// calls these when the running edition is game B.
+// Game B's own steps of the shell: the loading screen's mesh step and the loading indicator, set
+// in its edition's hooks.
 #pragma once
 
 // The loading screen's second mark: the morpher's texture, base mesh and key frames, the page

@@ -1,4 +1,5 @@
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/interface_tables.h"
 
@@ -18,4 +19,5 @@ const EditionData kBrakmereEdition = {
     13,
     &kBrakmereInterfaceTables,
     &kBrakmereRoles,
+    &kBrakmereHooks,
 };
