@@ -144,7 +144,10 @@ class CBoard {
   // The play screen: board, results panel, HUD, effects and the power-up cursor
   // (board/board_render.cpp, board/board_hud.cpp).
   void Render(float time);
+  // The heads-up display, through the edition's hook; by default the bottom bar and the left
+  // column (board/board_hud.cpp).
   void RenderHud(float time);
+  void RenderHudColumn(float time);
   // Device hooks. Create serves the device-created and device-reset callbacks.
   HRESULT OnCreateDevice(IDirect3DDevice9* newDevice, const D3DSURFACE_DESC* backBuffer = nullptr,
                          void* userContext = nullptr);
@@ -153,9 +156,11 @@ class CBoard {
   // The results table (board/results_table.cpp): reveals rows at 3 per second and draws them.
   void UpdateResults(float x, float y, float dt, float time);
   void RenderResults(float x, float y, float time);
-  // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its two figures.
+  // The results panel's veil, frame, table and prompt (a: its fade, 0 to 1), and its figures
+  // through the edition's hook: by default two that slide in from the screen's edges.
   void RenderResultsPanel(float a, float time);
   void RenderResultsFigures(float a);
+  void RenderSlidingFigures(float a);
 
   // Fields, in the order of the board record.
   IDirect3DDevice9* device = nullptr;

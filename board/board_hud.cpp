@@ -11,13 +11,12 @@
 #include "board/board_rules.h"
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
-#include "game_b/board_draw_b.h"
 #include "scenes/back.h"
 
 using namespace board_draw;
@@ -51,7 +50,10 @@ void DrawProgressBar(const CSpriteBank& hud, float f, float p, std::uint32_t col
 }  // namespace
 
 void CBoard::RenderHud(float time) {
-  if (Edition().isGameB) return RenderHudB(*this, time);
+  Hooks().renderHud(*this, time);
+}
+
+void CBoard::RenderHudColumn(float time) {
   if (levelState == Results || !g_pSprite) return;
   const CSpriteBank& hud = g_interfaceManager.ingameBank;
   const float f = boardFade;

@@ -14,6 +14,7 @@
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
@@ -111,8 +112,8 @@ bool CBoard::StartAutoReshuffle(bool showText) {
   activePowerUp = Reshuffle;
   powerUpX = powerUpY = 0;
   if (IsRunMode(mode)) PregenerateColours();
-  // Game B's figure plays its reshuffle frames.
-  if (Edition().isGameB) g_morpher.SetFramePair(1, 2);
+  // The edition's figure plays its reshuffle frames.
+  Hooks().beginReshuffleFigure();
   busy += 1;
   powerUpsUsed += 1;
   PlayBoardSound(11);
@@ -122,7 +123,6 @@ bool CBoard::StartAutoReshuffle(bool showText) {
 }
 
 void CBoard::Update(float dt, float time) {
-  const bool gameB = Edition().isGameB;
   UpdateEvents(dt);
 
   if (goalShown && goalGlow < 1) goalGlow = std::min(goalGlow + dt, 1.0f);
@@ -261,8 +261,8 @@ void CBoard::Update(float dt, float time) {
 
     case Won:
       busy = 1;
-      if (gameB) {
-        UpdateWonB(*this, dt);
+      if (Hooks().updateWon) {
+        Hooks().updateWon(*this, dt);
       } else if (subState == 0) {
         if (play::TimedPlayOn()) {
           stateTime = timeLimit - elapsed;
@@ -350,8 +350,8 @@ void CBoard::Update(float dt, float time) {
 
     case Results: {
       busy = 1;
-      // Game B's figure stands beside the table.
-      if (gameB) g_morpher.Update(dt, time);
+      // The edition's figure stands beside the table.
+      Hooks().updateResultsFigure(dt, time);
       const ResultsRoles& r = Roles().results;
       const double total = static_cast<double>(g_saveBlock[SaveSlot::Score]) + levelScore;
       if (subState == 0) {

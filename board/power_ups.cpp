@@ -8,12 +8,11 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_instance.h"
-#include "game_b/board_b.h"
-#include "game_b/morpher.h"
 #include "platform/d3dx9.h"
 
 namespace {
@@ -82,8 +81,8 @@ bool CBoard::StartPowerUp(int powerUp, int x, int y) {
       break;
     case Reshuffle:
       if (IsRunMode(mode)) PregenerateColours();
-      // Game B's figure plays its reshuffle frames.
-      if (Edition().isGameB) g_morpher.SetFramePair(1, 2);
+      // The edition's figure plays its reshuffle frames.
+      Hooks().beginReshuffleFigure();
       break;
     default:
       // Not a power-up: nothing to start, and no busy count that nothing would give back.
@@ -160,8 +159,8 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       FinishPowerUp(*this);
       return;
     case Lightning:
-      if (Edition().isGameB) {
-        UpdateLightningB(*this, dt);
+      if (Hooks().updateLightning) {
+        Hooks().updateLightning(*this, dt);
         return;
       }
       if (powerUpPhase == 0) {
@@ -216,8 +215,8 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       }
       return;
     case Reshuffle:
-      if (Edition().isGameB) {
-        UpdateReshuffleB(*this, dt);
+      if (Hooks().updateReshuffle) {
+        Hooks().updateReshuffle(*this, dt);
         return;
       }
       if (powerUpPhase == 0) {
@@ -249,8 +248,8 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
 }
 
 void CBoard::RenderPowerUpTarget(float time) {
-  if (Edition().isGameB && activePowerUp == Reshuffle) {
-    RenderReshuffleB(*this, time);
+  if (activePowerUp == Reshuffle) {
+    Hooks().renderReshuffle(*this, time);
     return;
   }
   if (activePowerUp != DestroyOne && activePowerUp != BombPowerUp) return;

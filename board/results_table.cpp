@@ -10,6 +10,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/interface_manager.h"
@@ -17,7 +18,6 @@
 #include "engine/sprite_instance.h"
 #include "engine/string_table.h"
 #include "engine/transitions.h"
-#include "game_b/board_draw_b.h"
 
 using namespace board_draw;
 
@@ -107,7 +107,10 @@ void CBoard::RenderResultsPanel(float a, float time) {
 }
 
 void CBoard::RenderResultsFigures(float a) {
-  if (Edition().isGameB) return RenderResultsFigureB(*this, a);
+  Hooks().renderResultsFigures(*this, a);
+}
+
+void CBoard::RenderSlidingFigures(float a) {
   const CSpriteBank& bank = g_interfaceManager.interfaceBank;
   Picture(bank, 14, 0, Trunc(70.0f - 170.0f * (1.0f - a)), 600, 0xFFFFFFFFu);
   Picture(bank, 15, 0, Trunc(735.0f + 200.0f * (1.0f - a)), 600, 0xFFFFFFFFu);

@@ -5,6 +5,7 @@
 // they are roles (engine/edition_roles.h).
 #pragma once
 
+#include "board/board.h"
 #include "engine/device_callbacks.h"
 #include "engine/frame_move.h"
 #include "engine/transitions.h"
@@ -24,6 +25,23 @@ struct EditionHooks {
   void (*renderLoadingProgress)() = RenderLoadingBar;
   // One page mesh of the page transition, under the world transform and texture already set.
   void (*drawPageMesh)(IDirect3DDevice9* device, int meshIndex) = DrawBuiltPageMesh;
+
+  // --- play screen ---
+  // A reshuffle begins (the figure's frames) and the figure's step in the results state.
+  void (*beginReshuffleFigure)() = [] {};
+  void (*updateResultsFigure)(float dt, float time) = [](float, float) {};
+  // An edition's own running lightning, running reshuffle and won state; when none is set, the
+  // board's own steps run (written out in CBoard::UpdatePowerUp and CBoard::Update).
+  void (*updateLightning)(CBoard& board, float dt) = nullptr;
+  void (*updateReshuffle)(CBoard& board, float dt) = nullptr;
+  void (*updateWon)(CBoard& board, float dt) = nullptr;
+  // What the running reshuffle draws over the board.
+  void (*renderReshuffle)(CBoard& board, float time) = [](CBoard&, float) {};
+  // The heads-up display and the figures beside the results panel (a: the panel's fade).
+  void (*renderHud)(CBoard& board, float time) = [](CBoard& b, float time) { b.RenderHudColumn(time); };
+  void (*renderResultsFigures)(CBoard& board, float a) = [](CBoard& b, float a) {
+    b.RenderSlidingFigures(a);
+  };
 };
 
 // The running edition's hooks.
