@@ -10,6 +10,8 @@
 #include "engine/frame_move.h"
 #include "engine/transitions.h"
 #include "platform/d3d9.h"
+#include "scenes/back.h"
+#include "scenes/map_scene.h"
 
 struct EditionHooks {
   // --- device and loading screen ---
@@ -41,6 +43,39 @@ struct EditionHooks {
   void (*renderHud)(CBoard& board, float time) = [](CBoard& b, float time) { b.RenderHudColumn(time); };
   void (*renderResultsFigures)(CBoard& board, float a) = [](CBoard& b, float a) {
     b.RenderSlidingFigures(a);
+  };
+
+  // --- chapter map ---
+  int (*setupMap)(CMapScene& map, int menuBankEntry, int previous) =
+      [](CMapScene& m, int entry, int previous) { return m.SetupStationMap(entry, previous); };
+  void (*updateMap)(CMapScene& map, float dt, float time, bool menuView) =
+      [](CMapScene& m, float dt, float time, bool menuView) { m.UpdateStationMap(dt, time, menuView); };
+  void (*renderMap)(CMapScene& map, float dt, float time, bool menuView) =
+      [](CMapScene& m, float dt, float time, bool menuView) { m.RenderStationMap(dt, time, menuView); };
+  void (*drawMapProgress)(CMapScene& map, float time) = [](CMapScene& m, float time) {
+    m.DrawStationColumn(time);
+  };
+
+  // --- background: menu, chapter background, comics ---
+  int (*enterMenu)(CBack& back) = [](CBack& b) { return b.EnterMenu(); };
+  void (*renderMenu)(CBack& back, float time) = [](CBack& b, float time) { b.RenderMenu(time); };
+  // The menu's own particles (game A's menu has none).
+  void (*updateMenuAmbient)(CBack& back, float dt) = [](CBack&, float) {};
+  void (*renderIngame)(CBack& back) = [](CBack& b) { b.RenderIngame(); };
+  int (*enterComic)(CBack& back, bool ending) = [](CBack& b, bool ending) { return b.EnterComic(ending); };
+  void (*updateComic)(CBack& back, float dt) = [](CBack& b, float dt) { b.UpdateComic(dt); };
+  // The comic's end actions, once the pending latch is cleared.
+  void (*endComic)(CBack& back) = [](CBack& b) { b.EndComic(); };
+  void (*renderComic)(CBack& back, float time) = [](CBack& b, float time) { b.RenderComic(time); };
+  // The comic's own sprite set's device steps, before the background's set.
+  HRESULT (*createComicBank)
+  (CBack& back, IDirect3DDevice9* device) =
+      [](CBack& b, IDirect3DDevice9* device) -> HRESULT { return b.comic.bank.OnCreateDevice(device); };
+  void (*loseComicBank)(CBack& back) = [](CBack& b) { b.comic.bank.OnLostDevice(); };
+  // The destroyed device takes the comic bank's pictures; its tracks go with them.
+  void (*destroyComicBank)(CBack& back) = [](CBack& b) {
+    b.comic.bank.OnDestroyDevice();
+    b.comic.ResetTracks();
   };
 };
 

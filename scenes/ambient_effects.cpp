@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
@@ -130,8 +130,8 @@ void AmbientDust(float x0, float y0, float dx, float dy) {
 void CBack::UpdateAmbientEffects(float dt, float /*time*/) {
   if (Roles().ambient.restsOnMap && g_screenState == 5) return;
   if (state == MENU) {
-    // Game B's menu has its own particles and floating sprites.
-    if (Edition().isGameB) UpdateMenuAmbientB(dt);
+    // The edition's menu may have particles and floating sprites of its own.
+    Hooks().updateMenuAmbient(*this, dt);
     return;
   }
   AmbientPlace place;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "board/board.h"
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/frame_move.h"
 #include "engine/globals.h"
@@ -116,7 +116,7 @@ int CBack::SetState(int newState, int a, int b) {
       stepTimer2 = 1.0f;
       break;
     case MENU:
-      result = Edition().isGameB ? EnterMenuB() : EnterMenu();
+      result = Hooks().enterMenu(*this);
       if (result != 0) return result;
       break;
     case INGAME:
@@ -125,8 +125,7 @@ int CBack::SetState(int newState, int a, int b) {
       break;
     case COMICS:
     case COMICS_ENDING:
-      result = Edition().isGameB ? EnterPageComic(newState == COMICS_ENDING)
-                                 : EnterComic(newState == COMICS_ENDING);
+      result = Hooks().enterComic(*this, newState == COMICS_ENDING);
       if (result != 0) return result;
       break;
     case SCENE:
@@ -251,12 +250,8 @@ void CBack::Update(float dt, float time) {
 
   // A comic that could not start leaves the comics screen through its end actions.
   if (comicEndPending) {
-    if (Edition().isGameB) {
-      comicEndPending = 0;
-      EndPageComic();
-    } else {
-      EndComic();
-    }
+    comicEndPending = 0;
+    Hooks().endComic(*this);
     return;
   }
 
@@ -279,11 +274,7 @@ void CBack::Update(float dt, float time) {
       break;
     case COMICS:
     case COMICS_ENDING:
-      if (Edition().isGameB) {
-        UpdatePageComic(dt);
-      } else {
-        UpdateComic(dt);
-      }
+      Hooks().updateComic(*this, dt);
       break;
     case SCENE:
       UpdateScene(dt, time);
@@ -332,26 +323,14 @@ void CBack::Render(float time) {
       RenderSepia();
       break;
     case MENU:
-      if (Edition().isGameB) {
-        RenderMenuB(time);
-      } else {
-        RenderMenu(time);
-      }
+      Hooks().renderMenu(*this, time);
       break;
     case INGAME:
-      if (Edition().isGameB) {
-        RenderIngameB();
-      } else {
-        RenderIngame();
-      }
+      Hooks().renderIngame(*this);
       break;
     case COMICS:
     case COMICS_ENDING:
-      if (Edition().isGameB) {
-        RenderPageComic();
-      } else {
-        RenderComic(time);
-      }
+      Hooks().renderComic(*this, time);
       break;
     case SCENE:
       RenderScene(time);
@@ -371,26 +350,18 @@ void CBack::OnClick(int x, int y) {
 
 HRESULT CBack::OnCreateDevice(IDirect3DDevice9* d, const D3DSURFACE_DESC*) {
   device = d;
-  // Game B has no comic bank: its comics are pages of one picture.
-  if (Edition().isGameB) return bank.OnCreateDevice(d);
-  HRESULT hr = comic.bank.OnCreateDevice(d);
+  HRESULT hr = Hooks().createComicBank(*this, d);
   if (hr < 0) return hr;
   return bank.OnCreateDevice(d);
 }
 
 void CBack::OnLostDevice() {
-  if (!Edition().isGameB) comic.bank.OnLostDevice();
+  Hooks().loseComicBank(*this);
   bank.OnLostDevice();
 }
 
 void CBack::OnDestroyDevice() {
   ReleaseResources();
-  if (Edition().isGameB) {
-    bank.OnDestroyDevice();
-    return;
-  }
-  comic.bank.OnDestroyDevice();
-  // The destroyed device took the comic bank's pictures; its tracks go with them.
-  comic.ResetTracks();
+  Hooks().destroyComicBank(*this);
   bank.OnDestroyDevice();
 }

@@ -153,11 +153,12 @@ class CBack {
   int EnterMenu();
   int EnterIngame();
   int EnterComic(bool ending);
-  // Game B: the menu with its floating sprites and the page comics.
+
+ public:
+  // Game B: the menu with its floating sprites and the page comics, reached through its edition's
+  // hooks.
   int EnterMenuB();
   int EnterPageComic(bool ending);
-  // Releases the picture and creates it from a media.sfp entry; the failure's result.
-  HRESULT LoadPagePicture(int entry);
   void UpdatePageComic(float dt);
   // The page comic's end: the intro counts as seen and goes on to the first scene or the map, the
   // ending to the credits.
@@ -167,6 +168,12 @@ class CBack {
   void RenderIngameB();
   // Game B's menu: the floating sprites steered, then the menu's emitters.
   void UpdateMenuAmbientB(float dt);
+
+ private:
+  // The edition's hooks start as this object's menu, chapter background and comic steps.
+  friend struct EditionHooks;
+  // Releases the picture and creates it from a media.sfp entry; the failure's result.
+  HRESULT LoadPagePicture(int entry);
   // The scene that reveals an item once two groups are in place does so.
   void RevealSceneItem();
   void FreeRecords();

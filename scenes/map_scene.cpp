@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/sprite_instance.h"
@@ -103,7 +103,10 @@ const CSpriteBank* CMapScene::StationBank() {
 }
 
 int CMapScene::Setup(int menuBankEntry, int previous) {
-  if (Edition().isGameB) return SetupB(menuBankEntry, previous);
+  return Hooks().setupMap(*this, menuBankEntry, previous);
+}
+
+int CMapScene::SetupStationMap(int menuBankEntry, int previous) {
   SelectSavedChoices();
 
   overlayOpen = 0;

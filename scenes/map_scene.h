@@ -59,6 +59,8 @@ class CMapScene {
   // kind (-1 a level is next, 0 the chapter's opening scene, 1 and 2 the mid-chapter scenes, 3
   // the closing scene of the chapter just finished) and, returned, the level shown as played last.
   int LevelPosition(int& chapter, int& kind) const;
+  // The set-up, update and drawing below run the edition's hooks: by default the map view with
+  // its station column.
   // Set-up when the menu (3) or the map (5) is entered; previous is the screen state left (the
   // chapter change passes 3). Loads the map's banks unless the chapter picture is already loaded.
   // 0, or the result of the bank load that failed (the banks then stay unloaded, so that the next
@@ -111,12 +113,19 @@ class CMapScene {
   float bookTimer = 0;                  // 0 to 1 within a step; while closed, how far the hover rocks it
   int stationText = kFirstStationText;  // string shown on the open book's page
 
- private:
-  // Game B's set-up, update and drawing.
+  // Game B's set-up, update and drawing, reached through its edition's hooks.
   int SetupB(int menuBankEntry, int previous);
   void UpdateB(float dt, float time);
   void RenderB(float time);
   void DrawProgressB();
+
+ private:
+  // The edition's hooks start as the map view's set-up, update and drawing.
+  friend struct EditionHooks;
+  int SetupStationMap(int menuBankEntry, int previous);
+  void UpdateStationMap(float dt, float time, bool menuView);
+  void RenderStationMap(float dt, float time, bool menuView);
+  void DrawStationColumn(float time);
   void UpdateEntryB();
   void UpdateBook(float dt);
   void UpdateAmbientB();

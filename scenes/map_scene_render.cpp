@@ -7,7 +7,7 @@
 
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
@@ -104,13 +104,12 @@ void SetWorld(IDirect3DDevice9* device, const D3DXMATRIX& world) {
 
 using namespace mapdraw;
 
-void CMapScene::Render(float /*dt*/, float time, bool menuView) {
+void CMapScene::Render(float dt, float time, bool menuView) {
   if (!g_pSprite) return;
-  if (Edition().isGameB) {
-    RenderB(time);
-    return;
-  }
+  Hooks().renderMap(*this, dt, time, menuView);
+}
 
+void CMapScene::RenderStationMap(float /*dt*/, float time, bool menuView) {
   // The scene zooms out from 1.05 as the interface fades in; behind the menu it drifts sideways.
   if (menuView) fade = 0.7f;
   const float hidden = 1.0f - fade;
@@ -264,11 +263,11 @@ int CMapScene::LitStations() const {
   return stage / 3 + ((stage >= 12 && marker >= 2) ? 4 : 0);
 }
 
-void CMapScene::DrawProgress(float /*time*/) {
-  if (Edition().isGameB) {
-    DrawProgressB();
-    return;
-  }
+void CMapScene::DrawProgress(float time) {
+  Hooks().drawMapProgress(*this, time);
+}
+
+void CMapScene::DrawStationColumn(float /*time*/) {
   const int level = g_saveBlock[SaveSlot::Level];
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
   const int stage = ((level % 24) + 24) % 24;

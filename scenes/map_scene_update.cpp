@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "board/effects_manager.h"
-#include "engine/edition.h"
+#include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
@@ -45,10 +45,10 @@ void PlaySound(int id) {
 }  // namespace
 
 void CMapScene::Update(float dt, float time, bool menuView) {
-  if (Edition().isGameB) {
-    UpdateB(dt, time);
-    return;
-  }
+  Hooks().updateMap(*this, dt, time, menuView);
+}
+
+void CMapScene::UpdateStationMap(float dt, float /*time*/, bool menuView) {
   // An open window (a hint, a dialogue, the options) holds the whole map still.
   if (!g_interfaceManager.windows.empty()) return;
 
