@@ -262,12 +262,20 @@ void ChargeArrives(CBoard& b, BoardEvent& e) {
                              0.1f, kWhite, kEffectsLayerBoardAdditive);
 }
 
+// The piece a landing projectile or strike hits: none when its cell is empty or its piece is already
+// vanishing (an explosion took it while the flight was on its way), which must not go off, fire or
+// pay its points a second time.
+Piece* StrikeTarget(CBoard& b, const BoardEvent& e) {
+  Piece* p = b.PieceAt(e.valueA, e.valueB);
+  return p && p->state != Vanishing ? p : nullptr;
+}
+
 // What a flight of kind `kind` does when it arrives; it is then removed.
 void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
   switch (kind) {
     case Projectile: {
       PlayBoardSound(16);
-      if (Piece* p = b.PieceAt(e.valueA, e.valueB)) {
+      if (Piece* p = StrikeTarget(b, e)) {
         if (p->selected) b.ClearSelection(false);
         p->state = Hit;
       }
@@ -287,7 +295,7 @@ void FlightArrives(CBoard& b, BoardEvent& e, int kind) {
     case ComboStrike:
     case LightningStrike: {
       PlayBoardSound(16);
-      if (Piece* p = b.PieceAt(e.valueA, e.valueB)) {
+      if (Piece* p = StrikeTarget(b, e)) {
         p->state = Hit;
         p->flags |= 2;
       }
@@ -313,7 +321,10 @@ bool UpdateBecomeSpecial(CBoard& b, BoardEvent& e, float dt) {
   e.clock -= dt;
   if (e.clock > 0) return false;
   const bool multiStrike = e.slot == PieceTypes().multiStrike;
-  if (Piece* p = b.PieceAt(e.valueA, e.valueB))
+  // Only a colour piece or wildcard still in play turns: whatever else has come into the cell
+  // meanwhile (the goal, a placeholder, a special) or a piece already on its way out keeps its type.
+  Piece* p = b.PieceAt(e.valueA, e.valueB);
+  if (p && IsMatchableType(p->type) && p->state != Hit && p->state != Vanishing)
     p->type = multiStrike ? PieceTypes().multiStrike : PieceTypes().bomb;
   g_effectsManager.BurstStar(e.x, e.y, multiStrike ? 0xFF96D6FF : 0xFFFFD696, kEffectsLayerBoardAdditive);
   b.ClearSelection(false);

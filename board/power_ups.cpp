@@ -133,9 +133,10 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
     case DestroyOne: {
       powerUpTimer += 2 * dt;
       if (powerUpTimer < 1) return;
-      // The piece is looked up again now: the refill may have moved or removed the one targeted.
+      // The piece is looked up again now: the refill may have moved or removed the one targeted,
+      // and an explosion may have taken it meanwhile (it is not hit a second time).
       Piece* p = PieceAt(powerUpX, powerUpY);
-      if (p && p->type != PieceTypes().goal && p->type != PieceTypes().placeholder) {
+      if (p && p->state != Vanishing && p->type != PieceTypes().goal && p->type != PieceTypes().placeholder) {
         p->state = Hit;
         p->flags |= 0x02;
       }

@@ -134,7 +134,7 @@ TEST_F(BoardEventsBTest, ChargeFlightPaysOutAtItsButtonWhereverItLands) {
     EXPECT_GE(flashes[0]->scale, 0.4f);
     EXPECT_LE(flashes[0]->scale, 1.0f);
     const auto stars = Particles(11, 0xFF9999FF);
-    EXPECT_EQ(stars.size(), c.full ? 1u : 0u);
+    ASSERT_EQ(stars.size(), c.full ? 1u : 0u);
     if (c.full) {
       EXPECT_FLOAT_EQ(stars[0]->x, 280.0f);
     }
@@ -181,6 +181,42 @@ TEST_F(BoardEventsBTest, StrikesFlyWithGameBsOrbAndColoursAndHitTheirTarget) {
   ASSERT_EQ(b->AddEvent(kProjectileB, 400, 500, 100, 100, X(0), Y(0), 0), 0);
   EXPECT_EQ(b->events[0]->sprite.animation, 21);
   EXPECT_EQ(b->events[0]->sprite.colour, 0xFFFFFFFFu);
+}
+
+TEST_F(BoardEventsBTest, AStrikeLandingOnAVanishingPieceLeavesItVanishing) {
+  for (int type : {kProjectileB, kComboStrikeB, kLightningStrikeB}) {
+    SCOPED_TRACE(type);
+    auto b = Make(Group, Rect, {"BK", "ab"});
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->AddEvent(type, 400, 500, 100, 100, X(1), Y(0), 0), 0);
+    Piece* bomb = b->PieceAt(X(0), Y(0));
+    Piece* block = b->PieceAt(X(1), Y(0));
+    bomb->state = Hit;
+    bomb->timer = 0.001f;
+    b->StepPiece(X(0), Y(0), 0.01f);
+    b->StepPiece(X(1), Y(0), 0.01f);
+    ASSERT_EQ(block->state, Vanishing) << "the explosion took the block";
+    ASSERT_TRUE(RunUntilGone(*b, type, 0.05f));
+    EXPECT_EQ(block->state, Vanishing);
+    b->StepPiece(X(1), Y(0), 0.01f);
+    EXPECT_FLOAT_EQ(b->levelScore, 100) << "the block pays once";
+    EXPECT_EQ(b->busy, 0);
+  }
+}
+
+TEST_F(BoardEventsBTest, BecomeSpecialLeavesAGoalThatEnteredItsCell) {
+  auto b = Make(Group, Rect, {"Gb", "ab", "ba"});
+  ASSERT_TRUE(b);
+  Piece* goal = b->PieceAt(X(0), Y(0));
+  ASSERT_EQ(b->AddEvent(kBecomeSpecialB, 60, 40, X(0), Y(1), kMultiStrikeB, 0, 0), 0);
+  b->PieceAt(X(0), Y(1))->state = Hit;
+  for (int i = 0; i < 100 && b->FindEvent(kBecomeSpecialB); ++i) {
+    b->UpdateEvents(0.02f);
+    if (b->FindEvent(kBecomeSpecialB)) b->ColumnPass(0.02f);
+  }
+  ASSERT_EQ(b->FindEvent(kBecomeSpecialB), nullptr);
+  ASSERT_EQ(b->PieceAt(X(0), Y(1)), goal);
+  EXPECT_EQ(goal->type, 14);
 }
 
 TEST_F(BoardEventsBTest, BecomeSpecialGivesAMultiStrikeOnlyForElevenAndABombOtherwise) {

@@ -132,7 +132,7 @@ TEST_F(BoardEventsTest, SwapOfThreeScores45AndShowsIt) {
   b->UpdateEvents(0.1f);
   EXPECT_EQ(Count(*b, SwapEvent), 0);
   EXPECT_EQ(b->levelScore, 45);
-  EXPECT_EQ(LastText(), "45");
+  ASSERT_EQ(LastText(), "45");
   const auto& text = *g_effectsManager.TextParticles().back();
   EXPECT_EQ(text.x, b->originX + b->drawOffsetX + b->CellPixelX(X(1)));
   EXPECT_EQ(text.y, b->originY + b->drawOffsetY + b->CellPixelY(X(1), Y(0)) - 20);
@@ -350,6 +350,71 @@ TEST_F(BoardEventsTest, StrikesHitTheirTargetAndGiveBusyBack) {
   }
 }
 
+// An explosion reaches a strike's target first: the block it takes pays its 100 points once, and
+// the strike that lands while it vanishes leaves it vanishing.
+TEST_F(BoardEventsTest, AStrikeLandingOnAPieceAnExplosionTookHitsNothing) {
+  for (int type : {Projectile, ComboStrike, LightningStrike}) {
+    SCOPED_TRACE(type);
+    auto b = Make(Group, Rect, {"BK", "ab"});
+    ASSERT_TRUE(b);
+    b->AddEvent(type, 400, 500, 100, 100, X(1), Y(0), 1);
+    Piece* bomb = b->PieceAt(X(0), Y(0));
+    Piece* block = b->PieceAt(X(1), Y(0));
+    bomb->state = Hit;
+    bomb->timer = 0.001f;
+    b->StepPiece(X(0), Y(0), 0.01f);
+    ASSERT_EQ(block->state, Hit) << "the explosion reaches the block";
+    b->StepPiece(X(1), Y(0), 0.01f);
+    ASSERT_EQ(block->state, Vanishing);
+    EXPECT_FLOAT_EQ(b->levelScore, 100);
+    ASSERT_TRUE(RunUntilGone(*b, type, 0.05f));
+    EXPECT_EQ(block->state, Vanishing);
+    EXPECT_EQ(block->flags & 2, 0);
+    b->StepPiece(X(1), Y(0), 0.01f);
+    EXPECT_FLOAT_EQ(b->levelScore, 100);
+    EXPECT_EQ(b->busy, 0);
+    EXPECT_EQ(b->shakeAmplitude, type == Projectile ? 2.5f : 10.0f) << "the landing still shakes";
+  }
+}
+
+// The piece under a pending become-special event goes and another falls into its cell before
+// the second is up: only a colour piece or wildcard turns special; the goal, a special or a
+// placeholder keep their type, so that no level loses its goal.
+TEST_F(BoardEventsTest, BecomeSpecialTurnsOnlyAColourPieceOrWildcardThatFellIntoItsCell) {
+  struct Case {
+    const char* top;
+    bool turns;
+  };
+  for (const Case& c :
+       {Case{"G", false}, Case{"M", false}, Case{"P", false}, Case{"c", true}, Case{"W", true}}) {
+    SCOPED_TRACE(c.top);
+    auto b = Make(Group, Rect, {std::string(c.top) + "b", "ab", "ba"});
+    ASSERT_TRUE(b);
+    Piece* entering = b->PieceAt(X(0), Y(0));
+    const int type = entering->type;
+    ASSERT_GE(b->AddEvent(BecomeSpecial, 60, 40, X(0), Y(1), PieceTypes().bomb, 0, 0), 0);
+    b->PieceAt(X(0), Y(1))->state = Hit;
+    for (int i = 0; i < 100 && b->FindEvent(BecomeSpecial); ++i) {
+      b->UpdateEvents(0.02f);
+      if (b->FindEvent(BecomeSpecial)) b->ColumnPass(0.02f);
+    }
+    ASSERT_EQ(b->FindEvent(BecomeSpecial), nullptr);
+    ASSERT_EQ(b->PieceAt(X(0), Y(1)), entering) << "the piece above fell into the cell in time";
+    EXPECT_EQ(entering->type, c.turns ? PieceTypes().bomb : type);
+  }
+  // A piece still vanishing in the cell when the second is up keeps its type too.
+  auto b = Make(Group, Rect, {"ab"});
+  ASSERT_TRUE(b);
+  for (int state : {Hit, Vanishing}) {
+    SCOPED_TRACE(state);
+    Piece* p = b->PieceAt(X(0), Y(0));
+    p->state = state;
+    b->AddEvent(BecomeSpecial, 60, 40, X(0), Y(0), PieceTypes().multiStrike, 0, 0);
+    b->UpdateEvents(1.0f);
+    EXPECT_EQ(p->type, 0);
+  }
+}
+
 TEST_F(BoardEventsTest, BecomeSpecialTurnsItsPieceAfterASecond) {
   auto b = Make(Swap, Rect, {"ab"});
   ASSERT_TRUE(b);
@@ -410,6 +475,7 @@ TEST_F(BoardEventsTest, TextAppearsStaysAndFades) {
   // One glyph: its letter is whole after 1/6 s while the clock goes on.
   b.AddTextEvent(Text, 400, 300, 1, 0, 1, 1, 0xFFFFFFFF);
   for (int i = 0; i < 10; ++i) b.UpdateEvents(1.0f / 60);
+  ASSERT_EQ(b.events.size(), 1u);
   EXPECT_NEAR(b.events[0]->letters[0], 1.0f, 1e-5f);
   EXPECT_EQ(b.events[0]->phase, 0);
   b.ClearEvents();
@@ -479,7 +545,7 @@ class BoardEventsDrawTest : public ResourceFolderTest {
 
 TEST_F(BoardEventsDrawTest, TextDrawsItsLettersAndSurvivesItsStringBeingRewritten) {
   CBoard b;
-  b.AddTextEvent(BigText, 400, 300, 2, 0, 1, -1, 0xFF112233);
+  ASSERT_EQ(b.AddTextEvent(BigText, 400, 300, 2, 0, 1, -1, 0xFF112233), 0);
   EXPECT_EQ(b.events[0]->valueB, 16);  // two glyphs of width 8
   for (int i = 0; i < 20; ++i) b.UpdateEvents(0.1f);
   b.RenderEvents(0);
@@ -543,9 +609,9 @@ TEST_F(BoardEventsDrawTest, SwapDrawsBothPiecesCrossingAndStrikesTheirOrb) {
   ASSERT_TRUE(b);
   b->spriteBank.OnCreateDevice(device_);
   ASSERT_EQ(b->LoadMedia(2), 0);
-  b->AddEvent(SwapEvent, X(0), Y(0), X(1), Y(0), 0, 1, 0);
+  ASSERT_EQ(b->AddEvent(SwapEvent, X(0), Y(0), X(1), Y(0), 0, 1, 0), 0);
   b->events[0]->clock = 0.25f;
-  b->AddEvent(Projectile, 100, 200, 300, 400, X(2), Y(0), 0);
+  ASSERT_EQ(b->AddEvent(Projectile, 100, 200, 300, 400, X(2), Y(0), 0), 1);
   b->events[1]->x = 150.7f;
   b->events[1]->y = 220.2f;
   sprite_.Clear();

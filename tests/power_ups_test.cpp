@@ -209,6 +209,15 @@ TEST_F(PowerUpsTest, DestroyOneHitsWhatIsInItsCellAfterHalfASecond) {
   EXPECT_TRUE(InState(*b, Hit).empty());
   EXPECT_EQ(b->activePowerUp, -1);
 
+  // An explosion took the target during the delay: it goes on vanishing and is not hit again.
+  b = Make(Group, Rect, {"abc", "bca"});
+  ASSERT_TRUE(b->StartPowerUp(DestroyOne, X(1), Y(0)));
+  b->cells[X(1)][Y(0)].piece->state = Vanishing;
+  Run(*b, 0.6f);
+  EXPECT_EQ(b->cells[X(1)][Y(0)].piece->state, Vanishing);
+  EXPECT_EQ(b->cells[X(1)][Y(0)].piece->flags & 0x02, 0);
+  EXPECT_EQ(b->activePowerUp, -1);
+
   // The cell is empty when the delay ends: nothing is hit and the power-up still ends.
   b = Make(Group, Rect, {"abc", "bca"});
   ASSERT_TRUE(b->StartPowerUp(DestroyOne, X(1), Y(0)));
