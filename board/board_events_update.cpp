@@ -67,9 +67,9 @@ void SparkPair(float x, float y, const FlightStyle& style) {
     float velocity[2];
     velocity[0] = rand() / 819.175f - 20.0f;
     velocity[1] = rand() / 819.175f - 20.0f;
-    const float scale = rand() / 54611.664f + style.baseScale;
-    const float rotation = rand() / 10430.06f;
     const float rotationSpeed = rand() / 4095.875f - 4.0f;
+    const float rotation = rand() / 10430.06f;
+    const float scale = rand() / 54611.664f + style.baseScale;
     g_effectsManager.AddSprite(k == 0 ? style.animation : 1, false, k == 0 ? style.frame : 0, position,
                                nullptr, velocity, 1.0f, scale, -0.2f, rotation, rotationSpeed, 0.4f, 0.1f,
                                k == 0 ? style.first : style.second, kEffectsLayerBoardAdditive);
@@ -254,8 +254,8 @@ void ChargeArrives(CBoard& b, BoardEvent& e) {
     QueueHintOnce(1.5f, r.fullHint);
   }
   b.buttonFlash[c] = 1;
-  const float life = rand() / 81917.5f + 0.6f;
   const float scale = rand() / r.glowScaleDivisor + 0.4f;
+  const float life = rand() / 81917.5f + 0.6f;
   g_effectsManager.AddSprite(24, false, 0, position, nullptr, nullptr, life, scale, r.glowScaleSpeed, 0.0f,
                              0.0f, 0.4f, 0.1f, kWhite, kEffectsLayerBoardAdditive);
   g_effectsManager.AddSprite(11, false, 0, position, nullptr, nullptr, 0.4f, 0.6f, 2.0f, 0.0f, 0.0f, 0.4f,
@@ -372,13 +372,14 @@ bool UpdateReshuffleActor(CBoard& b, BoardEvent& e, float dt) {
   if (e.hold <= 0) {
     e.hold = 0.02f;
     // A colour piece of this level thrown off; a board without colours throws the first picture.
-    int frame = 0;
-    if (b.colourCount > 0 && b.colourCount <= 10) frame = b.colourPermutation[rand() % b.colourCount];
+    const float vx = rand() / 40.95875f - 300;
+    const float vy = -300 - rand() / 109.2233f;
+    const float velocity[2] = {vx, vy};
     float position[2];
     position[0] = e.x + rand() / 163.835f;
     position[1] = e.y + rand() / 109.2233f - 150;
-    const float vx = rand() / 40.95875f - 300;
-    const float velocity[2] = {vx, -300 - rand() / 109.2233f};
+    int frame = 0;
+    if (b.colourCount > 0 && b.colourCount <= 10) frame = b.colourPermutation[rand() % b.colourCount];
     const float acceleration[2] = {0, 1000};
     g_effectsManager.AddSprite(19, false, frame, position, acceleration, velocity, 2.0f, 1.0f, 0.0f, 0.0f,
                                vx / 20, 0.4f, 0.0f, kWhite, kEffectsLayerBoard);

@@ -136,6 +136,9 @@ class CEffectsManager {
   void BurstPuff(float x, float y, BYTE layer);
   void BurstFirework(float x, float y, BYTE layer);
   void BurstHit(float x, float y, DWORD colour, int unused);
+  // The twinkle over a hovered menu item or map button: random colour, at a random point within
+  // 0.7 of `radius` from (x, y).
+  void Sparkle(float x, float y, float radius, BYTE layer);
 
   // Read access for the drawing owners' tests and tools.
   const std::vector<std::unique_ptr<SpriteParticle>>& SpriteParticles() const { return m_sprites; }

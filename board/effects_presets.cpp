@@ -211,3 +211,19 @@ void CEffectsManager::BurstHit(float x, float y, DWORD colour, int /*unused*/) {
               kEffectsLayerDebris);
   }
 }
+
+void CEffectsManager::Sparkle(float x, float y, float radius, BYTE layer) {
+  const float a = Rand() / 5215.03f;
+  const float r1 = Rand() / 46810.0f;
+  const float r2 = Rand() / 46810.0f;
+  const float position[2] = {x + radius * std::cos(a) * r1, y + radius * std::sin(a) * r2};
+  auto channel = [] {
+    return static_cast<DWORD>(static_cast<int>((0.5f + Rand() / 65534.0f) * 255.0f)) & 0xFF;
+  };
+  const DWORD red = channel();
+  const DWORD green = channel();
+  const DWORD blue = channel();
+  const float scale = 0.7f + Rand() / 65534.0f;
+  AddSprite(9, false, 0, position, nullptr, nullptr, 0.8f, scale, 0.5f, 0.0f, 0.0f, 0.4f, 0.4f,
+            0x7F000000u | (red << 16) | (green << 8) | blue, layer);
+}

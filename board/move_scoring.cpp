@@ -63,8 +63,8 @@ void ComboMeterEffects() {
   }
   const EffectSprite& spark = r.spark;
   for (int i = 0; i < r.sparkCount; ++i) {
-    const float life = rand() / 163835.0f + spark.life;
     const float scale = rand() / 32767.0f + spark.scale;
+    const float life = rand() / 163835.0f + spark.life;
     AddMeterSprite(spark, meter, life, scale, spark.rotation - 0.5f * i);
   }
 }

@@ -43,14 +43,14 @@ void FallingDebris(const CBoard& b, const Piece& p, int animation, int count, Fr
                    VelocityFn velocityOf) {
   const float accel[2] = {0.0f, 1000.0f};
   for (int i = 0; i < count; ++i) {
-    const int frame = frameOf();
+    float velocity[2];
+    velocityOf(velocity);
     const float px = p.x + b.drawOffsetX + rand() / (32767.0f / b.cellWidth);
     const float py = p.y + b.drawOffsetY + rand() / (32767.0f / b.rowStep);
     const float position[2] = {px, py};
-    float velocity[2];
-    velocityOf(velocity);
-    const float rotation = RandomAngle();
     const float spin = rand() / 8191.75f - 2.0f;
+    const float rotation = RandomAngle();
+    const int frame = frameOf();
     g_effectsManager.AddSprite(animation, false, frame, position, accel, velocity, 3.0f, 1.0f, 0.0f, rotation,
                                spin, 0.4f, 0.0f, kWhite, kEffectsLayerBoard);
   }
@@ -95,9 +95,9 @@ void LayerDebris(const CBoard& b, const Piece& p, int kindBefore) {
     const float a = k * 1.0471667f;
     const float position[2] = {centre[0] + 10 * std::sin(a), centre[1] + 10 * std::cos(a)};
     const float velocity[2] = {70 * std::sin(a), 70 * std::cos(a)};
-    const int frame = rand() % 5 + (kindBefore - 2) * 5;
-    const float rotation = RandomAngle();
     const float spin = rand() / 3276.7f - 5.0f;
+    const float rotation = RandomAngle();
+    const int frame = rand() % 5 + (kindBefore - 2) * 5;
     g_effectsManager.AddSprite(22, false, frame, position, nullptr, velocity, 0.7f, 0.8f, -0.4f, rotation,
                                spin, 0.2f, 0.0f, kWhite, kEffectsLayerBoard);
   }

@@ -201,8 +201,8 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
                    found->y + originY + drawOffsetY, cx, cy, 0);
           if (g_effectsOn) {
             const float position[2] = {fx, fy};
-            const float rotation = rand() / 10430.06f;
             const float spin = rand() / 8191.75f - 2.0f;
+            const float rotation = rand() / 10430.06f;
             g_effectsManager.AddSprite(5, false, 0, position, nullptr, nullptr, 1.0f, 9.0f, -3.0f, rotation,
                                        spin, 0.1f, 0.02f, 0xFFFF8A00, 32);
           }

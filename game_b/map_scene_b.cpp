@@ -39,13 +39,13 @@ void PlaySound(int id) {
 }
 
 // A spark running down the book's cover as it swings open, from (690, 90 to 490). The draws come
-// one by one: y, speed, scale, sideways drift, spin.
+// one by one: sideways drift, speed, y, spin, scale.
 void AddCoverSpark() {
-  const float y = Random(90.0f, 490.0f);
-  const float speed = Random(10.0f, 30.0f);
-  const float scale = Random(0.4f, 0.8f);
   const float vx = Random(-5.0f, 5.0f);
+  const float speed = Random(10.0f, 30.0f);
+  const float y = Random(90.0f, 490.0f);
   const float spin = Random(-1.0f, 1.0f);
+  const float scale = Random(0.4f, 0.8f);
   const float position[2] = {690.0f, y};
   const float velocity[2] = {vx, -speed};
   g_effectsManager.AddSprite(kFxWisp, false, 0, position, nullptr, velocity, 0.6f, scale, -0.1f, 0.0f, spin,

@@ -41,7 +41,6 @@ D3DCOLOR WhiteWithAlpha(float alpha) {
 constexpr int kItemAnimation = 1;
 constexpr int kItemLabels[4] = {1, 4, 2, 12};
 constexpr int kClickSound = 1;
-constexpr int kSparkleAnimation = 9;
 constexpr int kGlowAnimation = 7;  // of the effects manager's bank
 constexpr BYTE kMenuEffectsLayer = 4;
 
@@ -82,10 +81,6 @@ void SetSlider(int id, float volume) {
 void SetCheckBox(int id, bool on) {
   CInterfaceControl* c = g_interfaceManager.FindControl(id);
   if (c) c->checked = on ? 1 : 0;
-}
-
-float RandUnit(float divisor) {
-  return static_cast<float>(std::rand()) / divisor;
 }
 
 }  // namespace
@@ -232,18 +227,7 @@ void CBack::UpdateMenu(float dt, float time) {
       if (glow < 0) glow = 0;
     }
     if (glow == 1.0f && g_tick250ms) {
-      const float half = static_cast<float>(b.width) / 2.0f;
-      const float a = RandUnit(5215.03f);
-      const float r1 = RandUnit(46810.0f);
-      const float r2 = RandUnit(46810.0f);
-      const float position[2] = {cx + half * std::cos(a) * r1, cy + half * std::sin(a) * r2};
-      const DWORD red = static_cast<DWORD>(static_cast<int>((0.5f + RandUnit(65534.0f)) * 255.0f)) & 0xFF;
-      const DWORD green = static_cast<DWORD>(static_cast<int>((0.5f + RandUnit(65534.0f)) * 255.0f)) & 0xFF;
-      const DWORD blue = static_cast<DWORD>(static_cast<int>((0.5f + RandUnit(65534.0f)) * 255.0f)) & 0xFF;
-      const float scale = 0.7f + RandUnit(65534.0f);
-      g_effectsManager.AddSprite(kSparkleAnimation, false, 0, position, nullptr, nullptr, 0.8f, scale, 0.5f,
-                                 0.0f, 0.0f, 0.4f, 0.4f, 0x7F000000u | (red << 16) | (green << 8) | blue,
-                                 kMenuEffectsLayer);
+      g_effectsManager.Sparkle(cx, cy, static_cast<float>(b.width) / 2.0f, kMenuEffectsLayer);
     }
     if (itemActivated[i] != 0) {
       g_interfaceManager.ShowTooltip(-1);

@@ -200,9 +200,9 @@ int LastPiece(const Composite* c) {
 void FlightParticles(float x, float y) {
   const float position[2] = {x, y};
   {
-    const float scale = 0.6f + Rand() / 54611.664f;
-    const float rotation = Rand() / 5217.675f;
     const float rotationSpeed = 3 - Rand() / 5461.1665f;
+    const float rotation = Rand() / 5217.675f;
+    const float scale = 0.6f + Rand() / 54611.664f;
     g_effectsManager.AddSprite(2, false, 1, position, nullptr, nullptr, 1.4f, scale, 0, rotation,
                                rotationSpeed, 0.4f, 0.1f, 0xFF5BABF5u, kEffectsLayerBackAdditive);
   }
@@ -210,9 +210,9 @@ void FlightParticles(float x, float y) {
     const float vx = 20 - Rand() / 819.175f;
     const float vy = 20 - Rand() / 819.175f;
     const float velocity[2] = {vx, vy};
-    const float scale = 1 + Rand() / 54611.664f;
-    const float rotation = Rand() / 5217.675f;
     const float rotationSpeed = 3 - Rand() / 5461.1665f;
+    const float rotation = Rand() / 5217.675f;
+    const float scale = 1 + Rand() / 54611.664f;
     g_effectsManager.AddSprite(1, false, 0, position, nullptr, velocity, 1.0f, scale, -0.4f, rotation,
                                rotationSpeed, 0.4f, 0.1f, 0xFF5BABF5u, kEffectsLayerBackAdditive);
   }
@@ -221,16 +221,16 @@ void FlightParticles(float x, float y) {
 // A sparkle at a random point of a target's box while it appears or leaves.
 void TargetSparkle(const SpriteBox& b) {
   if (b.width <= 0 || b.height <= 0) return;
-  const float x = static_cast<float>(b.x) + Rand() / (32767.0f / static_cast<float>(b.width));
-  const float y = static_cast<float>(b.y) + Rand() / (32767.0f / static_cast<float>(b.height));
-  const float position[2] = {x, y};
   const float vx = Rand() / 819.175f - 20;
   const float vy = Rand() / 819.175f - 20;
   const float velocity[2] = {vx, vy};
-  const float life = 1 + Rand() / 32767.0f;
-  const float scale = 0.4f + Rand() / 40958.75f;
-  const float rotation = Rand() / 5217.675f;
+  const float x = static_cast<float>(b.x) + Rand() / (32767.0f / static_cast<float>(b.width));
+  const float y = static_cast<float>(b.y) + Rand() / (32767.0f / static_cast<float>(b.height));
+  const float position[2] = {x, y};
   const float rotationSpeed = 3 - Rand() / 5461.1665f;
+  const float rotation = Rand() / 5217.675f;
+  const float scale = 0.4f + Rand() / 40958.75f;
+  const float life = 1 + Rand() / 32767.0f;
   g_effectsManager.AddSprite(1, false, 0, position, nullptr, velocity, life, scale, 0, rotation,
                              rotationSpeed, 0.4f, 0.2f, kWhite, kEffectsLayerBackAdditive);
 }
@@ -504,7 +504,7 @@ void CBack::CheckSceneCompletion() {
     ++completionCounter;
     PlaySound(0);
     if (completionCounter > 4) {
-      g_board.AddEvent(SceneItem, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
+      g_board.AddEvent(EventTypes().sceneItem, 400, 300, 0.785398f, 1.0f, 0, 0, 0);
       g_board.AddTextEvent(Text, 400, 160, kRewardString, 0, 1, 2, kWhite);
     }
   }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
 constexpr float kGlowSpeed = 10.0f;  // per second
 constexpr float kFadeSpeed = 4.0f;   // per second
 constexpr int kMapMenuBankEntry = 38;
@@ -30,7 +29,6 @@ constexpr int kSoundStation = 3;
 
 // Effects animations.
 constexpr int kFxSparkle = 1;
-constexpr int kFxTwinkle = 9;
 constexpr int kFxSmoke = 30;
 
 // rand() / 32767 scaled to [lo, hi].
@@ -116,8 +114,8 @@ void CMapScene::UpdateAmbient() {
       const float u = Random(-10.0f, 10.0f), v = Random(-10.0f, 10.0f), w = Random(0.0f, 10.0f);
       const float position[2] = {385.0f + 60.0f * i + u, 412.0f + v};
       const float velocity[2] = {0.0f, -20.0f - w};
-      const float scale = Random(0.8f, 1.2f);
       const float spin = Random(-4.0f, 4.0f);
+      const float scale = Random(0.8f, 1.2f);
       g_effectsManager.AddSprite(kFxSparkle, false, 0, position, nullptr, velocity, 1.2f, scale, -0.2f, 0.0f,
                                  spin, 0.3f, 0.1f, ChapterColours[i], kEffectsLayerBackAdditive);
     }
@@ -129,10 +127,14 @@ void CMapScene::UpdateAmbient() {
     static const Chimney kChimneys[5] = {
         {380, 25, 430}, {380, 25, 430}, {490, 5, 420}, {557, 5, 423}, {621, 5, 392}};
     for (const Chimney& c : kChimneys) {
-      const float position[2] = {c.x + Random(-c.spread, c.spread), c.y + Random(0.0f, 20.0f)};
-      const float velocity[2] = {Random(-3.0f, 3.0f), Random(40.0f, 50.0f)};
-      const float life = Random(3.0f, 5.0f);
+      float velocity[2];
+      velocity[0] = Random(-3.0f, 3.0f);
+      velocity[1] = Random(40.0f, 50.0f);
+      float position[2];
+      position[0] = c.x + Random(-c.spread, c.spread);
+      position[1] = c.y + Random(0.0f, 20.0f);
       const float scale = Random(1.0f, 1.4f);
+      const float life = Random(3.0f, 5.0f);
       g_effectsManager.AddSprite(kFxSmoke, false, 0, position, nullptr, velocity, life, scale, 0.2f, 0.0f,
                                  0.0f, 0.3f, 0.6f, 0xFFFFFFFF, kEffectsLayerBackNormal);
     }
@@ -150,16 +152,8 @@ void CMapScene::UpdateButtons(float dt) {
       g_interfaceManager.ShowTooltip(map.buttonTooltips[i]);
       if (!activated[i]) {
         glow[i] = std::min(1.0f, glow[i] + kGlowSpeed * dt);
-        if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms) {
-          const float angle = Random(0.0f, kTwoPi), distance = Random(0.0f, 0.7f * r);
-          const float position[2] = {cx + distance * std::cos(angle), cy + distance * std::sin(angle)};
-          const DWORD red = static_cast<DWORD>(Random(127.0f, 255.0f));
-          const DWORD green = static_cast<DWORD>(Random(127.0f, 255.0f));
-          const DWORD blue = static_cast<DWORD>(Random(127.0f, 255.0f));
-          const DWORD colour = 0x7F000000u | (red << 16) | (green << 8) | blue;
-          g_effectsManager.AddSprite(kFxTwinkle, false, 0, position, nullptr, nullptr, 0.8f, 0.6f, -0.3f,
-                                     0.0f, 2.0f, 0.4f, 0.1f, colour, kEffectsLayerBackAdditive);
-        }
+        if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms)
+          g_effectsManager.Sparkle(cx, cy, r, kEffectsLayerBackAdditive);
       }
     } else if (glow[i] > 0.0f) {
       glow[i] = std::max(0.0f, glow[i] - kGlowSpeed * dt);

@@ -415,6 +415,52 @@ TEST_F(BoardEventsTest, BecomeSpecialTurnsOnlyAColourPieceOrWildcardThatFellInto
   }
 }
 
+// Where one call takes several random values, they are drawn from its last argument to its
+// first, random vectors before single values: the charge glow's scale before its life; a thrown
+// piece's velocity, then its position, then its start frame.
+TEST_F(BoardEventsTest, RandomDrawsOfOneCallGoFromTheLastArgument) {
+  auto b = Make(Group, Rect, {"abc"});
+  ASSERT_TRUE(b);
+  b->colourCount = 3;
+  for (int k = 0; k < 10; ++k) b->colourPermutation[k] = 9 - k;
+  g_tick50ms = 0;
+  ASSERT_EQ(b->AddEvent(ChargeFlight, 100, 100, 300, 100, 0, 0, 1), 0);
+  b->events[0]->clock = b->events[0]->duration;
+  srand(99);
+  b->UpdateEvents(0.01f);
+  srand(99);
+  const float glowScale = rand() / 81917.5f + 0.4f;
+  const float glowLife = rand() / 81917.5f + 0.6f;
+  const SpriteParticle* glow = nullptr;
+  for (const auto& p : g_effectsManager.SpriteParticles())
+    if (p->sprite.animation == 24) glow = p.get();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_FLOAT_EQ(glow->scale, glowScale);
+  EXPECT_FLOAT_EQ(glow->life, glowLife);
+
+  g_effectsManager.Clear();
+  ASSERT_EQ(b->AddEvent(ReshuffleActor, 200, 300, 600, 300, 0, 0, 0), 0);
+  b->events[0]->hold = 0;
+  srand(5);
+  b->UpdateEvents(0.001f);
+  srand(5);
+  const float vx = rand() / 40.95875f - 300;
+  const float vy = -300 - rand() / 109.2233f;
+  const float x = rand() / 163.835f;
+  const float y = rand() / 109.2233f - 150;
+  const int frame = b->colourPermutation[rand() % 3];
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+  const SpriteParticle& piece = *g_effectsManager.SpriteParticles()[0];
+  EXPECT_EQ(piece.sprite.animation, 19);
+  EXPECT_EQ(piece.sprite.frame, frame);
+  EXPECT_FLOAT_EQ(piece.vx, vx);
+  EXPECT_FLOAT_EQ(piece.vy, vy);
+  EXPECT_FLOAT_EQ(piece.x, 200 + x);
+  EXPECT_FLOAT_EQ(piece.y, 300 + y);
+  EXPECT_FLOAT_EQ(piece.rotationSpeed, vx / 20);
+  b->ClearEvents();
+}
+
 TEST_F(BoardEventsTest, BecomeSpecialTurnsItsPieceAfterASecond) {
   auto b = Make(Swap, Rect, {"ab"});
   ASSERT_TRUE(b);

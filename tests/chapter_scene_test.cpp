@@ -15,6 +15,7 @@
 #include "board/board_event.h"
 #include "board/effects_manager.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/globals.h"
 #include "engine/high_scores.h"
@@ -459,7 +460,7 @@ TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
 }
 
 // A flying piece leaves two particles on each 25 ms tick, a glint and a drifting spark, drawn
-// in order: the glint's scale, rotation and spin, the spark's velocity, scale, rotation and spin.
+// in order: the glint's spin, rotation and scale, the spark's velocity, spin, rotation and scale.
 TEST_F(SyntheticSceneTest, AFlightLeavesTwoParticlesPerTick) {
   ASSERT_EQ(0, Enter({{Target(0), 100, 400, 60, 60}, {Piece(0, 0), 100, 200, 20, 20}}));
   Click(110, 210);
@@ -479,16 +480,16 @@ TEST_F(SyntheticSceneTest, AFlightLeavesTwoParticlesPerTick) {
   ASSERT_EQ(particles.size(), 2u);
   const SpriteParticle& glint = *particles[0];
   EXPECT_EQ(glint.sprite.animation, 2);
-  EXPECT_FLOAT_EQ(glint.scale, 0.6f + draws[0] / 54611.664f);
+  EXPECT_FLOAT_EQ(glint.rotationSpeed, 3 - draws[0] / 5461.1665f);
   EXPECT_FLOAT_EQ(glint.rotation, draws[1] / 5217.675f);
-  EXPECT_FLOAT_EQ(glint.rotationSpeed, 3 - draws[2] / 5461.1665f);
+  EXPECT_FLOAT_EQ(glint.scale, 0.6f + draws[2] / 54611.664f);
   const SpriteParticle& spark = *particles[1];
   EXPECT_EQ(spark.sprite.animation, 1);
   EXPECT_FLOAT_EQ(spark.vx, 20 - draws[3] / 819.175f);
   EXPECT_FLOAT_EQ(spark.vy, 20 - draws[4] / 819.175f);
-  EXPECT_FLOAT_EQ(spark.scale, 1 + draws[5] / 54611.664f);
+  EXPECT_FLOAT_EQ(spark.rotationSpeed, 3 - draws[5] / 5461.1665f);
   EXPECT_FLOAT_EQ(spark.rotation, draws[6] / 5217.675f);
-  EXPECT_FLOAT_EQ(spark.rotationSpeed, 3 - draws[7] / 5461.1665f);
+  EXPECT_FLOAT_EQ(spark.scale, 1 + draws[7] / 54611.664f);
   for (const auto& p : particles) EXPECT_EQ(p->colour, 0xFF5BABF5u);
   // Without the tick, nothing.
   g_effectsManager.Clear();
@@ -929,6 +930,111 @@ TEST_F(BuiltSceneTest, PanelCarriedObjectAndFinaleDrawing) {
 
 namespace {
 
+D3DCOLOR Alpha255(float a) {
+  return (static_cast<DWORD>(static_cast<int>(a * 255.0f)) << 24) | 0xFFFFFFu;
+}
+
+// The colours of the draws that could be decoration `d` of the edition's table in the scene of
+// its bank `which`, as drawn last: its frame's first piece at its place (under its scale and
+// rotation when it has them). Other pictures of the built content may share that picture and
+// place, so a case is told by the count of such draws and their colours.
+std::vector<D3DCOLOR> DecorationColours(const platform::RecordingSprite& sprite, const SceneDecoration& d,
+                                        int which) {
+  std::vector<D3DCOLOR> out;
+  const Composite* c = g_back.bank.GetAnimationComposite(d.animations[which], d.frame);
+  if (!c || c->pieces.empty()) return out;
+  const SpritePiece* p = g_back.bank.GetPiece(c->pieces[0]);
+  const ImageRect* image = p ? g_back.bank.GetImageRect(p->imageRect) : nullptr;
+  if (!image) return out;
+  D3DXMATRIX transform;
+  D3DXMatrixIdentity(&transform);
+  float x = d.x + static_cast<float>(p->dx), y = d.y + static_cast<float>(p->dy);
+  if (d.transformed) {
+    const D3DXVECTOR2 at(d.x, d.y);
+    D3DXMatrixAffineTransformation2D(&transform, d.scale, nullptr, d.rotation, &at);
+    x = static_cast<float>(p->dx);
+    y = static_cast<float>(p->dy);
+  }
+  for (const platform::RecordedSpriteCall& call : sprite.Draws()) {
+    if (call.hasPosition && call.position.x == x && call.position.y == y && call.transform == transform &&
+        call.hasSrc && call.src.left == image->source.left && call.src.top == image->source.top &&
+        call.src.right == image->source.right && call.src.bottom == image->source.bottom)
+      out.push_back(call.color);
+  }
+  return out;
+}
+
+// Each decoration of the edition's table, in each of its scenes: always in full without fade
+// groups; else in full after its scene marker, at its marker only once all its groups have begun
+// and then at the least of their fades, and before its marker only when it shows in full once its
+// first group has begun.
+void CheckDecorations(platform::RecordingSprite& sprite) {
+  const ChapterSceneTables& tables = *Roles().chapterTables;
+  ASSERT_GT(tables.decorationCount, 0);
+  struct Case {
+    int markerStep;       // the scene marker less the decoration's
+    float first, second;  // the fades of its first and second group
+    bool fading;          // whether the case shows it at the fade (else in full)
+    bool shown;
+  };
+  for (int i = 0; i < tables.decorationCount; ++i) {
+    const SceneDecoration& d = tables.decorations[i];
+    for (int which = 0; which < 2; ++which) {
+      const int bank = d.banks[which];
+      const bool opening = Edition().isGameB ? bank % 4 == 2 : bank % 4 == 0;
+      SCOPED_TRACE(testing::Message() << "decoration " << i << " in bank " << bank);
+      g_back.SetState(CBack::NONE, 0, 0);
+      ASSERT_EQ(0, g_back.SetState(CBack::SCENE, bank, opening ? -1 : 0));
+      const bool two = d.fadeGroupCount > 1;
+      auto render = [&](int markerStep, float first, float second) {
+        g_saveBlock[SaveSlot::SceneMarker] = d.fadeMarker + markerStep;
+        std::fill(std::begin(g_back.groupFades), std::end(g_back.groupFades), 0.0f);
+        if (d.fadeGroupCount > 0) g_back.groupFades[d.fadeGroups[0]] = first;
+        if (two) g_back.groupFades[d.fadeGroups[1]] = second;
+        g_pSprite = &sprite;
+        sprite.Clear();
+        g_back.Render(0.0f);
+        g_pSprite = nullptr;
+        return DecorationColours(sprite, d, which);
+      };
+      // In full after its marker: the draws with it.
+      const std::vector<D3DCOLOR> full = render(1, 0, 0);
+      ASSERT_FALSE(full.empty());
+      EXPECT_NE(std::find(full.begin(), full.end(), 0xFFFFFFFFu), full.end());
+      std::vector<Case> cases;
+      if (d.fadeGroupCount == 0) {
+        cases = {{-1, 0, 0, false, true}, {0, 0, 0, false, true}};
+      } else {
+        cases = {{0, 0, 0, false, false},
+                 {0, 0.5f, 0.5f, true, true},
+                 {0, 0.5f, two ? 0.0f : 0.5f, true, !two},
+                 {-1, 0, 0, false, false},
+                 {-1, 0.5f, 0, false, d.fullBefore}};
+        if (two) cases.push_back({0, 0.25f, 0.75f, true, true});
+      }
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "marker step " << c.markerStep << ", fades " << c.first << ", " << c.second);
+        const std::vector<D3DCOLOR> drawn = render(c.markerStep, c.first, c.second);
+        EXPECT_EQ(drawn.size(), c.shown ? full.size() : full.size() - 1);
+        if (c.shown && c.fading) {
+          const D3DCOLOR faded = Alpha255(std::min(c.first, two ? c.second : c.first));
+          EXPECT_NE(std::find(drawn.begin(), drawn.end(), faded), drawn.end());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(BuiltSceneTest, DecorationsFollowTheirMarkerAndGroupFades) {
+  if (!hasContent_) GTEST_SKIP() << "no built content";
+  CheckDecorations(*sprite_);
+}
+
+namespace {
+
 class BuiltSceneBTest : public BuiltSceneTest {
  protected:
   void SetUp() override {
@@ -940,6 +1046,11 @@ class BuiltSceneBTest : public BuiltSceneTest {
     SetEdition(kBrakmereEdition);
   }
 };
+
+TEST_F(BuiltSceneBTest, DecorationsFollowTheirMarkerAndGroupFades) {
+  if (!hasContent_) GTEST_SKIP() << "no built content";
+  CheckDecorations(*sprite_);
+}
 
 // Every scene of game B's built content starts with empty slots, is solved by clicks and left:
 // the closing text, or at a chapter's last scene the reward, then the map or the ending.

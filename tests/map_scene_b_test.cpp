@@ -368,7 +368,9 @@ TEST_F(MapSceneBTest, WonLevelBurstsItsStationAndOpensTheBook) {
   struct Case {
     int level, marker, station, text;
   };
-  const Case cases[] = {{3, 0, 0, 210}, {4, 0, -1, 210}, {9, 0, 2, 212}, {15, 2, 8, 214}, {24, 2, 11, 217}};
+  // Every scene marker: the mid-chapter stations count only from marker 2.
+  const Case cases[] = {{3, 0, 0, 210},   {4, 0, -1, 210}, {9, 0, 2, 212},  {15, 2, 8, 214},
+                        {24, 2, 11, 217}, {15, 1, 4, 214}, {15, 3, 8, 214}, {6, -1, 1, 211}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     SetProgress(c.level, c.marker);
@@ -527,7 +529,7 @@ TEST_F(MapSceneBTest, WispsMotesAndSparksDrawInOrder) {
     EXPECT_FLOAT_EQ(pollen.y, pollenY);
     EXPECT_FLOAT_EQ(pollen.life, 4.0f);
 
-    // While the cover swings open, a spark on every 25 ms tick: y, speed, scale, drift, spin.
+    // While the cover swings open, a spark on every 25 ms tick: drift, speed, y, spin, scale.
     g_effectsManager.Clear();
     scene_.bookState = kBookOpening;
     scene_.bookTimer = 0;
@@ -537,11 +539,11 @@ TEST_F(MapSceneBTest, WispsMotesAndSparksDrawInOrder) {
     g_tick25ms = 0;
     after = std::rand();
     std::srand(seed);
-    const float sparkY = 90 + 400 * (R() / 32767.0f);
-    const float speed = 10 + 20 * (R() / 32767.0f);
-    const float scale = 0.4f + 0.4f * (R() / 32767.0f);
     const float drift = -5 + 10 * (R() / 32767.0f);
+    const float speed = 10 + 20 * (R() / 32767.0f);
+    const float sparkY = 90 + 400 * (R() / 32767.0f);
     const float spin = -1 + 2 * (R() / 32767.0f);
+    const float scale = 0.4f + 0.4f * (R() / 32767.0f);
     EXPECT_EQ(after, std::rand());
     ASSERT_EQ(particles.size(), 1u);
     const SpriteParticle& spark = *particles[0];
