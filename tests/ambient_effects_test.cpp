@@ -212,6 +212,104 @@ TEST_F(AmbientEffectsTest, RandomDrawOrder) {
   }
 }
 
+// Every value of the chimneys' and the three glows' recipes, the random ones replayed from the
+// seed in their draw order: chimneys x, y, scale, life, start frame; the corner and top glows x, y,
+// scale, life; the rising glow x, scale, life.
+TEST_F(AmbientEffectsTest, ChimneyAndGlowRecipes) {
+  struct Expected {
+    int animation, frame;
+    float x, y, vx, vy, life, scale, scaleSpeed, rotation, fadeOut, fadeIn;
+    DWORD colour;
+  };
+  auto check = [](const SpriteParticle& p, const Expected& e) {
+    EXPECT_EQ(p.sprite.animation, e.animation);
+    EXPECT_EQ(p.sprite.frame, e.frame);
+    EXPECT_FLOAT_EQ(p.x, e.x);
+    EXPECT_FLOAT_EQ(p.y, e.y);
+    EXPECT_FLOAT_EQ(p.vx, e.vx);
+    EXPECT_FLOAT_EQ(p.vy, e.vy);
+    EXPECT_FLOAT_EQ(p.life, e.life);
+    EXPECT_FLOAT_EQ(p.scale, e.scale);
+    EXPECT_FLOAT_EQ(p.scaleSpeed, e.scaleSpeed);
+    EXPECT_FLOAT_EQ(p.rotation, e.rotation);
+    EXPECT_FLOAT_EQ(p.rotationSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(p.fadeOut, e.fadeOut);
+    EXPECT_FLOAT_EQ(p.fadeIn, e.fadeIn);
+    EXPECT_EQ(p.colour, e.colour);
+    EXPECT_EQ(p.layerMask, kEffectsLayerBackAdditive);
+  };
+  constexpr float kPi = 3.14159265f;
+  g_screenState = 4;
+  g_back.state = CBack::INGAME;
+
+  // The town's two chimneys, left edges 460 and 555, a slow and a fast puff each.
+  g_back.sceneBank = 33;
+  g_saveBlock[SaveSlot::SceneMarker] = 1;
+  g_tick250ms = 1;
+  std::srand(31);
+  g_back.UpdateAmbientEffects(0.01f, 0.0f);
+  ClearTicks();
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 4u);
+  std::srand(31);
+  std::vector<Expected> chimneys;
+  for (float x0 : {460.0f, 555.0f}) {
+    Expected slow{23, 0, 0, 0, 0, -14, 0, 0, -0.2f, 0, 0.3f, 0.3f, 0xFFFFFFFFu};
+    slow.x = x0 + R() / 2340.5f;
+    slow.y = 124 + R() / 3276.7f;
+    slow.scale = 0.8f + R() / 163835.0f;
+    slow.life = 0.6f + R() / 163835.0f;
+    slow.frame = std::rand() % 3;
+    Expected fast{23, 0, 0, 0, 0, -50, 0, 0, -0.2f, 0, 0.2f, 0.2f, 0xFFFFFFFFu};
+    fast.x = x0 + R() / 1638.35f;
+    fast.y = 124 + R() / 1638.35f;
+    fast.scale = 0.3f + R() / 327670.0f;
+    fast.life = 1.4f + R() / 163835.0f;
+    fast.frame = std::rand() % 3;
+    chimneys.push_back(slow);
+    chimneys.push_back(fast);
+  }
+  for (size_t i = 0; i < chimneys.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "chimney puff " << i);
+    check(*g_effectsManager.SpriteParticles()[i], chimneys[i]);
+  }
+
+  // The glows: the top one over the town (any marker), the corner and the rising one by the mere.
+  struct GlowCase {
+    int bank, marker;
+    unsigned char* tick;
+    const char* name;
+  };
+  for (const GlowCase& c : {GlowCase{33, 0, &g_tick500ms, "top"}, GlowCase{25, 1, &g_tick500ms, "corner"},
+                            GlowCase{25, 1, &g_tick1s, "rising"}}) {
+    SCOPED_TRACE(c.name);
+    g_effectsManager.Clear();
+    g_back.sceneBank = c.bank;
+    g_saveBlock[SaveSlot::SceneMarker] = c.marker;
+    *c.tick = 1;
+    std::srand(77);
+    g_back.UpdateAmbientEffects(0.01f, 0.0f);
+    ClearTicks();
+    ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+    std::srand(77);
+    Expected e{16, 1, 0, 0, 0, 0, 0, 0, 1.0f, 0, 0.6f, 0.4f, 0x44FFFFFFu};
+    const std::string name = c.name;
+    if (name == "rising") {
+      e.x = 334 + R() / 234.05f;
+      e.y = 415;
+      e.vy = -40;
+      e.rotation = -kPi / 2;
+      e.colour = 0xCCFFFFFFu;
+    } else {
+      e.x = (name == "top" ? 500 : -10) + R() / 1638.35f;
+      e.y = R() / 1638.35f - 10;
+      e.rotation = name == "top" ? 3 * kPi / 4 : kPi / 4;
+    }
+    e.scale = 2 + R() / 32767.0f;
+    e.life = 1.5f + R() / 32767.0f;
+    check(*g_effectsManager.SpriteParticles()[0], e);
+  }
+}
+
 // The third chapter's scene reveals item 4 once, when groups 1 and 2 have fully changed.
 TEST_F(AmbientEffectsTest, ThirdChapterRevealRunsOnce) {
   g_back.state = CBack::SCENE;

@@ -110,7 +110,7 @@ TEST_F(RecordingDeviceTest, IndexedDrawsAreBoundsChecked) {
                                         c.prims),
               D3DERR_INVALIDCALL)
         << c.base << " " << c.minIndex << " " << c.numVertices << " " << c.startIndex;
-  EXPECT_EQ(dev->draws.size(), 1u);
+  ASSERT_EQ(dev->draws.size(), 1u);
   EXPECT_EQ(dev->draws[0].indices, std::vector<std::uint32_t>(idx, idx + 6));
   vb->Release();
   ib->Release();

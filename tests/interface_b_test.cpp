@@ -174,7 +174,7 @@ TEST_F(GameBInterfaceTest, CounterButtonCountsUpToFourWhileTheHandlerAgrees) {
   EXPECT_EQ(c->value, 4);
   EXPECT_EQ(c->disabled, 1);
   click();  // disabled: no more events
-  EXPECT_EQ(Events().size(), 2u);
+  ASSERT_EQ(Events().size(), 2u);
   EXPECT_EQ(Events().back(), (InterfaceEvent{8, 9, 40, 3}));
 
   // A start count of 4 or more is disabled from the start.

@@ -233,7 +233,7 @@ TEST_F(MapSceneTest, SetupLoadsOncePerPictureAndBuildsTheSwayGrids) {
   SetProgress(80, 0);
   ASSERT_EQ(scene_.Setup(38, 5), 0);
   EXPECT_EQ(scene_.chapterBankId, 46);
-  EXPECT_EQ(scene_.swayGrids.size(), 2u);
+  ASSERT_EQ(scene_.swayGrids.size(), 2u);
   // Entering again with the same picture reloads nothing.
   CWarpGrid* first = scene_.swayGrids[0];
   ASSERT_EQ(scene_.Setup(38, 3), 0);
@@ -322,7 +322,9 @@ TEST_F(MapSceneTest, StationBurstAfterAWin) {
   struct Case {
     int level, marker, station;
   };
-  const Case cases[] = {{9, 0, 2}, {10, 0, -1}, {15, 2, 8}, {24, 2, 11}, {3, 0, 0}};
+  // Every scene marker: the mid-chapter stations count only from marker 2.
+  const Case cases[] = {{9, 0, 2},  {10, 0, -1}, {15, 2, 8}, {24, 2, 11}, {3, 0, 0},
+                        {15, 1, 4}, {15, 3, 8},  {6, -1, 1}, {27, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     SetProgress(c.level, c.marker);

@@ -459,7 +459,8 @@ TEST_F(OltavaBoardTest, LightningBoltsLeaveTheButton) {
 }
 
 TEST_F(OltavaBoardTest, ReshuffleShakesAtOnceAndRecoloursOnceSettled) {
-  auto b = Make(Swap, Rect, {"abab", "babc", "abab"});
+  // The second row holds a locked "a" and a frozen "b".
+  auto b = Make(Swap, Rect, {"abab", "b al bf c", "abab"});
   ASSERT_TRUE(b);
   b->stable = 0;  // pieces still falling
   b->colourCount = 3;
@@ -482,7 +483,13 @@ TEST_F(OltavaBoardTest, ReshuffleShakesAtOnceAndRecoloursOnceSettled) {
   ASSERT_EQ(2, b->powerUpPhase);
   for (int x = 2; x <= 5; ++x) {
     for (int y = 1; y <= 3; ++y) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
       const Piece* p = b->PieceAt(x, y);
+      ASSERT_NE(nullptr, p);
+      if (y == Y(1) && (x == X(1) || x == X(2))) {
+        EXPECT_EQ(Idle, p->state) << "locked and frozen pieces keep their colour";
+        continue;
+      }
       EXPECT_EQ(Recolour, p->state);
       EXPECT_FLOAT_EQ(0.3f * x + 0.3f * y, p->timer);
     }

@@ -15,6 +15,7 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
 #include "engine/shell_links.h"
@@ -763,6 +764,37 @@ TEST_F(PlayFlowTest, GroupMovePointsAndPraise) {
       EXPECT_EQ(187, e->slot);
     }
   EXPECT_FLOAT_EQ(10.0f, b->shakeAmplitude);  // no 25 ms tick has passed to damp it
+}
+
+// The praise and the special piece start at exactly the good and the great size (rect board:
+// good 12, great 14), not one piece earlier.
+TEST_F(PlayFlowTest, PraiseAndSpecialStartAtTheGoodAndGreatSizes) {
+  struct Case {
+    int n;
+    int praise;  // the big text's string, -1 none
+    float shake;
+  };
+  const BoardStringRoles& r = Roles().boardStrings;
+  for (const Case& c : {Case{11, -1, 0.0f}, Case{12, r.praiseGood, 5.0f}, Case{13, r.praiseGood, 5.0f},
+                        Case{14, r.praiseGreat, 10.0f}}) {
+    SCOPED_TRACE(c.n);
+    // A group of n a's: the top row whole, the rest from the left of the second row.
+    std::string second;
+    for (int i = 0; i < 7; ++i) second += i < c.n - 7 ? 'a' : (i % 2 ? 'c' : 'b');
+    auto b = Make(Group, Rect, {"aaaaaaa", second, "cbcbcbc"});
+    ASSERT_TRUE(b);
+    ASSERT_EQ(12, b->goodSize);
+    ASSERT_EQ(14, b->greatSize);
+    Click(*b, X(0), Y(0));
+    ASSERT_EQ(c.n, b->bestMove);
+    EXPECT_EQ(c.praise >= 0 ? 1 : 0, b->spawnSpecial);
+    EXPECT_EQ(c.praise >= 0 ? 1 : 0, EventCount(*b, BigText));
+    for (const BoardEvent* e : b->events)
+      if (e->type == BigText) {
+        EXPECT_EQ(c.praise, e->slot);
+      }
+    EXPECT_FLOAT_EQ(c.shake, b->shakeAmplitude);
+  }
 }
 
 TEST_F(PlayFlowTest, ComboToSixFiresSixStrikes) {

@@ -1,4 +1,11 @@
 // The screen-state switch: what each state leaves behind and sets up.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
 #include "board/board_event.h"
 #include "tests/shell_fixture.h"
 
@@ -109,6 +116,52 @@ TEST_F(ScreenStateTest, PlayLoadsTheLevelOfTheSaveBlockAndAnnouncesIt) {
     SetScreenState(5, 0, 0);
     EXPECT_TRUE(g_board.events.empty());
   }
+}
+
+// The score and level (the first two slots) of the current profile's save file, as written.
+std::vector<std::int32_t> SavedScoreAndLevel(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 8) return {};
+  std::vector<std::int32_t> out;
+  for (int k = 0; k < 2; ++k) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+      v = v << 8 | static_cast<std::uint8_t>(bytes[static_cast<size_t>(4 * k + i)]);
+    out.push_back(static_cast<std::int32_t>(v));
+  }
+  return out;
+}
+
+// Two save points: entering the map from the menu, and the click that leaves the results table
+// (with the level won and its points added).
+TEST_F(ScreenStateTest, EnteringTheMapAndLeavingTheResultsWriteTheSaveFile) {
+  ASSERT_TRUE(LoadStringTable());
+  auto record = std::make_unique<ProfileRecord>();
+  const std::u16string name = u"Ilsa";
+  std::fill(std::begin(record->name), std::end(record->name), 0);
+  name.copy(record->name, name.size());
+  g_profiles.push_back(std::move(record));
+  g_currentProfile = 0;
+  const auto file = folder_ / "user" / "Ilsa.sav";
+  g_saveBlock[SaveSlot::Score] = 1234;
+  g_saveBlock[SaveSlot::Level] = 7;
+  g_saveBlock[SaveSlot::SceneMarker] = 0;
+  SetScreenState(3, 0, 0);
+  ASSERT_FALSE(std::filesystem::exists(file));
+  SetScreenState(5, 0, 0);
+  EXPECT_EQ(SavedScoreAndLevel(file), (std::vector<std::int32_t>{1234, 7}));
+
+  SetScreenState(4, 7, 0);
+  ASSERT_EQ(4, g_screenState);
+  g_board.levelScore = 100.5f;
+  g_board.levelState = Results;
+  g_board.subState = 3;
+  g_leftButton = 1;
+  g_board.Update(0.01f, 0.0f);
+  g_leftButton = 0;
+  EXPECT_EQ(8, g_saveBlock[SaveSlot::Level]);
+  EXPECT_EQ(SavedScoreAndLevel(file), (std::vector<std::int32_t>{1334, 8}));
 }
 
 TEST_F(ScreenStateTest, LeavingTheMapForTheMenuKeepsItsResourcesAndForPlayReleasesThem) {

@@ -126,6 +126,41 @@ TEST_F(TransitionTest, APageTurnIntoPlayFadesTheMenuMusicOut) {
   g_pSoundManager = saved;
 }
 
+// The menu music (sound 6) and the play music (sound 9) loop once their screens are entered.
+TEST_F(TransitionTest, TheMenuAndPlayMusicLoop) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  CSoundManager manager;
+  if (!manager.Init(nullptr, 2, 44100, 16)) GTEST_SKIP() << "no audio output";
+  std::vector<float> samples(22050);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(i * 0.05f);
+  const std::vector<std::uint8_t> tone = EncodeOggVorbis(samples, 1, 22050);
+  for (int i = 0; i < manager.SlotCount(); ++i)
+    ASSERT_EQ(0, manager.AddSoundFromMemory(tone.data(), tone.size()));
+  CSoundManager* saved = g_pSoundManager;
+  const unsigned char savedOn = g_soundOn;
+  g_pSoundManager = &manager;
+  g_soundOn = 1;
+  auto looping = [&](int id) {
+    const SoundSlot* slot = manager.Slot(id);
+    if (!slot || slot->lastVoice < 0 || !slot->voices[slot->lastVoice]) return false;
+    DWORD status = 0;
+    slot->voices[slot->lastVoice]->GetStatus(&status);
+    return (status & DSBSTATUS_PLAYING) != 0 && (status & DSBSTATUS_LOOPING) != 0;
+  };
+  SetScreenState(3, 0, 0);
+  EXPECT_TRUE(looping(6)) << "menu music";
+  g_saveBlock[SaveSlot::Level] = 0;
+  g_saveBlock[SaveSlot::SceneMarker] = 0;
+  SetScreenState(4, 0, 0);
+  EXPECT_TRUE(looping(9)) << "play music";
+  EXPECT_FALSE(manager.IsPlaying(6));
+  SetScreenState(0, 0, 0);
+  manager.Stop(6);
+  manager.Stop(9);
+  g_soundOn = savedOn;
+  g_pSoundManager = saved;
+}
+
 TEST_F(TransitionTest, TheExcessAtTheEndOfAPhaseIsDropped) {
   LoadPageMeshes();
   BeginTransition(7, 0, 0, kTransitionPage);
