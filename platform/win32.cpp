@@ -123,18 +123,24 @@ std::string WithoutTrailingSlashes(std::string path) {
 }  // namespace
 
 DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer) {
-  static const std::u16string folder = [] {
+  // Made at the first use, and made again when it has gone (a cleaner of the temporary folder may
+  // remove it while the game runs), so that a scratch file always has a folder of its own.
+  static std::mutex lock;
+  static std::string made;
+  const std::lock_guard<std::mutex> hold(lock);
+  struct stat st {};
+  if (made.empty() || ::lstat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = tmp && tmp[0] == '/' ? tmp : "/tmp";
     while (pattern.size() > 1 && pattern.back() == '/') pattern.pop_back();
     pattern += "/vq-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return std::u16string();
-    std::u16string wide = FromUtf8(pattern + "/");
-    for (char16_t& c : wide)
-      if (c == u'/') c = u'\\';
-    return wide;
-  }();
-  if (!buffer || folder.empty() || folder.size() >= size) return 0;
+    made = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  if (made.empty()) return 0;
+  std::u16string folder = FromUtf8(made + "/");
+  for (char16_t& c : folder)
+    if (c == u'/') c = u'\\';
+  if (!buffer || folder.size() >= size) return 0;
   std::copy(folder.begin(), folder.end(), buffer);
   buffer[folder.size()] = 0;
   return static_cast<DWORD>(folder.size());

@@ -68,9 +68,9 @@ constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 
 // A folder of this process's own for scratch files (in place of the user's temporary folder):
-// made once, private to the user (mode 0700, a fresh name under $TMPDIR or /tmp), and given with a
-// trailing backslash. Returns the length, or 0 when no such folder can be made or the path does not
-// fit `size` units.
+// private to the user (mode 0700, a fresh name under $TMPDIR or /tmp), made at the first use and
+// made again when it has gone, and given with a trailing backslash. Returns the length, or 0 when
+// no such folder can be made or the path does not fit `size` units.
 DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer);
 
 // ---- Message boxes ----

@@ -388,7 +388,12 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     struct stat st {};
     ASSERT_EQ(::stat(temp.substr(0, temp.size() - 9).c_str(), &st), 0) << temp;
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(temp.rfind(tmp + "/vq-", 0), 0u) << temp;
+    // The process makes its private folder once, at its first use: under TMPDIR when this test is
+    // the first, under another test's TMPDIR when one came before it in the same process.
+    WCHAR privateFolder[MAX_PATH];
+    ASSERT_GT(GetPrivateTempPathW(MAX_PATH, privateFolder), 0u);
+    EXPECT_EQ(temp, HostPath(privateFolder) + "data.tmp");
+    EXPECT_NE(HostPath(privateFolder).find("/vq-"), std::string::npos) << temp;
     EXPECT_TRUE(g_noUserDataFolder);
     EXPECT_NE(err.find(std::string("The user-data folder ") + c.logged +
                        ": profiles, progress, settings and high scores will not be saved"),
