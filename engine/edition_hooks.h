@@ -68,9 +68,10 @@ struct EditionHooks {
   void (*endComic)(CBack& back) = [](CBack& b) { b.EndComic(); };
   void (*renderComic)(CBack& back, float time) = [](CBack& b, float time) { b.RenderComic(time); };
   // The comic's own sprite set's device steps, before the background's set.
-  HRESULT (*createComicBank)
-  (CBack& back, IDirect3DDevice9* device) =
-      [](CBack& b, IDirect3DDevice9* device) -> HRESULT { return b.comic.bank.OnCreateDevice(device); };
+  HRESULT(*createComicBank)
+  (CBack& back, IDirect3DDevice9* device) = [](CBack& b, IDirect3DDevice9* device) -> HRESULT {
+    return b.comic.bank.OnCreateDevice(device);
+  };
   void (*loseComicBank)(CBack& back) = [](CBack& b) { b.comic.bank.OnLostDevice(); };
   // The destroyed device takes the comic bank's pictures; its tracks go with them.
   void (*destroyComicBank)(CBack& back) = [](CBack& b) {
