@@ -1,24 +1,34 @@
 // What a player reads and sees beside the play, in both games' built content: the results
-// subtitle that stays up with the whole table, the map tips against the buttons they name, the
-// letters of players' names in the alphabet, and every glyph of every font drawn with ink.
+// subtitle that stays up with the whole table, the results figures beside the table, the map tips
+// against the buttons they name, the letters of players' names in the alphabet, and every glyph of
+// every font drawn with ink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/globals.h"
+#include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/shared_sprite.h"
 #include "engine/sprite_bank.h"
 #include "engine/string_table.h"
+#include "game_b/morpher.h"
 #include "platform/d3dx9.h"
 #include "platform/recording_device.h"
+#include "platform/recording_sprite.h"
+#include "platform/win32.h"
 #include "tests/gl_frame_fixture.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -28,6 +38,7 @@ struct Game {
   const char* folder;
   const EditionData* edition;
   int fonts[4][2];      // media.sfp (record, picture) of fonts 0-3
+  int interfaceBank;    // the interface set (the results figures of game A)
   int resultsSubtitle;  // the line under the results title, up with the whole table
   int greeting;         // the main menu's greeting, followed by the player's name
   int mapBank;          // the chapter map's set
@@ -43,6 +54,7 @@ const Game kGames[] = {
     {"brakmere",
      &kBrakmereEdition,
      {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
+     54,
      47,
      72,
      38,
@@ -55,6 +67,7 @@ const Game kGames[] = {
     {"oltava",
      &kOltavaEdition,
      {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
+     30,
      40,
      61,
      23,
@@ -113,6 +126,108 @@ TEST_P(PlayerView, ResultsSubtitleReadsAsASubtitle) {
   EXPECT_FALSE(Says(g.resultsSubtitle, u"lick")) << "string " << g.resultsSubtitle;
   // The greeting suits a profile made a second ago as well as a returning player.
   EXPECT_FALSE(Says(g.greeting, u"back")) << "string " << g.greeting;
+}
+
+// A rectangle on the screen.
+struct Box {
+  float x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+}
+
+// Where a point of a recorded draw lands on the 800 x 600 screen.
+D3DXVECTOR2 OnScreen(const platform::RecordingDevice::DrawCall& d, const D3DXVECTOR3& p) {
+  D3DXMATRIX world, view, projection, all;
+  std::memcpy(&world, &d.world, sizeof(D3DMATRIX));
+  std::memcpy(&view, &d.view, sizeof(D3DMATRIX));
+  std::memcpy(&projection, &d.projection, sizeof(D3DMATRIX));
+  D3DXMatrixMultiply(&all, &world, &view);
+  D3DXMatrixMultiply(&all, &all, &projection);
+  D3DXVECTOR4 h;
+  D3DXVec3Transform(&h, &p, &all);
+  return {(h.x / h.w + 1.0f) * 400.0f, (1.0f - h.y / h.w) * 300.0f};
+}
+
+// The figures beside the results table, drawn by the game at the end of their slide from the
+// built content, stand clear of the panel that holds the table's rows and numbers. Game A's two
+// portraits are sprites; game B's figure is the 3D spirit, in every one of its key frames (a blend
+// lies between two of them).
+TEST_P(PlayerView, ResultsFiguresStandClearOfTheTable) {
+  const Game& g = GetParam();
+  const ResultsRoles& r = Roles().results;
+  const Box panel{static_cast<float>(r.frameX), static_cast<float>(r.frameY),
+                  static_cast<float>(r.frameX + r.frameWidth), static_cast<float>(r.frameY + r.frameHeight)};
+  // The rows lie inside it, from the label column to the value column.
+  ASSERT_GE(400.0f + r.labelColumn, panel.x0);
+  ASSERT_LE(400.0f + r.valueColumn, panel.x1);
+  std::vector<Box> figures;
+  platform::RecordingDevice* device = platform::RecordingDevice::Create();
+  CBoard board;
+  board.device = device;
+  if (!g.edition->isGameB) {
+    CSpriteBank& bank = g_interfaceManager.interfaceBank;
+    bank.OnCreateDevice(device);
+    ASSERT_EQ(0, bank.Load(g.interfaceBank));
+    platform::RecordingSprite sprite;
+    ID3DXSprite* savedSprite = g_pSprite;
+    g_pSprite = &sprite;
+    sprite.Begin(0);
+    board.RenderResultsFigures(1.0f);
+    sprite.End();
+    g_pSprite = savedSprite;
+    for (const platform::RecordedSpriteCall& c : sprite.Draws()) {
+      Box b{1e9f, 1e9f, -1e9f, -1e9f};
+      const float w = static_cast<float>(c.src.right - c.src.left),
+                  h = static_cast<float>(c.src.bottom - c.src.top);
+      for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+        const D3DXVECTOR3 p(c.position.x - c.center.x + cx, c.position.y - c.center.y + cy, 0.0f);
+        D3DXVECTOR4 q;
+        D3DXVec3Transform(&q, &p, &c.transform);
+        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+      }
+      figures.push_back(b);
+    }
+    bank.OnDestroyDevice();
+    EXPECT_EQ(figures.size(), 2u);
+  } else {
+    const fs::path scratch = ScratchDir("player_view");
+    fs::create_directories(scratch);
+    glframe::SetFolder(g_tempFilePath, (scratch / "data.tmp").string());
+    SetMessageBoxHandlerForTests([](std::u16string, std::u16string, UINT) { return IDOK; });
+    ASSERT_EQ(0, g_morpher.OnCreateDevice(device));
+    ASSERT_EQ(0, g_morpher.OnResetDevice(device));
+    LoadMorpherMedia(g_morpher);
+    SetMessageBoxHandlerForTests(nullptr);
+    const int frames = g_morpher.FrameCount();
+    EXPECT_EQ(frames, 6);
+    for (int f = 0; f < frames; ++f) {
+      g_morpher.SetFramePair(f, (f + 1) % frames);
+      device->ClearRecord();
+      board.RenderResultsFigures(1.0f);
+      ASSERT_EQ(device->draws.size(), 1u);
+      const platform::RecordingDevice::DrawCall& d = device->draws[0];
+      Box b{1e9f, 1e9f, -1e9f, -1e9f};
+      for (UINT i = 0; i < d.vertexCount; ++i) {
+        const D3DXVECTOR2 q = OnScreen(d, {d.FloatAt(i, 0), d.FloatAt(i, 4), d.FloatAt(i, 8)});
+        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+      }
+      figures.push_back(b);
+    }
+    g_morpher.Release();
+    g_morpher.OnLostDevice();
+    g_morpher.OnDestroyDevice();
+  }
+  ASSERT_FALSE(figures.empty());
+  for (const Box& b : figures) {
+    EXPECT_FALSE(b.Meets(panel)) << "a figure covers " << b << ", the results panel " << panel;
+    // The figure stays on the screen.
+    EXPECT_GE(b.x0, 0.0f) << b;
+    EXPECT_LE(b.x1, 800.0f) << b;
+  }
+  board.device = nullptr;
+  device->Release();
 }
 
 // The map's tips name the buttons where they are, and the arrow of the tip that sends a new player

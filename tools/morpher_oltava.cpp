@@ -26,7 +26,7 @@ namespace content {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kBodyRadius = 180.0f;
+constexpr float kBodyRadius = 165.0f;
 // The body's centre stands this far above the model's origin, so that the figure, placed at its
 // origin beside the dialogue bubbles' middle, floats above their lines instead of over them.
 constexpr float kFloatHeight = 300.0f;
@@ -43,7 +43,7 @@ struct Pose {
 constexpr Pose kPoses[6] = {
     {1.00f, 0.00f, 0.0f, -70.0f, -70.0f, 0.0f, 0.0f},      // rest
     {1.06f, -0.12f, 20.0f, 150.0f, -60.0f, 10.0f, 40.0f},  // lean left, left hand up
-    {0.84f, 0.00f, -25.0f, 10.0f, 10.0f, 60.0f, 0.0f},     // crouch, hands out
+    {0.84f, 0.00f, -25.0f, 10.0f, 10.0f, 15.0f, 0.0f},     // crouch, hands out
     {1.06f, 0.12f, 20.0f, -60.0f, 150.0f, 10.0f, -40.0f},  // lean right, right hand up
     {1.14f, 0.00f, 40.0f, 40.0f, 40.0f, 20.0f, 15.0f},     // stretch
     {1.10f, 0.00f, 60.0f, 190.0f, 190.0f, 30.0f, -15.0f},  // cheer
@@ -123,10 +123,11 @@ std::string SpiritMesh(int frame) {
   Figure figure(pose);
   const float height = kBodyRadius * pose.squash, width = kBodyRadius / std::sqrt(pose.squash);
   figure.Ellipsoid(0, 0, 0, width, height, width, 16, 10, 0.0f, 1.0f, 0.0f, 0.75f);
-  // The hands, a little in front of the body's sides.
-  const float handX = width + 35.0f + pose.handsOut;
-  figure.Ellipsoid(-handX, pose.leftHand, -30, 48, 44, 44, 8, 5, 0.5f, 1.0f, 0.75f, 1.0f);
-  figure.Ellipsoid(handX, pose.rightHand, -30, 48, 44, 44, 8, 5, 0.5f, 1.0f, 0.75f, 1.0f);
+  // The hands, held in front of the body and inside its outline, so that the figure is no wider
+  // than its body: beside the results panel it keeps clear of the table whatever its pose.
+  const float handX = 0.62f * width + pose.handsOut, handZ = -0.62f * width;
+  figure.Ellipsoid(-handX, pose.leftHand, handZ, 40, 37, 37, 8, 5, 0.5f, 1.0f, 0.75f, 1.0f);
+  figure.Ellipsoid(handX, pose.rightHand, handZ, 40, 37, 37, 8, 5, 0.5f, 1.0f, 0.75f, 1.0f);
   // The flame, a tall drop standing on the head.
   figure.Ellipsoid(pose.flameSway * 0.5f, height + 70.0f, 0, 55, 110, 55, 8, 5, 0.0f, 0.5f, 0.75f, 1.0f);
   return figure.Text();
