@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,56 @@ TEST_F(BoardScreenshotB, EveryChargeStepShowsOnItsButton) {
   g_saveBlock[SaveSlot::Level] = 9;  // no button locked
   ASSERT_NO_FATAL_FAILURE(LoadSettled(Group, Rect, 9));
   ExpectEveryChargeStepShows(Group, 122, 68, 543);
+}
+
+// An empty power-up slot shows which power-up it holds: inside the socket the picture of the
+// empty button follows the full one's, dimmed, for the first slot (open from the first level,
+// never locked) as for the others.
+TEST_F(BoardScreenshotB, EmptyPowerUpSlotsShowTheirPowerUps) {
+  g_saveBlock[SaveSlot::Level] = 9;  // no button locked
+  ASSERT_NO_FATAL_FAILURE(LoadSettled(Group, Rect, 9));
+  board_->selectedPowerUp = -1;
+  for (int i = 0; i < kPowerUpCount; ++i) board_->charges[i] = board_->shownCharges[i] = 0;
+  const std::vector<D3DCOLOR> empty = Frame(1.0f);
+  Save(empty, "powerups_empty_b.png");
+  for (int i = 0; i < kPowerUpCount; ++i) {
+    float threshold = 0;
+    ASSERT_TRUE(ChargeThreshold(Group, i, threshold));
+    board_->shownCharges[i] = threshold;  // drawn full; the charge stays 0, so no ready glow
+  }
+  const std::vector<D3DCOLOR> full = Frame(1.0f);
+  auto brightness = [](D3DCOLOR c) {
+    return static_cast<double>(Channel(c, 16) + Channel(c, 8) + Channel(c, 0));
+  };
+  for (int i = 0; i < kPowerUpCount; ++i) {
+    // The middle of the socket, within 20 pixels of the button's centre.
+    const int cx = 150 + 68 * i, cy = 571;
+    std::vector<double> e, f;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+      for (int x = cx - 20; x <= cx + 20; ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 400) {
+          e.push_back(brightness(At(empty, x, y)));
+          f.push_back(brightness(At(full, x, y)));
+        }
+    auto mean = [](const std::vector<double>& v) {
+      double s = 0;
+      for (double d : v) s += d;
+      return s / static_cast<double>(v.size());
+    };
+    const double me = mean(e), mf = mean(f);
+    double see = 0, sff = 0, sef = 0;
+    for (std::size_t k = 0; k < e.size(); ++k) {
+      see += (e[k] - me) * (e[k] - me);
+      sff += (f[k] - mf) * (f[k] - mf);
+      sef += (e[k] - me) * (f[k] - mf);
+    }
+    const double n = static_cast<double>(e.size());
+    // The empty slot is not one flat colour, and its light and dark follow the full button's.
+    EXPECT_GT(std::sqrt(see / n), 10.0) << "slot " << i << " is blank when empty";
+    EXPECT_GT(see > 0 && sff > 0 ? sef / std::sqrt(see * sff) : 0.0, 0.8) << "slot " << i;
+    // Dimmed: darker than the full button.
+    EXPECT_LT(me, mf - 60) << "slot " << i;
+  }
 }
 
 }  // namespace

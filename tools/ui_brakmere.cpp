@@ -171,12 +171,21 @@ void HudB(BankBuilder& bank) {
   Canvas bottom(800, 76);
   bottom.FillRect(0, 6, 800, 70, Canvas::Vertical(6, 76, 0xE0243450, 0xF0101828));
   bottom.Line(0, 7, 800, 7, 3, kGold);
-  const std::uint32_t tints[4] = {0xFF8A9AB0, 0xFF404040, 0xFF3A6AE0, 0xFF40A060};
   for (int i = 0; i < 4; ++i) {
-    // An empty socket shows its power-up dimmed; the charge fills it from the bottom. The sockets (the
-    // buttons lie at 543..599) are kept inside the screen's bottom edge.
+    // An empty socket shows its power-up's button dimmed, so that every slot, open or locked,
+    // shows what it holds; the charge fills it from the bottom. The sockets (the buttons lie at
+    // 543..599) are kept inside the screen's bottom edge.
     bottom.FillCircle(150.0f + 68 * i, 47, 28.5f, 0xFF0A0E18);
-    bottom.FillCircle(150.0f + 68 * i, 47, 24, WithAlpha(Mix(tints[i], 0xFF0A0E18, 0.55f), 255));
+    Canvas dimmed = PowerUpButton(i);
+    for (int y = 0; y < dimmed.Height(); ++y)
+      for (int x = 0; x < dimmed.Width(); ++x) {
+        // Half its colour and 60 % of its light taken away: plainly not charged.
+        const std::uint32_t c = dimmed.At(x, y);
+        const std::uint32_t l = (((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
+        const std::uint32_t grey = 0xFF000000u | (l << 16) | (l << 8) | l;
+        dimmed.Set(x, y, (c & 0xFF000000u) | (Mix(Mix(c, grey, 0.5f), 0xFF0A0E18, 0.6f) & 0x00FFFFFFu));
+      }
+    bottom.Draw(dimmed, 122 + 68 * i, 19);
     bottom.Ring(150.0f + 68 * i, 47, 25, 2, 0x80FFFFFF);
   }
   // The menu button: three bars on a round face.
