@@ -26,6 +26,7 @@
 #include "game_b/mesh_instance.h"
 #include "platform/d3dx9.h"
 #include "platform/winfile.h"
+#include "scenes/ambient_particles.h"
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "scratch_dir.h"
@@ -184,6 +185,51 @@ TEST_F(MapSceneBScreenshot, ClosedBookInTheCornerAndOpenBookOverTheDarkenedMap) 
   for (int y = 155; y < 465; ++y)
     for (int x = 440; x < 700; ++x) dark += Brightness(At(open, x, y)) < 150 ? 1 : 0;
   EXPECT_GT(dark, 200);
+}
+
+// The glows that rise from the lantern at the foot of the map light the map above them: over their
+// whole life no pixel of the bottom prompt's line ("Choose a board and a mode, then press Play")
+// changes, so that every word of it stays readable.
+TEST_F(MapSceneBScreenshot, RisingGlowsLeaveTheBottomPromptReadable) {
+  const std::vector<D3DCOLOR> still = Frame(0.0f);
+  ASSERT_EQ(still.size(), 800u * 600u);
+  // The prompt: string 193 in font 1, centred on x 382 and standing on y 595.
+  const GameString prompt = GetGameString(193);
+  ASSERT_GT(prompt.length, 0);
+  const CBitmapFont& font = g_fonts[1];
+  const int width = font.RunWidth(prompt.glyphs, prompt.length);
+  int top = 600;
+  for (int i = 0; i < prompt.length; ++i)
+    if (prompt.glyphs[i] < kGlyphLineBreak) top = std::min(top, 595 + font.GlyphOffset(prompt.glyphs[i]));
+  const int x0 = 382 - width / 2 - 2, x1 = 382 + width / 2 + 2, y0 = top - 2;
+  ASSERT_GT(width, 200);
+  int worst = 0;
+  long lit = 0;
+  std::vector<D3DCOLOR> frame;
+  std::srand(7);
+  // Two glows every quarter of a second for four seconds: their whole life, with the tallest and
+  // the widest of them.
+  for (int step = 0; step < 80; ++step) {
+    if (step % 5 == 0 && step < 50) {
+      AmbientRisingGlow();
+      AmbientRisingGlow();
+    }
+    g_effectsManager.Update(0.05f);
+    if (step % 4 != 3) continue;
+    frame = Frame(0.0f);
+    for (int y = y0; y < 600; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int shift : {0, 8, 16})
+          worst = std::max(worst, std::abs(glframe::Channel(At(frame, x, y), shift) -
+                                           glframe::Channel(At(still, x, y), shift)));
+    for (int y = 150; y < 470; ++y)
+      for (int x = 300; x < 460; ++x) lit += glframe::Near(At(frame, x, y), At(still, x, y), 4) ? 0 : 1;
+  }
+  Save(frame, "oltava_map_rising_glows.png");
+  EXPECT_LE(worst, 2) << "the glows change the prompt's line (" << x0 << ", " << y0 << ")-(" << x1
+                      << ", 600)";
+  // The glows were drawn: they light the map above the prompt.
+  EXPECT_GT(lit, 5000);
 }
 
 }  // namespace

@@ -124,8 +124,10 @@ void BuildEffectsBank(BankBuilder& bank) {
   bank.CentredAnimation(13, {Soft(16, 0xFFFFFFFF, 1.0f)});
   bank.CentredAnimation(14, {Soft(16, 0xFFFFFFFF, 1.0f)});
   bank.CentredAnimation(15, {Soft(16, 0xFFFFFFFF, 1.0f)});
-  // 16: light rays, pointing along +x: a thin bright beam (sparks) and a wide soft shaft (the
-  // glows that lean in from the corners or rise over the menu and the map). Several shafts overlap
+  // 16: light rays, pointing along +x: a thin bright beam (sparks, centred) and a wide soft shaft
+  // (the glows that lean in from the corners or rise over the menu and the map). The shaft starts
+  // at its origin, the light's source, and shines only the way it points: a glow rising from the
+  // foot of the map lights the map above it and none of the prompt below. Several shafts overlap
   // additively and grow to five times this size, so the shaft is faint, with no hard edge, and
   // leaves buttons and texts under it readable.
   {
@@ -143,7 +145,7 @@ void BuildEffectsBank(BankBuilder& bank) {
         shaft.Set(x, y, WithAlpha(0xFFFFFFFF, a));
       }
     }
-    bank.CentredAnimation(16, {thin, shaft});
+    bank.SetAnimation(16, {bank.CentredFrame(thin), bank.ImageFrame(shaft, 0, -shaft.Height() / 2)});
   }
   bank.CentredAnimation(17, {Soft(16, 0xFFFFFFFF, 1.0f)});
   // 18: ice debris (5); 19: a flying piece by colour type (0-9) and the wildcard (10);
