@@ -291,8 +291,15 @@ TEST_P(PlayerView, MapTipsMeetTheButtonsTheyName) {
 // Names keep the letters they are typed with: the name box takes a letter only when the alphabet
 // holds it.
 TEST_P(PlayerView, AlphabetHoldsTheLettersOfPlayersNames) {
-  const std::u16string names = u"ZoëÅsaSørenĐorđeŁukaszŐzeÿßÞórÇelikŞahinĞülŽofia";
+  const std::u16string names = u"ZoëÅsaÆbbeSørenĐorđeŁukaszŐzeŒlÿßÞórÇelikŞahinĞülŽofiaæœ";
   for (char16_t c : names) EXPECT_NE(g_pStringTable->CharToGlyph(c), kGlyphSpace) << std::hex << int(c);
+  // Every letter of Latin-1 (the signs × and ÷ are not letters) and of Latin Extended-A.
+  for (char16_t c : {u'\u00AA', u'\u00B5', u'\u00BA'})
+    EXPECT_NE(g_pStringTable->CharToGlyph(c), kGlyphSpace) << std::hex << int(c);
+  for (char16_t c = 0xC0; c <= 0x17F; ++c) {
+    if (c == 0xD7 || c == 0xF7) continue;
+    EXPECT_NE(g_pStringTable->CharToGlyph(c), kGlyphSpace) << std::hex << int(c);
+  }
   // The space stays out: names are file names.
   EXPECT_EQ(g_pStringTable->CharToGlyph(u' '), kGlyphSpace);
 }
@@ -314,6 +321,12 @@ TEST_P(PlayerView, EveryFontDrawsEveryLetter) {
   for (int f = 0; f < 4; ++f) {
     CBitmapFont& font = g_fonts[f];
     ASSERT_EQ(font.GlyphCount(), letters) << "font " << f;
+    // No letter is wider than the widest ASCII sign (the first 89 glyphs), so that the name boxes,
+    // which hold their longest name in the widest sign, hold any name (Æ and Œ are condensed).
+    int widestAscii = 0;
+    for (int i = 0; i < 89; ++i) widestAscii = std::max(widestAscii, font.GlyphWidth(i));
+    for (int i = 89; i < letters; ++i)
+      EXPECT_LE(font.GlyphWidth(i), widestAscii) << "font " << f << " glyph " << i;
     int cellW = 0, cellH = 0;
     for (int i = 0; i < letters; ++i) {
       cellW = std::max(cellW, font.GlyphWidth(i) + 4);

@@ -50,6 +50,26 @@ bool RenderGlyph(TTF_Font* font, char16_t c, GlyphImage& out) {
   return true;
 }
 
+// Squeezes a glyph to `width` columns: each new column takes the coverage of the stretch of old
+// columns it stands for, part columns weighted by how much of them it holds.
+void Condense(GlyphImage& g, int width) {
+  const float step = static_cast<float>(g.width) / static_cast<float>(width);
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(g.height), 0);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const float from = static_cast<float>(x) * step, to = from + step;
+      float sum = 0.0f;
+      for (int sx = static_cast<int>(from); sx < g.width && static_cast<float>(sx) < to; ++sx) {
+        const float part = std::min(to, static_cast<float>(sx + 1)) - std::max(from, static_cast<float>(sx));
+        sum += part * static_cast<float>(g.alpha[static_cast<std::size_t>(y * g.width + sx)]);
+      }
+      alpha[static_cast<std::size_t>(y * width + x)] =
+          static_cast<std::uint8_t>(std::min(255.0f, sum / step + 0.5f));
+    }
+  g.width = width;
+  g.alpha = std::move(alpha);
+}
+
 // The caret: an upright bar over most of the band, with a texel of room on either side.
 GlyphImage CaretGlyph(int pixelSize, int lineHeight, int bandTop, int bandBottom) {
   GlyphImage g;
@@ -142,6 +162,16 @@ bool MakeFont(const std::u16string& alphabet, const FontSpec& style, std::vector
   TTF_CloseFont(font);
   if (started) TTF_Quit();
   if (!ok) return false;
+
+  // A letter wider than the widest ASCII sign (the ligatures Æ and Œ) is drawn condensed to that
+  // width, so that a name box wide enough for a longest name of W holds any name.
+  int widestAscii = 0;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (alphabet[i] < 0x80 && static_cast<int>(i) != kFontCaretGlyph)
+      widestAscii = std::max(widestAscii, glyphs[i].width);
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    if (alphabet[i] >= 0x80 && widestAscii > 0 && glyphs[i].width > widestAscii)
+      Condense(glyphs[i], widestAscii);
 
   // The band of rows that holds the ink of every ASCII glyph. The accented capitals reach above
   // it: their window of band height is moved up to their ink (below).

@@ -15,11 +15,12 @@ std::u16string Alphabet() {
   a += u".,!?':;-()/%+";
   a += u'|';
   a += u"\"&#*=<>[]@_~$";
-  // The letters players' names are written with: Latin-1's and Latin Extended-A, but for the
-  // ligatures (Æ, æ, Œ, œ), wider than a name box holds twelve of. A name keeps every letter
-  // typed, as the name box takes only what the fonts can draw.
+  // The letters players' names are written with: every letter of Latin-1 and Latin Extended-A
+  // (the fonts draw the ligatures Æ and Œ condensed to the widest ASCII sign's width). A name
+  // keeps every letter typed, as the name box takes only what the fonts can draw.
+  a += u"\u00AA\u00B5\u00BA";  // ª µ º
   for (char16_t c = 0xC0; c <= 0x17F; ++c)
-    if (c != 0xD7 && c != 0xF7 && c != 0xC6 && c != 0xE6 && c != 0x152 && c != 0x153) a += c;
+    if (c != 0xD7 && c != 0xF7) a += c;  // not × and ÷
   return a;
 }
 
