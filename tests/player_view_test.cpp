@@ -47,6 +47,7 @@ struct Game {
   int modeFrames[2];    // the first and last play-mode buttons
   int shapeFrames[2];   // the first and last board-shape buttons
   int playHint;         // the hint that sends a new player to Play
+  int sharedArrowHint;  // a later map hint whose arrow ends where the Play hint's does
   int choiceHint;       // the hint that explains the mode and shape buttons
 };
 
@@ -63,6 +64,7 @@ const Game kGames[] = {
      {5, 8},
      {2, 4},
      66,
+     64,
      63},
     {"oltava",
      &kOltavaEdition,
@@ -76,6 +78,7 @@ const Game kGames[] = {
      {1, 3},
      {5, 7},
      65,
+     63,
      62},
 };
 
@@ -239,29 +242,35 @@ TEST_P(PlayerView, MapTipsMeetTheButtonsTheyName) {
   bank.OnCreateDevice(device);
   ASSERT_EQ(0, bank.Load(g.mapBank));
 
-  // The arrow's target point (the tip's end) of the Play hint.
-  const WindowLayout hint = GetHintWindowLayout(g.playHint);
-  ASSERT_NE(hint.table, nullptr);
-  int arrows = 0;
-  for (int i = 3; i + 7 <= hint.length && hint.table[i] != ControlType::End;) {
-    const int type = TableControlType(hint.table[i]);
-    ASSERT_GE(type, 0) << "hint " << g.playHint;
-    if (type == ControlType::Arrow) {
-      const float tx = static_cast<float>(hint.table[i + 4]), ty = static_cast<float>(hint.table[i + 5]);
-      const SpriteBox play = Button(bank, g.buttonAnimation, g.playFrame);
-      ASSERT_GT(play.width, 0);
-      // The button is a disc filling its box but for a 3-pixel margin.
-      const float cx = play.x + play.width / 2.0f, cy = play.y + play.height / 2.0f;
-      const float r = play.width / 2.0f - 3.0f;
-      EXPECT_LT(std::hypot(tx - cx, ty - cy), r) << "the arrow ends at (" << tx << ", " << ty
-                                                 << "), the Play button is at (" << cx << ", " << cy << ")";
-      ++arrows;
+  // The arrows' target points (the tips' ends) of the Play hint and of the later hint whose arrow
+  // is the same: each ends inside the Play button, and the hint's text names it.
+  const SpriteBox play = Button(bank, g.buttonAnimation, g.playFrame);
+  ASSERT_GT(play.width, 0);
+  for (const int id : {g.playHint, g.sharedArrowHint}) {
+    const WindowLayout hint = GetHintWindowLayout(id);
+    ASSERT_NE(hint.table, nullptr);
+    int arrows = 0;
+    for (int i = 3; i + 7 <= hint.length && hint.table[i] != ControlType::End;) {
+      const int type = TableControlType(hint.table[i]);
+      ASSERT_GE(type, 0) << "hint " << id;
+      if (type == ControlType::TextBox || type == ControlType::TextBoxAlt) {
+        EXPECT_TRUE(Says(hint.table[i + 6], u"Play")) << "hint " << id << ", string " << hint.table[i + 6];
+      } else if (type == ControlType::Arrow) {
+        const float tx = static_cast<float>(hint.table[i + 4]), ty = static_cast<float>(hint.table[i + 5]);
+        // The button is a disc filling its box but for a 3-pixel margin.
+        const float cx = play.x + play.width / 2.0f, cy = play.y + play.height / 2.0f;
+        const float r = play.width / 2.0f - 3.0f;
+        EXPECT_LT(std::hypot(tx - cx, ty - cy), r)
+            << "hint " << id << ": the arrow ends at (" << tx << ", " << ty << "), the Play button is at ("
+            << cx << ", " << cy << ")";
+        ++arrows;
+      }
+      const int extra = ControlExtraCount(type);
+      ASSERT_GE(extra, 0);
+      i += 7 + extra;
     }
-    const int extra = ControlExtraCount(type);
-    ASSERT_GE(extra, 0);
-    i += 7 + extra;
+    EXPECT_GT(arrows, 0) << "hint " << id;
   }
-  EXPECT_GT(arrows, 0);
 
   // Where the tip that explains the choice puts the two rows of buttons.
   auto span = [&](const int(&frames)[2], bool vertical) {

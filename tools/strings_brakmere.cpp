@@ -169,7 +169,7 @@ const Entry kTexts[] = {
     {141,
      "Choose how you play: the row of buttons at the top picks the board shape, the row at the bottom "
      "picks the play mode."},
-    {142, "Each station on the right lights up as you win levels."},
+    {142, "Each station on the right lights up as you win levels. Click Play to win the next one."},
     {143,
      "Find the hidden pieces in the picture and click them. Five pieces make one object in the panel "
      "above."},

@@ -150,7 +150,9 @@ const Entry kTexts[] = {
     {125,
      "Choose how you play: the row of buttons at the top picks the board shape, the row at the bottom "
      "picks the play mode."},
-    {126, "The book on the right tells the story of each station. Click it to open it."},
+    {126,
+     "Half of this chapter's journey lies behind you. Click Play to go on; the book above it tells the "
+     "story of each station."},
     {127,
      "Find the hidden pieces in the picture and click them. Five pieces make one object in the panel "
      "above."},
