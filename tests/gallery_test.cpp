@@ -40,11 +40,18 @@ struct GalleryGame {
   const char* dataFolder;
   int modes;
   int openingBanks[4], chapterBanks[4];
+  int mapHints[3];  // the hints shown over the chapter map
 };
 
 const GalleryGame kGalleryGames[] = {
-    {"brakmere", &kBrakmereEdition, "TheVorlBrakmereQuessit", 4, {20, 24, 28, 32}, {21, 25, 29, 33}},
-    {"oltava", &kOltavaEdition, "TheVorlOltavaQuessit", 3, {6, 10, 14, 18}, {7, 11, 15, 19}},
+    {"brakmere",
+     &kBrakmereEdition,
+     "TheVorlBrakmereQuessit",
+     4,
+     {20, 24, 28, 32},
+     {21, 25, 29, 33},
+     {63, 64, 66}},
+    {"oltava", &kOltavaEdition, "TheVorlOltavaQuessit", 3, {6, 10, 14, 18}, {7, 11, 15, 19}, {62, 63, 65}},
 };
 
 // A profile "Tester" well into the game: every power-up open, the intro seen, every hint and
@@ -213,6 +220,15 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       p.DismissWindows();
       drv.Frame(20);
       shot("map");
+      // The map's hints over it, their arrows on what they name.
+      for (const int id : game.mapHints) {
+        const WindowLayout w = GetHintWindowLayout(id);
+        g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, false, false, 0.0f, false, false,
+                                      0.0f, 0.0f);
+        drv.Frame(30);
+        shot("map_hint_" + std::to_string(id));
+        closeAll();
+      }
     }
 
     // Every chapter scene: the opening scene and the three later ones of each chapter, once the
@@ -298,6 +314,24 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       shot("credits");
       drv.Frame(300);
       shot("credits_later");
+    }
+
+    // Last, as it changes the current profile: a new profile named with accented letters and
+    // ligatures (the space is refused), and the menu's greeting for it.
+    if (go(3, 0, 0)) {
+      drv.Frame(30);
+      p.DismissWindows();
+      open(InterfaceLayout::NewProfile);
+      drv.Frame(30);
+      drv.Type("Zo\u00eb \u00c5sa \u00c6bbe");
+      drv.Frame(10);
+      shot("window_new_profile_accented");
+      if (p.ClickControl(23)) {
+        drv.Frame(60);
+        shot("menu_greeting_accented");
+      } else {
+        missed.push_back("new profile");
+      }
     }
   });
   EXPECT_EQ(0, code);
