@@ -111,6 +111,12 @@ class CBoard {
   int Explode(int x, int y, bool big);
   bool StartPowerUp(int powerUp, int x, int y);
   void UpdatePowerUp(float dt, float time);
+  // The running lightning and reshuffle by default (the edition's hooks may take their place).
+  // Once the board is still, a figure crosses it while the refill is held: the lightning's figure
+  // strikes up to 20 random pieces on its way; the reshuffle's gives every free colour piece a new
+  // colour, column by column. A second later the refill runs again.
+  void UpdateLightningStrikes(float dt);
+  void UpdateReshuffleSweep(float dt);
   void RenderPowerUpTarget(float time);
   // The in-game interface sprite bank the targeting marker is drawn from; its owner sets it. The
   // marker is not drawn while it is unset.
@@ -127,6 +133,10 @@ class CBoard {
   // The reshuffle started when no move is left (showText: the "no more moves" text; the power-up
   // button starts it without). Refused (false) while another power-up runs.
   bool StartAutoReshuffle(bool showText);
+  // The won state by default (the edition's hook may take its place; board/play_update.cpp): in
+  // timed play the time left counts down into a bonus, then the pieces wave away and the board
+  // fades out into the results.
+  void UpdateWonCountdown(float dt);
   // Scores the selection of a finished group or chain (three pieces or more).
   void CompleteMove();
   // The checks of the first frame on which nothing moves.

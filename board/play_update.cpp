@@ -13,7 +13,6 @@
 #include "board/effects_manager.h"
 #include "board/play_internal.h"
 #include "engine/bitmap_font.h"
-#include "engine/edition.h"
 #include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
@@ -21,8 +20,6 @@
 #include "engine/settings.h"
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
-#include "game_b/board_b.h"
-#include "game_b/morpher.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -261,64 +258,7 @@ void CBoard::Update(float dt, float time) {
 
     case Won:
       busy = 1;
-      if (Hooks().updateWon) {
-        Hooks().updateWon(*this, dt);
-      } else if (subState == 0) {
-        if (play::TimedPlayOn()) {
-          stateTime = timeLimit - elapsed;
-          timeBonus = 2 * stateTime;
-          subState = 1;
-        } else {
-          subState = 2;
-        }
-      } else if (subState == 1) {
-        stateTime -= 200 * dt;
-        elapsed += 200 * dt;
-        PlayBoardSoundOnce(17);
-        if (stateTime <= 0) {
-          stateTime = 0;
-          subState = 2;
-          if (timeBonus > 10) {
-            AddScore(timeBonus);
-            g_effectsManager.BurstFirework(120, 20, kEffectsLayerBoardAdditive);
-            std::string bonus = "+";
-            bonus += std::to_string(static_cast<int>(timeBonus));
-            const std::vector<WORD> g = play::TextGlyphs(bonus);
-            const float position[2] = {120, 10};
-            const float velocity[2] = {0, 0};
-            if (!g.empty()) {
-              g_effectsManager.AddText(g.data(), static_cast<int>(g.size()), 0, position, nullptr, velocity,
-                                       1.0f, 1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
-            }
-          }
-        }
-        if (g_tick100ms && timeLimit > 0) {
-          const float position[2] = {785, elapsed / timeLimit * 350 + 185};
-          play::RisingText("+10", 1, position, -40.0f, 0.7f, -0.2f);
-        }
-      } else if (subState == 2) {
-        if (play::PieceWave(*this, dt)) {
-          stateTime = 0;
-          subState = 3;
-          ClearSelection(true);
-        }
-      } else {
-        stateTime = std::min(stateTime + dt, 1.0f);
-        play_shell::ResetBackZoom();
-        boardFade = stateTime;
-        if (stateTime >= 1) {
-          levelState = Results;
-          subState = 0;
-          stateTime = 0;
-          play_shell::ClearTooltip();
-          ClearSelection(true);
-          Clear();
-          AddTextEvent(Text, 400, 70, 43, 0, 1.0f, -1.0f, kWhite);
-          AddTextEvent(Text, 400, 100, 47, 1, 1.0f, -1.0f, kWhite);
-          resultsShown = 0;
-          tallyDone = 0;
-        }
-      }
+      Hooks().updateWon(*this, dt);
       break;
 
     case Failed:
@@ -446,4 +386,63 @@ void CBoard::Update(float dt, float time) {
                                0.1f, kWhite, 1);
   }
   ColumnPass(dt);
+}
+
+void CBoard::UpdateWonCountdown(float dt) {
+  if (subState == 0) {
+    if (play::TimedPlayOn()) {
+      stateTime = timeLimit - elapsed;
+      timeBonus = 2 * stateTime;
+      subState = 1;
+    } else {
+      subState = 2;
+    }
+  } else if (subState == 1) {
+    stateTime -= 200 * dt;
+    elapsed += 200 * dt;
+    PlayBoardSoundOnce(17);
+    if (stateTime <= 0) {
+      stateTime = 0;
+      subState = 2;
+      if (timeBonus > 10) {
+        AddScore(timeBonus);
+        g_effectsManager.BurstFirework(120, 20, kEffectsLayerBoardAdditive);
+        std::string bonus = "+";
+        bonus += std::to_string(static_cast<int>(timeBonus));
+        const std::vector<WORD> g = play::TextGlyphs(bonus);
+        const float position[2] = {120, 10};
+        const float velocity[2] = {0, 0};
+        if (!g.empty()) {
+          g_effectsManager.AddText(g.data(), static_cast<int>(g.size()), 0, position, nullptr, velocity, 1.0f,
+                                   1.0f, -0.2f, 0.0f, 0.0f, 0.2f, 0.0f, kWhite, 1);
+        }
+      }
+    }
+    if (g_tick100ms && timeLimit > 0) {
+      const float position[2] = {785, elapsed / timeLimit * 350 + 185};
+      play::RisingText("+10", 1, position, -40.0f, 0.7f, -0.2f);
+    }
+  } else if (subState == 2) {
+    if (play::PieceWave(*this, dt)) {
+      stateTime = 0;
+      subState = 3;
+      ClearSelection(true);
+    }
+  } else {
+    stateTime = std::min(stateTime + dt, 1.0f);
+    play_shell::ResetBackZoom();
+    boardFade = stateTime;
+    if (stateTime >= 1) {
+      levelState = Results;
+      subState = 0;
+      stateTime = 0;
+      play_shell::ClearTooltip();
+      ClearSelection(true);
+      Clear();
+      AddTextEvent(Text, 400, 70, 43, 0, 1.0f, -1.0f, kWhite);
+      AddTextEvent(Text, 400, 100, 47, 1, 1.0f, -1.0f, kWhite);
+      resultsShown = 0;
+      tallyDone = 0;
+    }
+  }
 }

@@ -7,7 +7,6 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
-#include "engine/edition.h"
 #include "engine/edition_hooks.h"
 #include "engine/edition_roles.h"
 #include "engine/settings.h"
@@ -160,91 +159,91 @@ void CBoard::UpdatePowerUp(float dt, float /*time*/) {
       FinishPowerUp(*this);
       return;
     case Lightning:
-      if (Hooks().updateLightning) {
-        Hooks().updateLightning(*this, dt);
-        return;
-      }
-      if (powerUpPhase == 0) {
-        if (!stable) return;
-        SetRefillHeld(*this, true);
-        powerUpTimer = 1;
-        powerUpPhase = 1;
-        powerUpX = kLightningStrikes;
-        AddEvent(LightningActor, 400, 700, 400, -200, 0, 0, 0);
-      } else if (powerUpPhase == 1) {
-        powerUpTimer -= 10 * dt;
-        if (powerUpTimer > 0) return;
-        powerUpTimer = 1;
-        const BoardEvent* figure = FindEvent(LightningActor);
-        if (!figure) {
-          powerUpPhase = 2;
-          return;
-        }
-        powerUpX -= 1;
-        const float fx = figure->x, fy = figure->y;
-        Piece* found = nullptr;
-        int cx = 0, cy = 0;
-        for (int k = 0; k < kStrikeDraws && cells && columns > 0 && rows > 0; ++k) {
-          cx = rand() % columns;
-          cy = rand() % rows;
-          Piece* p = cells[cx][cy].piece;
-          if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= PieceTypes().block &&
-              !(p->flags & 0x01)) {
-            found = p;
-            break;
-          }
-        }
-        if (found) {
-          PlayBoardSoundOnce(25);
-          found->flags |= 0x01;
-          AddEvent(LightningStrike, fx, fy, found->x + originX + drawOffsetX,
-                   found->y + originY + drawOffsetY, cx, cy, 0);
-          if (g_effectsOn) {
-            const float position[2] = {fx, fy};
-            const float spin = rand() / 8191.75f - 2.0f;
-            const float rotation = rand() / 10430.06f;
-            g_effectsManager.AddSprite(5, false, 0, position, nullptr, nullptr, 1.0f, 9.0f, -3.0f, rotation,
-                                       spin, 0.1f, 0.02f, 0xFFFF8A00, 32);
-          }
-        }
-        if (powerUpX <= 0) {
-          powerUpTimer = 1;
-          powerUpPhase = 2;
-        }
-      } else {
-        EndStorm(*this, dt);
-      }
+      Hooks().updateLightning(*this, dt);
       return;
     case Reshuffle:
-      if (Hooks().updateReshuffle) {
-        Hooks().updateReshuffle(*this, dt);
-        return;
-      }
-      if (powerUpPhase == 0) {
-        if (!stable) return;
-        SetRefillHeld(*this, true);
-        powerUpTimer = 1;
-        powerUpPhase = 1;
-        AddEvent(ReshuffleActor, -200, 300, 1000, 300, 0, 0, 0);
-      } else if (powerUpPhase == 1) {
-        powerUpTimer -= 10 * dt;
-        if (powerUpTimer > 0) return;
-        powerUpTimer = 1;
-        powerUpPhase = 2;
-        for (int x = 0; cells && x < columns; ++x) {
-          for (int y = 0; y < rows; ++y) {
-            Piece* p = cells[x][y].piece;
-            if (!cells[x][y].playable || !p || !IsColourType(p->type) || p->frozen || p->lock > 0) continue;
-            p->timer = rand() / 16383.5f + 0.4f * x;
-            p->state = Recolour;
-          }
-        }
-      } else {
-        EndStorm(*this, dt);
-      }
+      Hooks().updateReshuffle(*this, dt);
       return;
     default:
       return;
+  }
+}
+
+void CBoard::UpdateLightningStrikes(float dt) {
+  if (powerUpPhase == 0) {
+    if (!stable) return;
+    SetRefillHeld(*this, true);
+    powerUpTimer = 1;
+    powerUpPhase = 1;
+    powerUpX = kLightningStrikes;
+    AddEvent(LightningActor, 400, 700, 400, -200, 0, 0, 0);
+  } else if (powerUpPhase == 1) {
+    powerUpTimer -= 10 * dt;
+    if (powerUpTimer > 0) return;
+    powerUpTimer = 1;
+    const BoardEvent* figure = FindEvent(LightningActor);
+    if (!figure) {
+      powerUpPhase = 2;
+      return;
+    }
+    powerUpX -= 1;
+    const float fx = figure->x, fy = figure->y;
+    Piece* found = nullptr;
+    int cx = 0, cy = 0;
+    for (int k = 0; k < kStrikeDraws && cells && columns > 0 && rows > 0; ++k) {
+      cx = rand() % columns;
+      cy = rand() % rows;
+      Piece* p = cells[cx][cy].piece;
+      if (p && p->state == Idle && !p->selected && p->type >= 0 && p->type <= PieceTypes().block &&
+          !(p->flags & 0x01)) {
+        found = p;
+        break;
+      }
+    }
+    if (found) {
+      PlayBoardSoundOnce(25);
+      found->flags |= 0x01;
+      AddEvent(LightningStrike, fx, fy, found->x + originX + drawOffsetX, found->y + originY + drawOffsetY,
+               cx, cy, 0);
+      if (g_effectsOn) {
+        const float position[2] = {fx, fy};
+        const float spin = rand() / 8191.75f - 2.0f;
+        const float rotation = rand() / 10430.06f;
+        g_effectsManager.AddSprite(5, false, 0, position, nullptr, nullptr, 1.0f, 9.0f, -3.0f, rotation, spin,
+                                   0.1f, 0.02f, 0xFFFF8A00, 32);
+      }
+    }
+    if (powerUpX <= 0) {
+      powerUpTimer = 1;
+      powerUpPhase = 2;
+    }
+  } else {
+    EndStorm(*this, dt);
+  }
+}
+
+void CBoard::UpdateReshuffleSweep(float dt) {
+  if (powerUpPhase == 0) {
+    if (!stable) return;
+    SetRefillHeld(*this, true);
+    powerUpTimer = 1;
+    powerUpPhase = 1;
+    AddEvent(ReshuffleActor, -200, 300, 1000, 300, 0, 0, 0);
+  } else if (powerUpPhase == 1) {
+    powerUpTimer -= 10 * dt;
+    if (powerUpTimer > 0) return;
+    powerUpTimer = 1;
+    powerUpPhase = 2;
+    for (int x = 0; cells && x < columns; ++x) {
+      for (int y = 0; y < rows; ++y) {
+        Piece* p = cells[x][y].piece;
+        if (!cells[x][y].playable || !p || !IsColourType(p->type) || p->frozen || p->lock > 0) continue;
+        p->timer = rand() / 16383.5f + 0.4f * x;
+        p->state = Recolour;
+      }
+    }
+  } else {
+    EndStorm(*this, dt);
   }
 }
 

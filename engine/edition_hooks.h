@@ -32,11 +32,12 @@ struct EditionHooks {
   // A reshuffle begins (the figure's frames) and the figure's step in the results state.
   void (*beginReshuffleFigure)() = [] {};
   void (*updateResultsFigure)(float dt, float time) = [](float, float) {};
-  // An edition's own running lightning, running reshuffle and won state; when none is set, the
-  // board's own steps run (written out in CBoard::UpdatePowerUp and CBoard::Update).
-  void (*updateLightning)(CBoard& board, float dt) = nullptr;
-  void (*updateReshuffle)(CBoard& board, float dt) = nullptr;
-  void (*updateWon)(CBoard& board, float dt) = nullptr;
+  // One frame of the running lightning, of the running reshuffle and of the won state.
+  void (*updateLightning)(CBoard& board, float dt) = [](CBoard& b, float dt) {
+    b.UpdateLightningStrikes(dt);
+  };
+  void (*updateReshuffle)(CBoard& board, float dt) = [](CBoard& b, float dt) { b.UpdateReshuffleSweep(dt); };
+  void (*updateWon)(CBoard& board, float dt) = [](CBoard& b, float dt) { b.UpdateWonCountdown(dt); };
   // What the running reshuffle draws over the board.
   void (*renderReshuffle)(CBoard& board, float time) = [](CBoard&, float) {};
   // The heads-up display and the figures beside the results panel (a: the panel's fade).
