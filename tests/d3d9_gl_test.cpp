@@ -371,6 +371,40 @@ class GlFillCheckTest : public GlDeviceTest {
     GlDeviceTest::TearDown();
     PlatformCheckFillShortcuts(false);
   }
+
+  // One frame of the scene the depth cases draw: a clear to `background`; then, with depth tested
+  // (and written when `depthWrites`) and the blend and alpha states `setStates` sets, `quad` at
+  // depth 0.25 textured with `tex`; behind it, a translucent veil over the whole screen that shows
+  // wherever the quad wrote no depth. The frame is presented, and the check must have compared it
+  // and found every pixel the same. `before` and `after` get the check's counts around the frame.
+  template <class SetStates>
+  void DrawQuadOverVeil(const char* name, D3DCOLOR background, IDirect3DTexture9* tex, bool depthWrites,
+                        const VertexRhw (&quad)[4], SetStates setStates, FillShortcutCheck& before,
+                        FillShortcutCheck& after) {
+    before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, depthWrites);
+    setStates();
+    dev->SetTexture(0, tex);
+    dev->SetFVF(kFvfRhw);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(VertexRhw)), D3D_OK) << name;
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
+                         {800, 600, 0.5f, 1, 0x80FFFF00, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(VertexRhw)), D3D_OK) << name;
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK) << name;
+    after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1) << name;
+    EXPECT_EQ(after.differingPixels, before.differingPixels) << name;
+  }
 };
 
 TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps) {
@@ -405,43 +439,26 @@ TEST_F(GlFillCheckTest, AnAlphaTestIsLeftOffOnlyWhereItDiscardsWhatTheBlendKeeps
   dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   long wantLeftOff = 0;
   for (const Case& c : cases) {
-    const FillShortcutCheck before = PlatformFillShortcutCheck();
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
-    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, c.depthWrites);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    dev->SetRenderState(D3DRS_ALPHAFUNC, c.func);
-    dev->SetRenderState(D3DRS_ALPHAREF, c.ref);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
-    if (c.src) {
-      dev->SetRenderState(D3DRS_SRCBLEND, c.src);
-      dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
-    }
-    dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
-    dev->SetTexture(0, tex);
     // Stretched, so that filtering mixes the clear texels with the others at their border.
-    VertexRhw q[4] = {{100, 100, 0.25f, 1, 0xFFFFFFFF, 0, 0},
-                      {500, 100, 0.25f, 1, 0xFFFFFFFF, 1, 0},
-                      {100, 300, 0.25f, 1, 0xFFFFFFFF, 0, 1},
-                      {500, 300, 0.25f, 1, 0xFFFFFFFF, 1, 1}};
-    dev->SetFVF(kFvfRhw);
-    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
-    // Behind it, a veil that shows wherever no depth was written.
-    dev->SetTexture(0, nullptr);
-    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {800, 600, 0.5f, 1, 0x80FFFF00, 0, 0}};
-    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(VertexRhw)), D3D_OK);
-    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const FillShortcutCheck after = PlatformFillShortcutCheck();
-    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
-    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    const VertexRhw q[4] = {{100, 100, 0.25f, 1, 0xFFFFFFFF, 0, 0},
+                            {500, 100, 0.25f, 1, 0xFFFFFFFF, 1, 0},
+                            {100, 300, 0.25f, 1, 0xFFFFFFFF, 0, 1},
+                            {500, 300, 0.25f, 1, 0xFFFFFFFF, 1, 1}};
+    FillShortcutCheck before, after;
+    ASSERT_NO_FATAL_FAILURE(DrawQuadOverVeil(
+        c.name, 0xFF404040, tex, c.depthWrites, q,
+        [&] {
+          dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+          dev->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+          dev->SetRenderState(D3DRS_ALPHAREF, c.ref);
+          dev->SetRenderState(D3DRS_ALPHABLENDENABLE, c.src != 0);
+          if (c.src) {
+            dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+            dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+          }
+          dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
+        },
+        before, after));
     EXPECT_EQ(after.alphaTestsLeftOff - before.alphaTestsLeftOff, c.leftOff ? 1 : 0) << c.name;
     wantLeftOff += c.leftOff;
   }
@@ -725,38 +742,23 @@ TEST_F(GlFillCheckTest, ABlendedQuadIsDrawnInPartsOnlyWhereNoPixelChanges) {
   dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
   dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
   dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-  dev->SetFVF(kFvfRhw);
   long want = 0;
   for (const Case& c : cases) {
-    const FillShortcutCheck before = PlatformFillShortcutCheck();
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
-    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
-    dev->SetRenderState(D3DRS_ZWRITEENABLE, c.depthWrites);
-    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    dev->SetRenderState(D3DRS_SRCBLEND, c.src);
-    dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
-    dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
-    dev->SetTexture(0, tex);
     // 300 x 256 pixels, a little over four to a texel across.
-    VertexRhw q[4] = {{100, 100, 0.25f, 1, c.color, 0, 0},
-                      {400, 100, 0.25f, 1, c.color, 1, 0},
-                      {100, 356, 0.25f, 1, c.color, 0, 1},
-                      {400, 356, 0.25f, 1, c.color, 1, 1}};
-    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
-    // Behind it, a veil that shows wherever no depth was written.
-    dev->SetTexture(0, nullptr);
-    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    VertexRhw veil[4] = {{0, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {800, 0, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {0, 600, 0.5f, 1, 0x80FFFF00, 0, 0},
-                         {800, 600, 0.5f, 1, 0x80FFFF00, 0, 0}};
-    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, veil, sizeof(VertexRhw)), D3D_OK);
-    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const FillShortcutCheck after = PlatformFillShortcutCheck();
-    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
-    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    const VertexRhw q[4] = {{100, 100, 0.25f, 1, c.color, 0, 0},
+                            {400, 100, 0.25f, 1, c.color, 1, 0},
+                            {100, 356, 0.25f, 1, c.color, 0, 1},
+                            {400, 356, 0.25f, 1, c.color, 1, 1}};
+    FillShortcutCheck before, after;
+    ASSERT_NO_FATAL_FAILURE(DrawQuadOverVeil(
+        c.name, 0xFF204060, tex, c.depthWrites, q,
+        [&] {
+          dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+          dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+          dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+          dev->SetRenderState(D3DRS_BLENDOP, c.blendOp);
+        },
+        before, after));
     EXPECT_EQ(after.partDraws - before.partDraws, c.cut ? 1 : 0) << c.name;
     want += c.cut;
   }
