@@ -113,6 +113,12 @@ void LoadGlFunctions() {
               gl.CreateProgram && gl.AttachShader && gl.LinkProgram && gl.GetProgramiv && gl.UseProgram &&
               gl.DeleteProgram;
   }
+  Load(&gl.GenQueries, "glGenQueries", "glGenQueriesARB");
+  Load(&gl.DeleteQueries, "glDeleteQueries", "glDeleteQueriesARB");
+  Load(&gl.BeginQuery, "glBeginQuery", "glBeginQueryARB");
+  Load(&gl.EndQuery, "glEndQuery", "glEndQueryARB");
+  Load(&gl.GetQueryObjectuiv, "glGetQueryObjectuiv", "glGetQueryObjectuivARB");
+  gl.queries = gl.GenQueries && gl.DeleteQueries && gl.BeginQuery && gl.EndQuery && gl.GetQueryObjectuiv;
   gl.loaded = true;
 }
 
@@ -133,6 +139,8 @@ std::atomic<bool> g_fillShortcutsAllowed{true};
 std::atomic<bool> g_fillCheckRequested{false};
 std::mutex g_fillCheckMutex;
 FillShortcutCheck g_fillCheck;
+std::atomic<bool> g_countDrawnPixels{false};
+std::atomic<long long> g_drawnPixels{-1};
 
 namespace {
 
@@ -220,6 +228,8 @@ GlDevice::~GlDevice() {
   bool live = MakeCurrent();
   ReleaseBindings();
   if (live) DestroyTarget();
+  if (live && !pixelQueries_.empty())
+    gl.DeleteQueries(static_cast<GLsizei>(pixelQueries_.size()), pixelQueries_.data());
   if (context_) {
     if (live) SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
@@ -389,7 +399,9 @@ HRESULT GlDevice::DoDraw(const Draw& draw, const VertexInput& in) {
     DrawOnce(draw, in, false);
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   }
+  const bool counted = g_countDrawnPixels.load(std::memory_order_relaxed) && BeginPixelCount();
   DrawOnce(draw, in, g_fillShortcutsAllowed.load(std::memory_order_relaxed));
+  if (counted) gl.EndQuery(GL_SAMPLES_PASSED);
   return D3D_OK;
 }
 
@@ -713,6 +725,14 @@ class GlDirect3D final : public IDirect3D9 {
 
 void PlatformAllowFillShortcuts(bool allowed) {
   platform::d3d9::g_fillShortcutsAllowed.store(allowed);
+}
+
+void PlatformCountDrawnPixels(bool on) {
+  platform::d3d9::g_countDrawnPixels.store(on);
+}
+
+long long PlatformDrawnPixels() {
+  return platform::d3d9::g_drawnPixels.load();
 }
 
 void PlatformCheckFillShortcuts(bool on) {

@@ -54,6 +54,13 @@ struct GlFunctions {
   PFNGLUSEPROGRAMPROC UseProgram = nullptr;
   PFNGLDELETEPROGRAMPROC DeleteProgram = nullptr;
   bool glsl = false;
+  // Occlusion queries (1.5), for counting the pixels drawn (benchmarks only).
+  PFNGLGENQUERIESPROC GenQueries = nullptr;
+  PFNGLDELETEQUERIESPROC DeleteQueries = nullptr;
+  PFNGLBEGINQUERYPROC BeginQuery = nullptr;
+  PFNGLENDQUERYPROC EndQuery = nullptr;
+  PFNGLGETQUERYOBJECTUIVPROC GetQueryObjectuiv = nullptr;
+  bool queries = false;
 };
 extern GlFunctions gl;
 
@@ -77,6 +84,12 @@ extern std::atomic<bool> g_fillShortcutsAllowed;
 extern std::atomic<bool> g_fillCheckRequested;
 extern std::mutex g_fillCheckMutex;
 extern FillShortcutCheck g_fillCheck;
+
+// Benchmarks: while on, every draw into the target is counted with an occlusion query, and each
+// present stores the frame's sum (the fragments that reached the target, after the fill
+// shortcuts) for PlatformDrawnPixels. Off, it costs one flag check a draw.
+extern std::atomic<bool> g_countDrawnPixels;
+extern std::atomic<long long> g_drawnPixels;
 
 // A D3DCOLOR as GL's red, green, blue, alpha.
 void ColorToFloats(D3DCOLOR c, GLfloat out[4]);
@@ -149,6 +162,10 @@ class GlDevice final : public DeviceBase {
   bool Logging() const { return logEvery_ > 0 && presents_ % logEvery_ == 0; }
   void LogDraw(const Draw& draw, const VertexInput& in, Texture* texture, bool opaque, bool nearest,
                bool inParts);
+  // The pixel count (g_countDrawnPixels): a query begun around one draw (false when the driver has
+  // none), and the frame's queries summed into g_drawnPixels at the present.
+  bool BeginPixelCount();
+  void CollectPixelCount();
 
   SDL_Window* window_ = nullptr;  // valid only while Window() returns it
   HWND hwnd_ = nullptr;
@@ -204,14 +221,18 @@ class GlDevice final : public DeviceBase {
   bool pacingApplied_ = true;
   long presents_ = 0;
   long logEvery_ = 0;  // VQ_DRAW_LOG
-  // VQ_PRESENT_TALLY: a line on stderr about once a second with the presents so far, for counting
-  // frames a second from outside (benchmarks/run-idle-benchmark.sh).
+  // VQ_PRESENT_TALLY: a line on stderr about once a second, written after the swap, with the
+  // presents so far and the monotonic clock's time, for counting frames a second from outside
+  // (benchmarks/run-idle-benchmark.sh); the first line is the first present's
+  // (benchmarks/startup_benchmark.cpp times the start from exec with it).
   bool tally_ = false;
   std::int64_t lastTallyNs_ = 0;
   struct DrawLogTotals {
     long draws = 0;
     double pixels = 0, blendedPixels = 0, linearPixels = 0;
   } logTotals_;
+  std::vector<GLuint> pixelQueries_;
+  size_t pixelQueriesUsed_ = 0;
 };
 
 }  // namespace platform::d3d9

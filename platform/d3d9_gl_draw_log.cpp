@@ -1,5 +1,6 @@
 // The OpenGL device's draw log (VQ_DRAW_LOG=N): a line on stderr for every draw of every Nth
-// present, and the present's totals, for finding what a screen spends its fill on.
+// present, and the present's totals, for finding what a screen spends its fill on; and the count
+// of the pixels each frame draws, for the benchmarks.
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +59,29 @@ void GlDevice::LogDraw(const Draw& draw, const VertexInput& in, Texture* t, bool
       renderStates_[D3DRS_ALPHATESTENABLE] ? " alphatest" : "", DepthTested() ? " depth" : "",
       t ? t->LevelAt(0).width : 0, t ? t->LevelAt(0).height : 0, t ? t->LevelCountU() : 0,
       linear ? " linear" : (t ? " nearest" : ""), t && t->Opaque() ? " opaque-texture" : "");
+}
+
+bool GlDevice::BeginPixelCount() {
+  if (!gl.queries) return false;
+  if (pixelQueriesUsed_ == pixelQueries_.size()) {
+    GLuint query = 0;
+    gl.GenQueries(1, &query);
+    if (!query) return false;
+    pixelQueries_.push_back(query);
+  }
+  gl.BeginQuery(GL_SAMPLES_PASSED, pixelQueries_[pixelQueriesUsed_++]);
+  return true;
+}
+
+void GlDevice::CollectPixelCount() {
+  long long sum = 0;
+  for (size_t i = 0; i < pixelQueriesUsed_; ++i) {
+    GLuint samples = 0;
+    gl.GetQueryObjectuiv(pixelQueries_[i], GL_QUERY_RESULT, &samples);
+    sum += samples;
+  }
+  pixelQueriesUsed_ = 0;
+  g_drawnPixels.store(sum);
 }
 
 }  // namespace platform::d3d9

@@ -121,14 +121,8 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
                  logTotals_.blendedPixels / 1e6, logTotals_.linearPixels / 1e6);
   }
   logTotals_ = {};
+  if (pixelQueriesUsed_ > 0 || g_countDrawnPixels.load(std::memory_order_relaxed)) CollectPixelCount();
   ++presents_;
-  if (tally_) {
-    const std::int64_t now = MonotonicNs();
-    if (now - lastTallyNs_ >= 1000000000) {
-      lastTallyNs_ = now;
-      std::fprintf(stderr, "presents %ld at %.3f s\n", presents_, static_cast<double>(now) / 1e9);
-    }
-  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Only the bars beside or above and below the picture are cleared; the picture covers the rest.
@@ -213,6 +207,14 @@ HRESULT GlDevice::Present(const RECT* sourceRect, const RECT* destRect, HWND des
     pacer_.AfterSwap(swapStart, MonotonicNs());
   } else {
     SDL_GL_SwapWindow(window_);
+  }
+  if (tally_) {
+    // After the swap: the first line is the moment the first frame went to the window.
+    const std::int64_t now = MonotonicNs();
+    if (now - lastTallyNs_ >= 1000000000) {
+      lastTallyNs_ = now;
+      std::fprintf(stderr, "presents %ld at %.3f s\n", presents_, static_cast<double>(now) / 1e9);
+    }
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, fbo_);
   shadow_.valid = false;

@@ -56,6 +56,13 @@ struct FillShortcutCheck {
   long whiteDiffuseDropped = 0;   // of those, drawn without multiplying by a white diffuse colour
 };
 void PlatformCheckFillShortcuts(bool on);
+
+// Benchmarks: while on, the OpenGL device counts the pixels every draw puts into its target (an
+// occlusion query around each draw: fragments that pass every test, after the fill shortcuts;
+// clears are not counted). PlatformDrawnPixels gives the sum of the last present's frame, -1 before
+// any counted frame. Counting changes no pixel; off (the default) it costs one flag check a draw.
+void PlatformCountDrawnPixels(bool on);
+long long PlatformDrawnPixels();
 FillShortcutCheck PlatformFillShortcutCheck();
 
 // How many raise requests from a second instance this process has carried out.
