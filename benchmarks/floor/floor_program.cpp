@@ -2,6 +2,8 @@
 // the games in it. It opens an 800x600 window (double buffered, 24-bit depth, swap interval 1, as
 // the games ask) and reports, one "key value" line each:
 //   first_frame_ms      milliseconds from the start of main to the return of the first swap
+//   first_swap_at_s     the monotonic clock's time at that moment, in seconds (written at once,
+//                         for timing the start from exec: benchmarks/startup_benchmark.cpp)
 //   clear_wall_ms       median wall time of a frame that clears and swaps, finished (glFinish)
 //   clear_cpu_ms        median process CPU time (every thread, the driver's too) of that frame
 //   quad_wall_ms        the same for a frame that clears, draws one full-screen 800x600 textured
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
   pump();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SDL_GL_SwapWindow(window);
-  std::printf("first_frame_ms %.2f\n", (Seconds(CLOCK_MONOTONIC) - start) * 1000);
+  const double firstSwap = Seconds(CLOCK_MONOTONIC);
+  std::printf("first_frame_ms %.2f\nfirst_swap_at_s %.6f\n", (firstSwap - start) * 1000, firstSwap);
+  std::fflush(stdout);
 
   // A picture with some alpha in it, so that blending does real work.
   std::vector<std::uint32_t> texels(1024 * 1024);
