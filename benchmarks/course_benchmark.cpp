@@ -17,6 +17,13 @@
 // The start-up screens (splashes, sepia intro, loading) last only a few seconds each: their
 // figures cover the frames they have.
 //
+// After a screen's timed frames, the next ones (a tenth as many, at least 30) count the pixels each
+// frame draws (the device's occlusion queries: every fragment that reaches the target, after the
+// fill shortcuts; clears not counted), apart from the timing so that counting costs it nothing.
+// With them comes the goal's figure: the process CPU of a finished frame per full screen of pixels
+// drawn (800x600, 480,000), as a ratio to the floor's frame of one full-screen textured quad (the
+// goal: at most 1.0).
+//
 // Usage: course_benchmark [brakmere|oltava] [frames per screen (600)] [idle seconds (10)]
 //                         [folder of the built game (bin/<game>)]
 #include <sys/resource.h>
@@ -27,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,8 +53,11 @@ namespace fs = std::filesystem;
 
 struct Span {
   std::string screen;
-  std::size_t begin, end;  // indices into Driver::Costs()
+  std::size_t begin, end;         // indices into Driver::Costs()
+  std::vector<long long> pixels;  // pixels drawn by each counted frame after the timed ones
 };
+
+constexpr double kScreenPixels = 800.0 * 600.0;
 
 // Runs the floor program beside this one and reads its "key value" lines.
 std::map<std::string, double> RunFloor(int frames, double idleSeconds) {
@@ -67,11 +78,23 @@ std::map<std::string, double> RunFloor(int frames, double idleSeconds) {
   return floor;
 }
 
-double Percentile(std::vector<std::int64_t> v, double p) {
+template <class T>
+double Percentile(std::vector<T> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
-  return v[i] / 1e6;
+  return static_cast<double>(v[i]);
+}
+
+std::string LoadAverage() {
+  FILE* f = std::fopen("/proc/loadavg", "r");
+  if (!f) return "?";
+  char text[64] = {};
+  double a = 0, b = 0, c = 0;
+  if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) == 3)
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+  std::fclose(f);
+  return text;
 }
 
 }  // namespace
@@ -105,6 +128,7 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
 
   std::vector<Span> spans;
+  const int countFrames = std::max(30, frames / 10);
   double firstFrameMs = 0;
   std::vector<course::FrameCost> all;
   std::string stopped;
@@ -114,11 +138,26 @@ int main(int argc, char** argv) {
     auto mark = [&](const std::string& screen, int state) {
       const std::size_t begin = d.Costs().size();
       d.Until([state] { return g_screenState != state; }, 100000);
-      spans.push_back({screen, begin, d.Costs().size()});
+      spans.push_back({screen, begin, d.Costs().size(), {}});
     };
     mark("splash", 0);
     mark("sepia intro", 1);
     mark("loading", 2);
+  };
+  // Runs `step` (one frame or more) until `count` more frames have run or `still` is false, with
+  // the pixel count on, and keeps each frame's count.
+  auto countPixels = [&](course::Driver& drv, Span& span, const std::function<void()>& step,
+                         const std::function<bool()>& still) {
+    PlatformCountDrawnPixels(true);
+    drv.Frame();  // a whole frame counted before the first figure is kept
+    const int start = drv.FrameNumber();
+    while (drv.FrameNumber() - start < countFrames && still()) {
+      const int before = drv.FrameNumber();
+      step();
+      if (drv.FrameNumber() != before && PlatformDrawnPixels() >= 0)
+        span.pixels.push_back(PlatformDrawnPixels());
+    }
+    PlatformCountDrawnPixels(false);
   };
 
   PlatformAllowPresentPacing(false);
@@ -135,7 +174,25 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "  %s\n", screen.c_str());
             const std::size_t begin = drv.Costs().size();
             drv.Frame(frames);
-            spans.push_back({screen, begin, drv.Costs().size()});
+            spans.push_back({screen, begin, drv.Costs().size(), {}});
+            countPixels(
+                drv, spans.back(), [&] { drv.Frame(); }, [] { return true; });
+          };
+          // One move of the player when the board takes one, else a frame.
+          auto playStep = [&] {
+            if (course::Player::Ready()) {
+              const auto move = p.ChooseMove();
+              std::vector<std::array<int, 2>> path;
+              for (const auto& c : move) path.push_back(course::Player::CellScreen(c[0], c[1]));
+              if (path.size() == 1)
+                drv.Click(path[0][0], path[0][1]);
+              else if (!path.empty())
+                drv.Drag(path);
+              else
+                drv.Frame();
+            } else {
+              drv.Frame();
+            }
           };
           auto go = [&](int state, int a, int b, int kind) {
             BeginTransition(state, a, b, kind);
@@ -145,7 +202,9 @@ int main(int argc, char** argv) {
             stopped = p.why;
             return;
           }
-          stay("main menu");
+          // A first start: the new-profile window opens over the menu.
+          drv.Frame(60);
+          stay(UiDimming() ? "menu+profile" : "main menu");
           // Idle at the menu with presents paced as in play.
           {
             PlatformAllowPresentPacing(true);
@@ -178,27 +237,20 @@ int main(int argc, char** argv) {
             // The player plays while the frames are timed.
             const std::size_t begin = drv.Costs().size();
             const int start = drv.FrameNumber();
-            while (drv.FrameNumber() - start < frames && g_screenState == 4) {
-              if (course::Player::Ready()) {
-                const auto move = p.ChooseMove();
-                std::vector<std::array<int, 2>> path;
-                for (const auto& c : move) path.push_back(course::Player::CellScreen(c[0], c[1]));
-                if (path.size() == 1)
-                  drv.Click(path[0][0], path[0][1]);
-                else if (!path.empty())
-                  drv.Drag(path);
-                else
-                  drv.Frame();
-              } else {
-                drv.Frame();
-              }
-            }
-            spans.push_back({names[i], begin, drv.Costs().size()});
+            while (drv.FrameNumber() - start < frames && g_screenState == 4) playStep();
+            spans.push_back({names[i], begin, drv.Costs().size(), {}});
+            countPixels(drv, spans.back(), playStep, [] { return g_screenState == 4; });
           }
           if (!go(8, 1, 0, kTransitionPage)) return void(stopped = p.why);
           stay("ending comic");
           if (!go(7, 1, 0, kTransitionZoom)) return void(stopped = p.why);
           stay("credits");
+          // A level played to its results, which wait for the player's click.
+          g_saveBlock[SaveSlot::Level] = 0;
+          g_saveBlock[SaveSlot::GameMode] = Group;
+          g_saveBlock[SaveSlot::ShapeChoice] = 2;
+          if (!go(4, 0, 0, kTransitionPage) || !p.PlayLevel(20000)) return void(stopped = p.why);
+          stay("results");
         },
         true, 5);
     firstFrameMs = d.FirstFrameMs();
@@ -208,15 +260,18 @@ int main(int argc, char** argv) {
 
   std::printf("%s: times in ms; (x) is the ratio to the floor's frame of one full-screen textured quad\n",
               gameName.c_str());
-  std::printf("%-14s %6s %8s %8s %8s %8s %16s %16s %16s\n", "screen", "frames", "move med", "move p99",
-              "rend med", "rend p99", "frame wall med", "frame cpu med", "frame cpu p10");
+  std::printf("%-14s %6s %8s %8s %8s %8s %16s %16s %16s %8s %7s %16s\n", "screen", "frames", "move med",
+              "move p99", "rend med", "rend p99", "frame wall med", "frame cpu med", "frame cpu p10",
+              "px med", "screens", "cpu/screen px");
   std::vector<std::string> order;
   for (const Span& sp : spans)
     if (std::find(order.begin(), order.end(), sp.screen) == order.end()) order.push_back(sp.screen);
   for (const std::string& screen : order) {
     std::vector<std::int64_t> move, render, frameWall, frameCpu;
+    std::vector<long long> pixels;
     for (const Span& sp : spans) {
       if (sp.screen != screen) continue;
+      pixels.insert(pixels.end(), sp.pixels.begin(), sp.pixels.end());
       for (std::size_t k = sp.begin; k < sp.end; ++k) {
         move.push_back(all[k].moveCpu);
         render.push_back(all[k].renderCpu);
@@ -224,12 +279,22 @@ int main(int argc, char** argv) {
         frameCpu.push_back(all[k].frameCpu);
       }
     }
-    const double wall = Percentile(frameWall, 0.5), cpu = Percentile(frameCpu, 0.5);
-    const double cpuLow = Percentile(frameCpu, 0.1);
-    std::printf("%-14s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f (%5.2f) %8.3f (%5.2f) %8.3f (%5.2f)\n",
-                screen.c_str(), move.size(), Percentile(move, 0.5), Percentile(move, 0.99),
-                Percentile(render, 0.5), Percentile(render, 0.99), wall, ratio(wall, "quad_wall_ms"), cpu,
-                ratio(cpu, "quad_cpu_ms"), cpuLow, ratio(cpuLow, "quad_cpu_p10_ms"));
+    const double wall = Percentile(frameWall, 0.5) / 1e6, cpu = Percentile(frameCpu, 0.5) / 1e6;
+    const double cpuLow = Percentile(frameCpu, 0.1) / 1e6;
+    // The frame's CPU per full screen of pixels drawn.
+    const double screens = Percentile(pixels, 0.5) / kScreenPixels;
+    const double perScreen = screens > 0 ? cpu / screens : 0.0;
+    char drawn[64] = "       -       -                -";
+    if (!pixels.empty())
+      std::snprintf(drawn, sizeof drawn, "%7.2fM %7.2f %8.3f (%5.2f)", Percentile(pixels, 0.5) / 1e6, screens,
+                    perScreen, ratio(perScreen, "quad_cpu_ms"));
+    std::printf(
+        "%-14s %6zu %8.3f %8.3f %8.3f %8.3f %8.3f (%5.2f) %8.3f (%5.2f) %8.3f (%5.2f) %7.2fM %7.2f %8.3f "
+        "(%5.2f)\n",
+        screen.c_str(), move.size(), Percentile(move, 0.5) / 1e6, Percentile(move, 0.99) / 1e6,
+        Percentile(render, 0.5) / 1e6, Percentile(render, 0.99) / 1e6, wall, ratio(wall, "quad_wall_ms"), cpu,
+        ratio(cpu, "quad_cpu_ms"), cpuLow, ratio(cpuLow, "quad_cpu_p10_ms"), Percentile(pixels, 0.5) / 1e6,
+        screens, perScreen, ratio(perScreen, "quad_cpu_ms"));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -239,6 +304,11 @@ int main(int argc, char** argv) {
       "idle %.0f fps %.2f cores, peak rss %.1f MB\n",
       floor["first_frame_ms"], floor["clear_wall_ms"], floor["clear_cpu_ms"], floor["quad_wall_ms"],
       floor["quad_cpu_ms"], floor["idle_fps"], floor["idle_cores"], floor["peak_rss_mb"]);
+  std::printf(
+      "cpu/screen px: a frame's process CPU (median) per 480,000 pixels drawn (px med, counted\n"
+      "  apart from the timed frames), beside the floor's frame of one 800x600 textured quad; goal <= 1.0\n");
+  std::printf("%ld processors online, load average at the end %s\n", sysconf(_SC_NPROCESSORS_ONLN),
+              LoadAverage().c_str());
   std::printf("idle at the menu: %.1f frames a second, %.2f cores (floor unpaced: %.2f cores)\n", idleFps,
               idleCores, floor["idle_cores"]);
   std::printf("first presented frame: %.1f ms after start (%.2f)\n", firstFrameMs,

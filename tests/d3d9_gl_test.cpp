@@ -769,6 +769,82 @@ TEST_F(GlFillCheckTest, ABlendedQuadIsDrawnInPartsOnlyWhereNoPixelChanges) {
   tex->Release();
 }
 
+// The benchmarks' count of the pixels each frame draws.
+class GlPixelCountTest : public GlDeviceTest {
+ protected:
+  void TearDown() override {
+    PlatformCountDrawnPixels(false);
+    PlatformAllowFillShortcuts(true);
+    GlDeviceTest::TearDown();
+  }
+};
+
+TEST_F(GlPixelCountTest, EachPresentCountsThePixelsItsDrawsPutInTheTargetAndChangesNone) {
+  // Clear on the left, opaque on the right: drawn blended, its clear part is left out.
+  IDirect3DTexture9* tex = MakeTexture(64, 64, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return x < 24 ? 0x00FF0000 : 0xFF000000 | (x * 4) << 16 | (y * 4) << 8 | 0x80;
+  });
+  ASSERT_NE(tex, nullptr);
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  dev->SetFVF(kFvfRhw);
+  auto quad = [&](float x1, float y1, float x2, float y2, float z) {
+    const VertexRhw q[4] = {{x1, y1, z, 1, 0xFFFFFFFF, 0, 0},
+                            {x2, y1, z, 1, 0xFFFFFFFF, 1, 0},
+                            {x1, y2, z, 1, 0xFFFFFFFF, 0, 1},
+                            {x2, y2, z, 1, 0xFFFFFFFF, 1, 1}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+  };
+  // A frame: two untextured quads, the second half behind the first (its hidden half fails the
+  // depth test), then the blended textured quad, 300 x 256 pixels.
+  auto frame = [&](std::vector<D3DCOLOR>* picture) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204060, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    quad(0, 0, 100, 100, 0.25f);
+    quad(50, 0, 150, 100, 0.5f);
+    dev->SetRenderState(D3DRS_ZENABLE, FALSE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetTexture(0, tex);
+    quad(100, 200, 400, 456, 0);
+    *picture = Snapshot();
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  };
+  constexpr long long kUntextured = 100 * 100 + 50 * 100, kWhole = 300 * 256;
+  std::vector<D3DCOLOR> uncounted, counted, whole;
+  frame(&uncounted);
+  const long long before = PlatformDrawnPixels();
+  frame(&uncounted);
+  EXPECT_EQ(PlatformDrawnPixels(), before) << "not counted while off";
+  PlatformCountDrawnPixels(true);
+  frame(&counted);
+  const long long withShortcuts = PlatformDrawnPixels();
+  PlatformAllowFillShortcuts(false);
+  frame(&whole);
+  const long long withoutShortcuts = PlatformDrawnPixels();
+  ASSERT_FALSE(uncounted.empty());
+  EXPECT_TRUE(counted == uncounted) << "counting changed the picture";
+  EXPECT_TRUE(whole == uncounted);
+  // Every fragment of the plain path; with the shortcuts, most of the clear part (24 of 64 texel
+  // columns, about 112 pixels across, less what filtering mixes with the opaque texels and what
+  // the parts' whole tiles take in) is left out.
+  EXPECT_EQ(withoutShortcuts, kUntextured + kWhole);
+  EXPECT_LE(withShortcuts, kUntextured + kWhole - 64 * 256);
+  EXPECT_GE(withShortcuts, kUntextured + 187 * 256);
+  PlatformCountDrawnPixels(false);
+  frame(&counted);
+  EXPECT_EQ(PlatformDrawnPixels(), withoutShortcuts) << "the last counted frame's figure stays";
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 // The switch a player has: VQ_FILL_SHORTCUTS in the environment when the game makes Direct3D.
 class GlFillSwitchTest : public GlDeviceTest {
  protected:
