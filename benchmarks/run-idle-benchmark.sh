@@ -6,7 +6,10 @@
 # into the new-profile window, waits a little more, then counts presents (the device's
 # VQ_PRESENT_TALLY lines) and the process's CPU time (/proc/<pid>/stat, utime + stime) over the
 # idle period. A screenshot of each run lands in OUT (default /tmp/vq-idle) to check the screen.
-# The goals: at most one frame a display refresh (60) and at most 1.0 core.
+# PROFILE_WINDOW=open leaves the new-profile window open over the menu instead, as a player meets
+# the game at a first start. MODES (default "fullscreen window") chooses the modes. The floor
+# program runs in the same display after each game, its frame of one textured quad paced to 60 a
+# second (the floor's idle). The goals: at most one frame a display refresh (60) and at most 1.0 core.
 # Usage: benchmarks/run-idle-benchmark.sh [idle seconds (20)] [build folder with bin/<game>]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,8 +18,11 @@ build=${2:-}
 if [ -z "$build" ]; then
   build=build/bench
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_BUILD_BENCHMARKS=ON -DVQ_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target brakmere oltava -j "${JOBS:-4}" >/dev/null
+  cmake --build "$build" --target brakmere oltava floor_program -j "${JOBS:-4}" >/dev/null
 fi
+floor_program="$build/benchmarks/floor_program"
+[ -x "$floor_program" ] || floor_program=""
+profile_window=${PROFILE_WINDOW:-closed}
 build=$(cd "$build" && pwd)
 out=${OUT:-/tmp/vq-idle}
 mkdir -p "$out"
@@ -53,11 +59,11 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # The last tally line: presents so far and the monotonic second it was written.
 last_tally() { grep '^presents ' "$1" | tail -n 1 | awk '{print $2, $4}'; }
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$(nproc) processors, load average before: $(cut -d' ' -f1-3 /proc/loadavg); new-profile window $profile_window"
 printf '%-9s %-11s %8s %7s\n' game mode fps cores
 for game in ${IDLE_GAMES:-brakmere oltava}; do
   data_name=$([ "$game" = brakmere ] && echo TheVorlBrakmereQuessit || echo TheVorlOltavaQuessit)
-  for mode in fullscreen window; do
+  for mode in ${MODES:-fullscreen window}; do
     home="$scratch/$game-$mode"
     mkdir -p "$home/$data_name"
     # settings.dat of a player who chose the window: volumes 1.0 and 0.75, custom cursor, no
@@ -74,8 +80,10 @@ for game in ${IDLE_GAMES:-brakmere oltava}; do
     read -r ww wh < <(xdotool getwindowgeometry --shell "$wid" | awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
     xdotool mousemove --window "$wid" $((ww / 2)) $((wh / 2)) click 1
     sleep 1
-    xdotool type --delay 50 Ann
-    xdotool key Return
+    if [ "$profile_window" != open ]; then
+      xdotool type --delay 50 Ann
+      xdotool key Return
+    fi
     sleep 3
     read -r n0 t0 < <(last_tally "$home/stderr")
     c0=$(cpu_ticks "$game_pid")
@@ -92,6 +100,10 @@ for game in ${IDLE_GAMES:-brakmere oltava}; do
     wait "$game_pid" 2>/dev/null || true
     game_pid=""
   done
+  if [ -n "$floor_program" ]; then
+    "$floor_program" 10 "$seconds" 60 >"$scratch/floor" 2>/dev/null || true
+    awk '/^idle_fps/{f=$2} /^idle_cores/{c=$2} END{printf "%-9s %-11s %8.1f %7.2f\n", "floor", "quad 60/s", f, c}' "$scratch/floor"
+  fi
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "screenshots in $out"

@@ -10,13 +10,15 @@
 //   quad_cpu_ms           quad (linear filtering, alpha blended) and swaps
 //   quad_cpu_p10_ms     the 10th percentile of that frame's process CPU time (steadier on a busy machine)
 //   idle_fps            frames a second of the clear-and-swap loop over the idle period, unpaced
+//                         (or, with a rate given, of the quad's frame paced to that rate by sleeping)
 //   idle_cores          process CPU time over wall time in that period
 //   peak_rss_mb         peak resident memory of the process
-// Usage: floor_program [frames (300)] [idle seconds (0: skip)]
+// Usage: floor_program [frames (300)] [idle seconds (0: skip)] [idle frames a second (0: unpaced)]
 #include <GL/gl.h>
 #include <SDL.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   const double start = Seconds(CLOCK_MONOTONIC);
   const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
   const double idleSeconds = argc > 2 ? std::atof(argv[2]) : 0.0;
+  const double idleRate = argc > 3 ? std::max(0.0, std::atof(argv[3])) : 0.0;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
@@ -141,6 +144,14 @@ int main(int argc, char** argv) {
     while (Seconds(CLOCK_MONOTONIC) - w0 < idleSeconds) {
       pump();
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      if (idleRate > 0) {
+        // A game's idle frame at its rate: the quad drawn and finished, then a sleep to the next
+        // frame's time (the swap interval is not honoured everywhere).
+        DrawQuad(texture);
+        glFinish();
+        const double next = w0 + static_cast<double>(count + 1) / idleRate, now = Seconds(CLOCK_MONOTONIC);
+        if (next > now) usleep(static_cast<useconds_t>((next - now) * 1e6));
+      }
       SDL_GL_SwapWindow(window);
       ++count;
     }
