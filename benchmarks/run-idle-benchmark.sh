@@ -103,6 +103,8 @@ for game in ${IDLE_GAMES:-brakmere oltava}; do
   if [ -n "$floor_program" ]; then
     "$floor_program" 10 "$seconds" 60 >"$scratch/floor" 2>/dev/null || true
     awk '/^idle_fps/{f=$2} /^idle_cores/{c=$2} END{printf "%-9s %-11s %8.1f %7.2f\n", "floor", "quad 60/s", f, c}' "$scratch/floor"
+    # The floor's window goes when the server gets to it; a window search meanwhile fails on it.
+    sleep 2
   fi
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
