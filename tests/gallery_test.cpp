@@ -102,22 +102,32 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       if (!ok) missed.push_back("state " + std::to_string(state));
       return ok;
     };
+    // What the script changes in the game runs on the main thread between two frames, as the
+    // game's own calls do: a transition saves the back buffer through the device, whose context
+    // belongs to that thread.
     auto go = [&](int state, int a, int b) {
-      g_interfaceManager.CloseAll(true);
-      g_interfaceManager.Update(0.0f, 0.0);
-      BeginTransition(state, a, b, 0);
+      drv.Do([=] {
+        g_interfaceManager.CloseAll(true);
+        g_interfaceManager.Update(0.0f, 0.0);
+        BeginTransition(state, a, b, 0);
+      });
+      drv.Frame();
       return settle(state);
     };
     auto closeAll = [&] {
-      g_interfaceManager.CloseAll(true);
-      g_interfaceManager.Update(0.0f, 0.0);
+      drv.Do([] {
+        g_interfaceManager.CloseAll(true);
+        g_interfaceManager.Update(0.0f, 0.0);
+      });
       drv.Frame(2);
     };
-    auto open = [&](InterfaceLayout l) {
-      const WindowLayout w = GetWindowLayout(l);
-      g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, false, false, 0.0f, false, false,
-                                    0.0f, 0.0f);
+    auto openTable = [&](const WindowLayout& w) {
+      drv.Do([w] {
+        g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, false, false, 0.0f, false, false,
+                                      0.0f, 0.0f);
+      });
     };
+    auto open = [&](InterfaceLayout l) { openTable(GetWindowLayout(l)); };
 
     // The splashes and the sepia intro, each cut short by a click, to the main menu.
     drv.Until(
@@ -175,9 +185,7 @@ TEST_P(Gallery, EveryScreenAndWindow) {
     closeAll();
     // A hint window, a tooltip and a tutorial dialogue.
     {
-      const WindowLayout w = GetHintWindowLayout(GetInterfaceTables()->firstHintId);
-      g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, false, false, 0.0f, false, false,
-                                    0.0f, 0.0f);
+      openTable(GetHintWindowLayout(GetInterfaceTables()->firstHintId));
       drv.Frame(30);
       shot("hint");
       closeAll();
@@ -197,7 +205,10 @@ TEST_P(Gallery, EveryScreenAndWindow) {
     }
     const int firstDialogue = GetInterfaceTables()->firstDialogueId;
     g_saveBlock[firstDialogue] = 0;
-    if (g_interfaceManager.OpenDialogueOnce(firstDialogue)) {
+    bool dialogueOpen = false;
+    drv.Do([&] { dialogueOpen = g_interfaceManager.OpenDialogueOnce(firstDialogue); });
+    drv.Frame();
+    if (dialogueOpen) {
       drv.Frame(90);
       shot("dialogue_first_line");
       drv.Click(400, 300);
@@ -222,9 +233,7 @@ TEST_P(Gallery, EveryScreenAndWindow) {
       shot("map");
       // The map's hints over it, their arrows on what they name.
       for (const int id : game.mapHints) {
-        const WindowLayout w = GetHintWindowLayout(id);
-        g_interfaceManager.OpenWindow(w.table, w.length, true, true, false, false, false, 0.0f, false, false,
-                                      0.0f, 0.0f);
+        openTable(GetHintWindowLayout(id));
         drv.Frame(30);
         shot("map_hint_" + std::to_string(id));
         closeAll();
