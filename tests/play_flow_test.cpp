@@ -991,6 +991,90 @@ TEST_F(PlayFlowTest, HintTimerWaitsWhileThePlayerActs) {
   }
 }
 
+// A settled board without a move: with the bomb charged nothing is reshuffled, the hint points at
+// the bomb and the bomb takes a piece of that board as its target; with nothing charged the board
+// is reshuffled at once and opens to the player again when the reshuffle ends.
+TEST_F(PlayFlowTest, NoMoveLeftWaitsForAChargedBombOrReshuffles) {
+  for (const bool charged : {true, false}) {
+    SCOPED_TRACE(charged);
+    auto b = Make(Swap, Rect, {"abc", "bca", "cab"});
+    ASSERT_TRUE(b);
+    ASSERT_EQ(0, b->FindMove()) << "a swap would make a line";
+    b->ClearHint();
+    if (charged) b->charges[BombPowerUp] = kChargeThresholds[Swap][BombPowerUp];
+    b->stable = 0;
+    Frames(*b, 1);
+    ASSERT_EQ(1, b->stable);
+    if (!charged) {
+      EXPECT_EQ(Reshuffle, b->activePowerUp);
+      EXPECT_EQ(1, b->busy);
+      EXPECT_EQ(1, EventCount(*b, Text));
+      int frames = 0;
+      while (b->busy > 0 && frames < 500) {
+        Frames(*b, 1);
+        ++frames;
+      }
+      EXPECT_EQ(0, b->busy) << "the reshuffle gives the input back";
+      EXPECT_EQ(-1, b->activePowerUp);
+      EXPECT_LT(frames, 100);
+      continue;
+    }
+    EXPECT_EQ(-1, b->activePowerUp);
+    EXPECT_EQ(0, b->busy);
+    EXPECT_EQ(0, EventCount(*b, Text));
+    Frames(*b, 251);
+    EXPECT_EQ(-(BombPowerUp + 1), b->hintState);
+    EXPECT_EQ(-1, b->activePowerUp);
+
+    const BoardPlaceRoles& places = Roles().boardPlaces;
+    g_mouseX =
+        static_cast<int>(places.powerUpButtonX + places.powerUpButtonStep * static_cast<int>(BombPowerUp));
+    g_mouseY = static_cast<int>(places.powerUpButtonY);
+    Frames(*b, 2);
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    Frames(*b, 1);
+    ASSERT_EQ(BombPowerUp, b->selectedPowerUp);
+    EXPECT_EQ(0, b->hintState);
+    // The mouse jumps from the button onto a piece and presses in the same frame, as a scripted
+    // click does: the cell of the previous frame was off the board, so the press is not taken and
+    // the bomb stays selected.
+    Aim(*b, X(1), Y(1));
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    Frames(*b, 1);
+    EXPECT_EQ(BombPowerUp, b->selectedPowerUp);
+    EXPECT_EQ(-1, b->activePowerUp);
+    // Pressed again where the mouse now rests, it goes off on that piece.
+    g_leftButton = 1;
+    Frames(*b, 1);
+    g_leftButton = 0;
+    EXPECT_EQ(BombPowerUp, b->activePowerUp);
+    EXPECT_EQ(-1, b->selectedPowerUp);
+    EXPECT_EQ(0.0f, b->charges[BombPowerUp]);
+    EXPECT_EQ(1, b->busy);
+    int frames = 0;
+    while (b->activePowerUp != -1 && frames < 100) {
+      Frames(*b, 1);
+      ++frames;
+    }
+    EXPECT_NEAR(50, frames, 1) << "a second after the press";
+    EXPECT_EQ(0, b->busy);
+    EXPECT_EQ(10.0f, b->shakeAmplitude);
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 3; ++y) {
+        const Piece* p = b->PieceAt(X(x), Y(y));
+        ASSERT_TRUE(p);
+        // The goal piece entered on the first settled frame; the explosion passes over it.
+        if (p->type != PieceTypes().goal) {
+          EXPECT_NE(Idle, p->state) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST_F(PlayFlowTest, SpecialPieceAfterAGoodMove) {
   // Seeds whose special draw (after the first cell tried, which holds a piece) is 200 or 201.
   for (int draw : {200, 201}) {
