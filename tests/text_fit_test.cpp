@@ -14,11 +14,14 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
+#include "engine/frame_move.h"
 #include "engine/globals.h"
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
+#include "platform/winfile.h"
 #include "tests/gl_frame_fixture.h"
 
 namespace {
@@ -37,6 +40,9 @@ struct Game {
   };
   std::vector<Caption> captions;
   int firstDialogueString, lastDialogueString;  // speech-bubble texts
+  // The menu's greeting: drawn by font 1 centred on greetingX; its ink must stay
+  // between greetingLeft and greetingRight (game A's plate face; game B's open sky).
+  int greetingX, greetingLeft, greetingRight;
 };
 
 const Game kGames[] = {
@@ -46,7 +52,10 @@ const Game kGames[] = {
      54,
      {{208, 230, 400, 500, true}},
      232,
-     259},
+     259,
+     250,
+     28,
+     472},
     {"oltava",
      &kOltavaEdition,
      {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
@@ -64,7 +73,10 @@ const Game kGames[] = {
       {206, 206, 25, 375, false},
       {207, 208, 410, 380, false}},
      243,
-     351},
+     351,
+     250,
+     10,
+     790},
 };
 
 // One drawn line: its ink from x0 to x1.
@@ -304,6 +316,29 @@ TEST_P(TextFit, HintTextsTooltipsBubblesAndCaptionsFitTheirBoxes) {
       ExpectInside(lines, left, left + cap.width, "caption " + std::to_string(id) + " \"" + Text(id) + "\"");
       ExpectInside(lines, 0, 800, "caption on the screen");
     }
+}
+
+// "<greeting> <name> !" under the menu: a new player's name of the most letters, each the widest
+// one the name box takes, still stands inside the greeting's place.
+TEST_P(TextFit, TheMenuGreetingHoldsTheLongestNameOfTheWidestLetters) {
+  const Game& g = GetParam();
+  const CBitmapFont& f = g_fonts[1];
+  char16_t widest = u'W';
+  for (char16_t c = u'!'; c <= u'\u017F'; ++c) {
+    const WORD glyph = g_pStringTable->CharToGlyph(c);
+    if (glyph != kGlyphSpace && Advance(f, glyph) > Advance(f, g_pStringTable->CharToGlyph(widest)))
+      widest = c;
+  }
+  const std::u16string name(static_cast<size_t>(Edition().maxNameLength), widest);
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  SetRunTimeString(r.greetingLineString,
+                   FormatWide(u"%s %s !", GetGameString(r.greetingString).text, name.c_str()));
+  const GameString line = GetGameString(r.greetingLineString);
+  ASSERT_EQ(GetGameString(r.greetingString).length + 1 + name.size() + 2, static_cast<size_t>(line.length));
+  const auto lines = Wrap(f, line.glyphs, line.length, 100000, g.greetingX, true);
+  ASSERT_EQ(1u, lines.size());
+  ExpectInside(lines, g.greetingLeft, g.greetingRight,
+               "greeting with twelve of glyph " + std::to_string(widest));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, TextFit, ::testing::ValuesIn(kGames),

@@ -47,8 +47,9 @@ void BuildMenuBank(BankBuilder& bank) {
         if (a > 0) f.Set(x, y, WithAlpha(0xFF0A1020, static_cast<int>(a * 230)));
       }
     f.StrokeRoundRect(12, 12, 776, 576, 20, 4, kGold);
-    // The greeting plate at the bottom left, under the profile line.
-    DrawPanel(f, 80, 520, 340, 76, 18, 0xFF2A3A5A);
+    // The greeting plate at the bottom left, under the profile line: centred on the greeting
+    // (x 250) and wide enough for the longest name of the widest letters.
+    DrawPanel(f, 24, 520, 452, 76, 18, 0xFF2A3A5A);
     bank.TopLeftAnimation(0, {f});
   }
   // 1: frames 0-3 the four items at their places (Play, Options, High scores, Quit); frames 4-7
