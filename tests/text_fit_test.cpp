@@ -337,8 +337,9 @@ TEST_P(TextFit, TheMenuGreetingHoldsTheLongestNameOfTheWidestLetters) {
   ASSERT_EQ(GetGameString(r.greetingString).length + 1 + name.size() + 2, static_cast<size_t>(line.length));
   const auto lines = Wrap(f, line.glyphs, line.length, 100000, g.greetingX, true);
   ASSERT_EQ(1u, lines.size());
-  ExpectInside(lines, g.greetingLeft, g.greetingRight,
-               "greeting with twelve of glyph " + std::to_string(widest));
+  ExpectInside(
+      lines, g.greetingLeft, g.greetingRight,
+      "greeting with a name of " + std::to_string(name.size()) + " of glyph " + std::to_string(widest));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, TextFit, ::testing::ValuesIn(kGames),
