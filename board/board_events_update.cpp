@@ -321,10 +321,11 @@ bool UpdateBecomeSpecial(CBoard& b, BoardEvent& e, float dt) {
   e.clock -= dt;
   if (e.clock > 0) return false;
   const bool multiStrike = e.slot == PieceTypes().multiStrike;
-  // Only a colour piece or wildcard still in play turns: whatever else has come into the cell
-  // meanwhile (the goal, a placeholder, a special) or a piece already on its way out keeps its type.
+  // Only a colour piece or wildcard turns: whatever else has come into the cell meanwhile (the
+  // goal, a placeholder, a special) or a piece already vanishing keeps its type. A piece hit this
+  // frame turns too, and then goes off as the special it has become.
   Piece* p = b.PieceAt(e.valueA, e.valueB);
-  if (p && IsMatchableType(p->type) && p->state != Hit && p->state != Vanishing)
+  if (p && IsMatchableType(p->type) && p->state != Vanishing)
     p->type = multiStrike ? PieceTypes().multiStrike : PieceTypes().bomb;
   g_effectsManager.BurstStar(e.x, e.y, multiStrike ? 0xFF96D6FF : 0xFFFFD696, kEffectsLayerBoardAdditive);
   b.ClearSelection(false);

@@ -13,6 +13,7 @@
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
+#include "engine/edition.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/formats/string_format.h"
 #include "engine/globals.h"
@@ -402,18 +403,85 @@ TEST_F(BoardEventsTest, BecomeSpecialTurnsOnlyAColourPieceOrWildcardThatFellInto
     ASSERT_EQ(b->PieceAt(X(0), Y(1)), entering) << "the piece above fell into the cell in time";
     EXPECT_EQ(entering->type, c.turns ? PieceTypes().bomb : type);
   }
-  // A piece still vanishing in the cell when the second is up keeps its type too.
-  auto b = Make(Group, Rect, {"ab"});
-  ASSERT_TRUE(b);
-  for (int state : {Hit, Vanishing}) {
-    SCOPED_TRACE(state);
-    Piece* p = b->PieceAt(X(0), Y(0));
-    p->state = state;
-    b->AddEvent(BecomeSpecial, 60, 40, X(0), Y(0), PieceTypes().multiStrike, 0, 0);
-    b->UpdateEvents(1.0f);
-    EXPECT_EQ(p->type, 0);
+}
+
+// The piece in the cell of a become-special event as the second is up, in both games: the goal, a
+// placeholder, a special and a piece already vanishing keep their type; a colour piece that a
+// projectile hits on that very frame turns, and then goes off as the special it has become.
+class BecomeSpecialInBothGames : public BoardEventsTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    SetEdition(GetParam() ? kOltavaEdition : kBrakmereEdition);
+    BoardEventsTest::SetUp();
+  }
+  void TearDown() override {
+    BoardEventsTest::TearDown();
+    SetEdition(kBrakmereEdition);
+  }
+};
+
+TEST_P(BecomeSpecialInBothGames, OnlyAColourPieceTurnsAndOneJustHitGoesOffAsItsNewType) {
+  const PieceTypeSet& t = PieceTypes();
+  const BoardEventTypeSet& e = EventTypes();
+  struct Case {
+    const char* name;
+    char piece;  // board text of the piece in the cell
+    int state;
+    int special;
+    bool turns;
+  };
+  const Case cases[] = {
+      {"goal", 'G', Idle, t.bomb, false},
+      {"placeholder", 'P', Idle, t.bomb, false},
+      {"multi-strike", 'M', Idle, t.bomb, false},
+      {"bomb", 'B', Idle, t.multiStrike, false},
+      {"colour piece vanishing", 'a', Vanishing, t.bomb, false},
+      {"colour piece hit, to a bomb", 'a', Hit, t.bomb, true},
+      {"colour piece hit, to a multi-strike", 'a', Hit, t.multiStrike, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_effectsManager.Clear();
+    auto b = Make(Group, Rect, {"bcb", std::string("c") + c.piece + "c", "bcb"});
+    ASSERT_TRUE(b);
+    Piece* p = b->PieceAt(X(1), Y(1));
+    const int type = p->type;
+    if (c.state == Vanishing) {
+      p->state = Vanishing;
+      p->timer = 1;
+    }
+    ASSERT_EQ(b->AddEvent(e.becomeSpecial, 100, 80, X(1), Y(1), c.special, 0, 0), 0);
+    b->events[0]->clock = 0.01f;
+    if (c.state == Hit) {
+      // Made later, so that the walk from the last event lands it first on the same frame.
+      ASSERT_EQ(b->AddEvent(e.projectile, 400, 500, 100, 80, X(1), Y(1), 0), 1);
+      b->events[1]->clock = b->events[1]->duration;
+    }
+    b->UpdateEvents(0.02f);
+    ASSERT_TRUE(b->events.empty());
+    EXPECT_EQ(b->busy, 0);
+    ASSERT_EQ(p->state, c.state);
+    EXPECT_EQ(p->type, c.turns ? c.special : type);
+    if (!c.turns) continue;
+
+    b->StepPiece(X(1), Y(1), 0.02f);
+    EXPECT_EQ(p->state, Vanishing) << "it went off";
+    if (c.special == t.bomb) {
+      EXPECT_FLOAT_EQ(b->shakeAmplitude, 10.0f);
+      for (int dx : {-1, 1}) EXPECT_EQ(b->PieceAt(X(1 + dx), Y(1))->state, Hit) << "the blast reached " << dx;
+      EXPECT_EQ(Count(*b, e.projectile), 0);
+    } else {
+      EXPECT_FLOAT_EQ(b->shakeAmplitude, 2.5f);
+      EXPECT_GT(Count(*b, e.projectile), 0) << "its projectiles fly";
+      EXPECT_EQ(b->PieceAt(X(0), Y(1))->state, Idle);
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Games, BecomeSpecialInBothGames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "GameB" : "GameA");
+                         });
 
 // Where one call takes several random values, they are drawn from its last argument to its
 // first, random vectors before single values: the charge glow's scale before its life; a thrown
