@@ -151,7 +151,9 @@ TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
     float bonusAdded;
     const char16_t* text;  // the bonus text, null: none
   };
-  for (const Case c : {Case{99.9f, 199.8f, u"+199"}, Case{4.0f, 0.0f, nullptr}}) {
+  // The bonus is paid only above 10 points: 4.5, 5 and 5.5 seconds left lie below, at and above.
+  for (const Case c : {Case{99.9f, 199.8f, u"+199"}, Case{4.0f, 0.0f, nullptr}, Case{4.5f, 0.0f, nullptr},
+                       Case{5.0f, 0.0f, nullptr}, Case{5.5f, 11.0f, u"+11"}}) {
     g_effectsManager.Clear();
     auto b = Make(Group, Rect, {"ab", "ba"});
     ASSERT_TRUE(b);
@@ -221,6 +223,65 @@ TEST_F(PlayFlowTest, TimeBonusCountsTheRemainingTime) {
   b->stateTime = 0;
   Frames(*b, 10);
   EXPECT_EQ(0.0f, b->elapsed);
+}
+
+// A time-bonus piece that goes off gives back 30 seconds of the limit, never more than was played,
+// and sends its flight to the time bar.
+TEST_F(PlayFlowTest, ATimeBonusPieceGivesBackThirtySeconds) {
+  g_saveBlock[SaveSlot::TimedPlay] = 1;
+  struct Case {
+    float before, after;
+  };
+  for (const Case c : {Case{100.0f, 70.0f}, Case{45.5f, 15.5f}, Case{30.0f, 0.0f}, Case{12.0f, 0.0f}}) {
+    SCOPED_TRACE(c.before);
+    auto b = Make(Group, Rect, {"aTb", "bab"});
+    ASSERT_TRUE(b);
+    b->timeLimit = 300;
+    b->elapsed = c.before;
+    b->timeBonusPieces = 1;
+    Piece* p = b->PieceAt(X(1), Y(0));
+    p->state = Hit;
+    b->StepPiece(X(1), Y(0), 0.02f);
+    EXPECT_EQ(Vanishing, p->state);
+    EXPECT_FLOAT_EQ(c.after, b->elapsed);
+    EXPECT_EQ(0, b->timeBonusPieces) << "another may come";
+    ASSERT_EQ(1, EventCount(*b, TimeBonusFlight));
+    EXPECT_EQ(785.0f, b->events[0]->targetX);
+    EXPECT_EQ(570.0f, b->events[0]->targetY);
+  }
+}
+
+// A new piece may be a time-bonus piece only in timed play, once two thirds (0.66) of the limit have
+// passed, and while none is on the board; each case draws with a seed whose first draw makes one.
+TEST_F(PlayFlowTest, TimeBonusPiecesComeOnlyLateInATimedLevel) {
+  struct Case {
+    float elapsed;
+    int timed, made;
+    bool bonus;
+  };
+  const Case cases[] = {{65.9f, 1, 0, false}, {66.0f, 1, 0, false}, {66.1f, 1, 0, true},
+                        {99.0f, 1, 0, true},  {99.0f, 1, 1, false}, {99.0f, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.elapsed << " s, timed " << c.timed << ", made " << c.made);
+    auto b = Make(Group, Rect, {"ab", "ba"});
+    ASSERT_TRUE(b);
+    g_saveBlock[SaveSlot::TimedPlay] = c.timed;
+    b->timeLimit = 100;
+    b->elapsed = c.elapsed;
+    b->timeBonusPieces = c.made;
+    srand(3052);  // its first draw is 10005: 5 of 10000
+    int colourIndex = -1;
+    const int type = b->ChooseColour(X(0), Y(0), colourIndex, false);
+    if (c.bonus) {
+      EXPECT_EQ(PieceTypes().timeBonus, type);
+      EXPECT_EQ(10, colourIndex);
+      EXPECT_EQ(1, b->timeBonusPieces);
+    } else {
+      EXPECT_EQ(10005 % b->colourCount, colourIndex) << "the draw went to the colour";
+      EXPECT_EQ(colourIndex, type);
+      EXPECT_EQ(c.made, b->timeBonusPieces);
+    }
+  }
 }
 
 TEST_F(PlayFlowTest, TimeUpWaitsForAStableBoard) {
