@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -23,7 +27,10 @@
 #include "engine/shell_links.h"
 #include "engine/string_table.h"
 #include "engine/transitions.h"
+#include "game_b/morpher.h"
+#include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scratch_dir.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -458,6 +465,25 @@ TEST_F(OltavaBoardTest, LightningBoltsLeaveTheButton) {
   for (int x = 0; x < b->columns; ++x) EXPECT_FALSE(b->columnFlags[x] & 0x02);
 }
 
+// Once the board has settled the lightning makes exactly 20 strikes, one each tenth of a second,
+// with a flash at its button on every second one, and then waits in its second phase.
+TEST_F(OltavaBoardTest, TheLightningStrikesTwentyTimes) {
+  auto b = Make(Group, Rect, {"abababab", "babababa", "abababab", "babababa", "abababab", "babababa"});
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->StartPowerUp(Lightning, 0, 0));
+  b->UpdatePowerUp(0.02f, 0.0f);
+  ASSERT_EQ(1, b->powerUpPhase);
+  int strikes = 0;
+  for (; strikes < 40 && b->powerUpPhase == 1; ++strikes) b->UpdatePowerUp(0.1f, 0.0f);
+  EXPECT_EQ(20, strikes);
+  EXPECT_EQ(2, b->powerUpPhase);
+  EXPECT_EQ(20u, Events(*b, EventTypes().lightningStrike).size()) << "48 pieces: no strike is wasted";
+  int flashes = 0;
+  for (const auto& p : g_effectsManager.SpriteParticles())
+    flashes += p->sprite.animation == 24 && p->x == 285.0f && p->y == 570.0f ? 1 : 0;
+  EXPECT_EQ(10, flashes);
+}
+
 TEST_F(OltavaBoardTest, ReshuffleShakesAtOnceAndRecoloursOnceSettled) {
   // The second row holds a locked "a" and a frozen "b".
   auto b = Make(Swap, Rect, {"abab", "b al bf c", "abab"});
@@ -504,6 +530,86 @@ TEST_F(OltavaBoardTest, ReshuffleShakesAtOnceAndRecoloursOnceSettled) {
   p->timer = 0;
   b->StepPiece(X(0), Y(0), 0.02f);
   EXPECT_EQ(entry, p->colourIndex);
+}
+
+// The figure loaded with six key frames, as the loading screen leaves it.
+class OltavaFigureTest : public OltavaBoardTest {
+ protected:
+  void SetUp() override {
+    OltavaBoardTest::SetUp();
+    folder_ = ScratchDir("oltava_figure");
+    std::filesystem::create_directories(folder_);
+    device_ = platform::RecordingDevice::Create();
+    ASSERT_EQ(0, g_morpher.OnCreateDevice(device_));
+    ASSERT_EQ(0, g_morpher.OnResetDevice(device_));
+    ASSERT_EQ(0, g_morpher.LoadBaseMesh(MeshFile(0).c_str()));
+    for (int f = 1; f < 6; ++f) {
+      int index = -1;
+      ASSERT_EQ(0, g_morpher.AddKeyFrame(MeshFile(f).c_str(), index));
+    }
+  }
+  void TearDown() override {
+    g_morpher.OnLostDevice();
+    g_morpher.OnDestroyDevice();
+    device_->Release();
+    std::filesystem::remove_all(folder_);
+    OltavaBoardTest::TearDown();
+  }
+  // Key frame f: a square of two triangles moved by 10 f.
+  std::u16string MeshFile(int f) const {
+    const int dx = 10 * f;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Faces:2\nIndexes:6\n0 1 2\n2 1 3\nVerts:4\np[%d 0 0] n[0 0 -1] t[0 0]\n"
+                  "p[%d 0 0] n[0 0 -1] t[1 0]\np[%d 10 0] n[0 0 -1] t[0 1]\np[%d 10 0] n[0 0 -1] t[1 1]\n",
+                  dx, dx + 10, dx, dx + 10);
+    const std::filesystem::path path = folder_ / ("frame" + std::to_string(f) + ".msh");
+    std::ofstream(path) << text;
+    return FromUtf8(path.string());
+  }
+
+  std::filesystem::path folder_;
+  platform::RecordingDevice* device_ = nullptr;
+};
+
+// Every reshuffle plays the figure's reshuffle frames, 1 to 2: the one the player starts from its
+// button and the automatic ones when no move is left, found by the hint timer or once the board
+// has settled.
+TEST_F(OltavaFigureTest, EveryReshufflePlaysTheFiguresReshuffleFrames) {
+  struct Case {
+    const char* name;
+    std::function<void(CBoard&)> start;
+  };
+  const Case cases[] = {
+      {"the button",
+       [](CBoard& b) {
+         b.charges[Reshuffle] = 100;
+         PressAt(b, 150 + 68 * Reshuffle, 574);
+       }},
+      {"the hint timer",
+       [](CBoard& b) {
+         b.hintTimer = 0.01f;
+         Frames(b, 1);
+       }},
+      {"the settled board",
+       [](CBoard& b) {
+         b.stable = 0;
+         b.SettledChecks();
+       }},
+      {"the power-up", [](CBoard& b) { b.StartPowerUp(Reshuffle, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = Make(Group, Rect, {"abab", "baba", "abab"});  // no group to take
+    ASSERT_TRUE(b);
+    b->layersRemaining = 1;
+    g_morpher.SetFramePair(0, 5);
+    c.start(*b);
+    ASSERT_EQ(Reshuffle, b->activePowerUp);
+    EXPECT_TRUE(g_morpher.IsPlaying());
+    EXPECT_EQ(1, g_morpher.FromFrame());
+    EXPECT_EQ(2, g_morpher.ToFrame());
+  }
 }
 
 // --- play screen --------------------------------------------------------------------------------
