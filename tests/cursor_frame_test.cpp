@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,72 @@ TEST_P(CursorFrame, TheCarriedItemIsASmallPictureBesideThePointer) {
   EXPECT_LE(changed.right, g_mouseX + 40 + r.right);
   EXPECT_LE(changed.bottom, g_mouseY + 30 + r.bottom);
   g_back.selectedSlot = -1;
+}
+
+// While game time is paused the frames still draw, and the pictures drawn at the machines' pointer
+// follow the pointer: the power-up held for its target in play, and the slot's piece carried in the
+// chapter scene. The frame after a move made during the pause is the frame of a pointer that was
+// there before it.
+TEST_P(CursorFrame, WhileTimeIsPausedThePicturesAtThePointerFollowIt) {
+  const Game& g = GetParam();
+  struct Case {
+    const char* name;
+    std::function<void()> enter;
+  };
+  const Case cases[] = {
+      {"the held power-up",
+       [this] {
+         g_screenState = 4;
+         g_board.Clear();
+         g_board.device = dev_;
+         g_board.levelState = Play;
+         g_board.boardFade = 0;
+         g_board.selectedPowerUp = DestroyOne;
+       }},
+      {"the carried scene piece",
+       [&g] {
+         g_screenState = 6;
+         ASSERT_EQ(0, g_back.SetState(CBack::SCENE, g.firstSceneBank, -1));
+         g_board.ClearEvents();
+         for (int n = 0; n < 80; ++n) g_back.Update(0.025f, 0.025f * n);
+         g_board.ClearEvents();
+         g_effectsManager.Clear();
+         g_back.targetHover = 0;
+         g_back.selectedSlot = 0;
+       }},
+  };
+  // The frame with the pointer reported at `before` while time ran, then at `after` during the pause.
+  auto pausedFrame = [this](int beforeX, int beforeY, int afterX, int afterY) {
+    ResetInputGlobals();
+    OnMouse(false, false, false, false, false, 0, beforeX, beforeY);
+    UpdateMouseButtons();
+    DXUTPause(true, false);
+    OnMouse(false, false, false, false, false, 0, afterX, afterY);
+    EXPECT_EQ(afterX, g_mouseX);
+    EXPECT_EQ(afterY, g_mouseY);
+    std::vector<D3DCOLOR> frame = ShellFrame();
+    DXUTPause(false, false);
+    return frame;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.enter());
+    const std::vector<D3DCOLOR> moved = pausedFrame(200, 200, 420, 330);
+    const std::vector<D3DCOLOR> there = pausedFrame(420, 330, 420, 330);
+    const std::vector<D3DCOLOR> left = pausedFrame(200, 200, 200, 200);
+    ASSERT_EQ(moved.size(), 800u * 600u);
+    glframe::SaveScreenshot(moved,
+                            (std::string(g.name) + "_paused_" + std::to_string(&c - cases) + ".png").c_str());
+    const Box off = Difference(moved, there);
+    EXPECT_EQ(off.count, 0) << "differs in (" << off.left << ", " << off.top << ")-(" << off.right << ", "
+                            << off.bottom << ")";
+    EXPECT_GT(Difference(there, left).count, 100) << "the picture is drawn at the pointer";
+  }
+  g_board.selectedPowerUp = -1;
+  g_board.levelState = Intro;
+  g_board.device = nullptr;
+  g_back.selectedSlot = -1;
+  ResetInputGlobals();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, CursorFrame, ::testing::ValuesIn(kGames),

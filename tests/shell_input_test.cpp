@@ -74,6 +74,40 @@ TEST(MouseButtons, EveryPressAndReleaseBetweenTwoFramesIsSeenInOrder) {
   EXPECT_EQ(6, g_mouseY);
 }
 
+// Each button's changes wait with the pointer position they happened at. A step that takes a left
+// and a right change at once is seen where the left one happened; one that takes a single change,
+// where that change happened; one that takes none, where the pointer is.
+TEST(MouseButtons, LeftAndRightChangesKeepTheirOwnPositions) {
+  struct Report {
+    bool left, right;
+    int x, y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Report> reports;           // all before the first step
+    std::vector<std::array<int, 4>> seen;  // per step: left, right, x, y
+  };
+  const Case cases[] = {
+      {"left and right clicks overlapping",
+       {{true, false, 10, 11}, {true, true, 20, 21}, {false, true, 30, 31}, {false, false, 40, 41}},
+       {{1, 1, 10, 11}, {3, 3, 30, 31}, {0, 0, 40, 41}}},
+      {"a right click alone",
+       {{false, true, 90, 91}, {false, false, 95, 96}, {false, false, 99, 98}},
+       {{0, 1, 90, 91}, {0, 3, 95, 96}, {0, 0, 99, 98}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetInputGlobals();
+    for (const Report& r : c.reports) OnMouse(r.left, r.right, false, false, false, 0, r.x, r.y);
+    for (size_t i = 0; i < c.seen.size(); ++i) {
+      UpdateMouseButtons();
+      EXPECT_EQ(c.seen[i], (std::array<int, 4>{g_leftButton, g_rightButton, g_mouseX, g_mouseY}))
+          << "step " << i;
+    }
+  }
+  ResetInputGlobals();
+}
+
 TEST(MouseButtons, AFloodOfClicksKeepsTheLastStateAndEndsUp) {
   ResetInputGlobals();
   g_leftDown = 0;
