@@ -192,7 +192,7 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
   const char* home = std::getenv("HOME");
   if (xdg && xdg[0] == '/') {
     folder = WithoutTrailingSlashes(xdg);
-    base = "/";
+    base.assign(1, '/');
   } else if (home && home[0] == '/') {
     base = WithoutTrailingSlashes(home);
     folder = base + (base == "/" ? "" : "/") + ".local/share";
