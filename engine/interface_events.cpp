@@ -370,9 +370,11 @@ void OnClicked(int controlId, int windowId) {
       OpenPauseOptions();
       break;
     case kQuitConfirmed:
+      // Quitting before the saves: a save that fails says the game is ending, and the focus the
+      // failed-save box takes does not pause the game.
+      g_quitting = 1;
       SaveProgress();
       SaveHighScores();
-      g_quitting = 1;
       PostQuitMessage(0);
       break;
     default:

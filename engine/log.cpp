@@ -65,6 +65,18 @@ void LogText(const char* text) {
   WriteRecord(text ? text : "");
 }
 
+std::string PathForLog(const WCHAR* path) {
+  if (!path) return std::string();
+  std::string host = HostPath(path);
+  if (!host.empty() || !path[0]) return host;
+  // Not a path the file layer takes (too long, not valid UTF-16): its text, with the separators
+  // turned all the same.
+  std::u16string text = path;
+  for (char16_t& c : text)
+    if (c == u'\\') c = u'/';
+  return ToUtf8(text);
+}
+
 void LogTextW(const WCHAR* text) {
   std::string narrow = text ? ToNarrowAscii(text) : std::string();
   LogText(narrow.c_str());

@@ -6,6 +6,8 @@
 // planted at the log's path is never followed.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 
 // printf-style; the format is always the program's own text.
@@ -16,3 +18,8 @@ void LogMessageW(const WCHAR* format, ...);
 // Log a text as it is (file names, text read from files): never used as a format.
 void LogText(const char* text);
 void LogTextW(const WCHAR* text);
+
+// A file's path (the program's own form, with backslashes) as the system writes it, for a log line
+// or a message box: "/home/ann/.local/share/TheVorlBrakmereQuessit/settings.dat", in UTF-8. Log
+// it through LogMessage's %s, which keeps its characters as they are.
+std::string PathForLog(const WCHAR* path);

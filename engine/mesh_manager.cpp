@@ -131,7 +131,7 @@ HRESULT CMeshManager::createBuffers(MeshRecord& record) {
   if (g_packFile.ExtractEntry(record.packName, record.packEntry) == S_OK)
     file = _wfopen(g_tempFilePath, u"rt");
   if (!file) {
-    ShowFailure(std::u16string(u"Failed to open mesh:\n") + g_tempFilePath, u"FATAL ERROR");
+    ShowFailure(u"Failed to open mesh:\n" + FromUtf8(PathForLog(g_tempFilePath)), u"FATAL ERROR");
     return 1;
   }
   TextMesh mesh;

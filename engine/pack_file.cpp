@@ -163,8 +163,8 @@ HRESULT CPackFile::ExtractEntry(LPCWSTR pack, int index) {
   if (GetPrivateTempPathW(MAX_PATH, temp) == 0 || swprintf_s(moved, MAX_PATH, u"%sdata.tmp", temp) < 0 ||
       wcscmp(moved, g_tempFilePath) == 0)
     return E_FAIL;
-  LogMessageW(u"Could not write %s (%S): the scratch file moves to %s\n", g_tempFilePath,
-              std::strerror(error), moved);
+  LogMessage("Could not write %s (%s): the scratch file moves to %s\n", PathForLog(g_tempFilePath).c_str(),
+             std::strerror(error), PathForLog(moved).c_str());
   wcscpy_s(g_tempFilePath, MAX_PATH, moved);
   return WriteScratchFile(g_tempFilePath, data.get(), size) ? S_OK : E_FAIL;
 }

@@ -44,7 +44,15 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
   return n >= 0;
 }
 
+namespace {
+
+// What the player is told when no folder could be had; empty when one was.
+std::u16string g_noFolderText;
+
+}  // namespace
+
 void ChooseUserDataFolder(const UserDataFolderSystem& system) {
+  g_noFolderText.clear();
   // Until a folder is taken, the choice's own log lines go to the standard error stream.
   g_noUserDataFolder = true;
   bool fallback = false;
@@ -66,6 +74,15 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
       problem = "cannot be made";
   }
   if (problem) {
+    const std::string folder = fits && !fallback ? PathForLog(g_userDataFolder) : std::string();
+    g_noFolderText =
+        folder.empty()
+            ? FormatWide(u"Your progress cannot be saved: the folder for the game's files %S.", problem)
+            : FormatWide(u"Your progress cannot be saved: the folder for the game's files\n%S\n%S.",
+                         folder.c_str(), problem);
+    g_noFolderText +=
+        u"\n\nYou can play, but profiles, progress, settings and high scores will not be kept when the "
+        u"game ends.";
     g_userDataFolder[0] = 0;
     // The scratch copy of pack entries is no player's file: it goes to a private temporary folder,
     // so the game still runs.
@@ -82,4 +99,11 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
 
 void ChooseUserDataFolder() {
   ChooseUserDataFolder(RealUserDataFolderSystem());
+}
+
+void TellPlayerOfNoUserDataFolder() {
+  if (g_noFolderText.empty()) return;
+  const std::u16string text = std::move(g_noFolderText);
+  g_noFolderText.clear();
+  MessageBoxW(nullptr, text.c_str(), u"ERROR !", MB_OK | MB_ICONERROR);
 }

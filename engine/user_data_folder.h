@@ -34,3 +34,7 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
 // file then lives in a private temporary folder (GetPrivateTempPathW).
 void ChooseUserDataFolder();
 void ChooseUserDataFolder(const UserDataFolderSystem& system);
+
+// When the last ChooseUserDataFolder found no folder: tells the player in a message box (as a
+// failed save is told) that nothing will be saved, and why. Once: a second call shows nothing.
+void TellPlayerOfNoUserDataFolder();

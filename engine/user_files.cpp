@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/globals.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -22,7 +23,7 @@ void Hold(const WCHAR* path) {
   auto& held = HeldFiles();
   if (std::find(held.begin(), held.end(), path) != held.end()) return;
   held.emplace_back(path);
-  LogMessageW(u"%s cannot be read: it is left as it is and not written over\n", path);
+  LogMessage("%s cannot be read: it is left as it is and not written over\n", PathForLog(path).c_str());
 }
 
 // Whether the player was told in this run that progress cannot be saved.
@@ -30,17 +31,22 @@ bool g_toldSaveFailure = false;
 
 // A save that did not happen: one log line naming the file and the reason, and once per run a
 // message box telling the player that progress cannot be saved in the folder and why. The game
-// goes on.
+// goes on, unless the save was the player's quitting (g_quitting): then the box says what is lost.
 void ReportFailedSave(const WCHAR* path, int error) {
   const char* reason = std::strerror(error);
-  LogMessageW(u"Could not save %s: %S\n", path, reason);
+  LogMessage("Could not save %s: %s\n", PathForLog(path).c_str(), reason);
   if (g_toldSaveFailure) return;
   g_toldSaveFailure = true;
-  const std::string folder = HostPath(g_userDataFolder);
-  const std::u16string text = FormatWide(
-      u"Your progress cannot be saved in the folder\n%S\n(%S).\n\nYou can go on playing, but what you do "
-      u"from now on may be lost when the game ends.",
-      folder.c_str(), reason);
+  const std::string folder = PathForLog(g_userDataFolder);
+  const std::u16string text =
+      g_quitting ? FormatWide(
+                       u"Your progress could not be saved in the folder\n%S\n(%S).\n\nThe game ends now: "
+                       u"what you did since your progress was last saved is lost.",
+                       folder.c_str(), reason)
+                 : FormatWide(
+                       u"Your progress cannot be saved in the folder\n%S\n(%S).\n\nYou can go on "
+                       u"playing, but what you do from now on may be lost when the game ends.",
+                       folder.c_str(), reason);
   MessageBoxW(nullptr, text.c_str(), u"ERROR !", MB_OK | MB_ICONERROR);
 }
 

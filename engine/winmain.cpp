@@ -25,8 +25,17 @@
 
 namespace {
 
-// Held for the life of the process; the lock goes with it.
+// Held until WinMain ends; the lock goes with it.
 HANDLE g_instanceMutex = nullptr;
+
+// What every end of WinMain does last: the private scratch folder and the single-instance lock
+// (with its socket file) go. Returns code.
+int EndProgram(int code) {
+  RemovePrivateTempPath();
+  if (g_instanceMutex) CloseHandle(g_instanceMutex);
+  g_instanceMutex = nullptr;
+  return code;
+}
 
 // Asks the player whether to go on with an old DirectX; false ends the program.
 bool AcceptDirectXVersion() {
@@ -94,7 +103,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   g_systemCursorShown = 0;
   g_soundOn = 0;
 
-  // One instance: a second one brings the first one's window forward and ends.
+  GetExeFolder(g_exeFolder, MAX_PATH);
+  ChooseUserDataFolder();
+
+  // One instance: a second one brings the first one's window forward and ends. Where the runtime
+  // folder cannot hold the lock, the player's own data folder does.
+  platform::SetSingleInstanceFolder(g_noUserDataFolder ? std::string() : HostPath(g_userDataFolder));
   g_instanceMutex = CreateMutexW(nullptr, TRUE, Edition().windowClass);
   if (GetLastError() != 0) {
     if (HWND other = FindWindowW(Edition().windowClass, nullptr)) {
@@ -102,24 +116,24 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
       SetFocus(other);
       SetForegroundWindow(other);
       SetActiveWindow(other);
-      return 0;
+      return EndProgram(0);
     }
   }
-
-  GetExeFolder(g_exeFolder, MAX_PATH);
-  ChooseUserDataFolder();
-  if (!g_instanceMutex) {
-    // No lock folder of this user's own: the game runs, but nothing stops a second instance.
-    std::string why = platform::SingleInstanceLockProblem();
-    if (why.empty()) why = "the lock file cannot be made";
-    LogMessage("No single-instance guard (%s): a second start will not be stopped\n", why.c_str());
+  const std::string guardProblem = platform::SingleInstanceLockProblem();
+  if (!g_instanceMutex || !guardProblem.empty()) {
+    // No lock folder of this user's own, or no way for a second start to reach this one: the game
+    // runs, but nothing stops a second instance.
+    LogMessage("No single-instance guard (%s): a second start will not be stopped\n",
+               guardProblem.empty() ? "the lock file cannot be made" : guardProblem.c_str());
   }
+  TellPlayerOfNoUserDataFolder();
+
   // The sounds and the first splash picture are decoded on worker threads while the window and the
   // device are made.
   PrepareSounds();
   PrefetchFirstSplash();
 
-  if (!AcceptDirectXVersion()) return -1;
+  if (!AcceptDirectXVersion()) return EndProgram(-1);
 
   g_deviceCaps = 0;
   InstallFrameworkAdaptations();
@@ -160,5 +174,5 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
 
   RunMainLoop(nullptr);
   Cleanup();
-  return DXUTGetExitCode();
+  return EndProgram(DXUTGetExitCode());
 }

@@ -85,8 +85,7 @@ HRESULT CMorpher::LoadTexture(LPCWSTR pack, int entry) {
 HRESULT CMorpher::ReadMesh(LPCWSTR path, TextMesh& mesh) const {
   FILE* file = path ? _wfopen(path, u"rt") : nullptr;
   if (!file) {
-    const std::string text =
-        "Failed to open mesh:\n" + ToNarrowAscii(path ? std::u16string_view(path) : std::u16string_view());
+    const std::string text = "Failed to open mesh:\n" + PathForLog(path);
     MessageBoxA(nullptr, text.c_str(), "FATAL ERROR", MB_OK | MB_ICONERROR);
     return 1;
   }

@@ -48,48 +48,111 @@ std::string SafeName(const std::u16string& name) {
   return out;
 }
 
-// Why the last lock folder could not be had; empty when it could.
-std::string g_lockFolderProblem;
+// The folder the program gave for the lock when $XDG_RUNTIME_DIR cannot be used.
+std::string g_privateLockFolder;
+// Why the last start of the guard failed; empty when it did not.
+std::string g_guardProblem;
 
-// A folder only this user can change: ours, a folder (not a link to one), no write access for
-// anyone else.
-bool IsPrivateFolder(const std::string& path, bool followLink) {
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Why folder cannot hold the lock; empty when it can: a folder of this user (not a link to one)
+// that no one else may write in, so that no one else can make, replace or remove what is in it.
+std::string FolderProblem(const std::string& folder) {
   struct stat st {};
-  if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  if (lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (!S_ISDIR(st.st_mode)) return "not a folder";
+  if (st.st_uid != geteuid()) return "another user's folder";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write in it";
+  return std::string();
 }
 
-// The folder of the lock and socket files: $XDG_RUNTIME_DIR when it is private to the user; else a
-// folder of the user's own in the temporary folder ("vq-<uid>", made 0700, owner and mode checked
-// before each use). Empty when neither can be had (someone else made that folder first): there is
-// then no lock.
-std::string LockFolder() {
+// Why the lock file at path cannot be used; empty when it can: nothing there yet, or a regular
+// file of this user.
+std::string LockFileProblem(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_uid != geteuid()) return "another user's file";
+  return std::string();
+}
+
+// "<folder>/<name>" for the lock ("<base>.lock") and the socket ("<base>.sock"). The folder is the
+// first of these that only this user can change and whose lock path is free or this user's lock
+// file: $XDG_RUNTIME_DIR; the folder the program gave (its own data folder); "vq-<uid>" in the
+// temporary folder ($TMPDIR or /tmp), made 0700. Another user can make the last one first, so it is
+// only the last resort. Empty, with *why saying why (when given), when none can be had.
+std::string LockBase(const std::u16string& name, std::string* why = nullptr) {
+  const std::string file = SafeName(name);
+  std::vector<std::string> problems;
+  auto usable = [&](const std::string& folder) {
+    std::string problem = FolderProblem(folder);
+    if (problem.empty()) problem = LockFileProblem(folder + "/" + file + ".lock");
+    if (problem.empty()) return true;
+    problems.push_back(folder + ": " + problem);
+    return false;
+  };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime, true)) {
-    g_lockFolderProblem.clear();
-    return runtime;
+  std::string folder;
+  if (runtime && runtime[0] == '/' && usable(WithoutTrailingSlashes(runtime))) {
+    folder = WithoutTrailingSlashes(runtime);
+  } else if (!g_privateLockFolder.empty() && usable(g_privateLockFolder)) {
+    folder = g_privateLockFolder;
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string shared = WithoutTrailingSlashes(tmp && tmp[0] == '/' ? tmp : "/tmp");
+    shared += (shared == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
+    if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST)
+      problems.push_back(shared + ": " + std::strerror(errno));
+    else if (usable(shared))
+      folder = shared;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  folder += (folder == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    g_lockFolderProblem = folder + ": " + std::strerror(errno);
-    return std::string();
+  if (why) {
+    why->clear();
+    if (folder.empty())
+      for (const std::string& problem : problems) *why += (why->empty() ? "" : "; ") + problem;
   }
-  if (!IsPrivateFolder(folder, false)) {
-    g_lockFolderProblem = folder + " is not a private folder of this user";
-    return std::string();
-  }
-  g_lockFolderProblem.clear();
-  return folder;
+  return folder.empty() ? folder : folder + "/" + file;
 }
 
-// "<folder>/<name>", or empty when there is no lock folder.
-std::string RuntimeBase(const std::u16string& name) {
-  const std::string folder = LockFolder();
-  return folder.empty() ? folder : folder + "/" + SafeName(name);
-}
+// A Unix socket's address for path. sun_path holds 107 bytes: a longer path is reached through a
+// descriptor of its folder ("/proc/self/fd/<n>/<file>"), held open until the address is let go.
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::string& path) {
+    std::memset(&address_, 0, sizeof address_);
+    address_.sun_family = AF_UNIX;
+    std::string reach = path;
+    if (reach.size() >= sizeof address_.sun_path) {
+      const std::size_t slash = path.rfind('/');
+      if (slash == std::string::npos) return;
+      folderFd_ = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (folderFd_ < 0) return;
+      reach = "/proc/self/fd/" + std::to_string(folderFd_) + path.substr(slash);
+      if (reach.size() >= sizeof address_.sun_path) return;
+    }
+    std::memcpy(address_.sun_path, reach.c_str(), reach.size() + 1);
+    ok_ = true;
+  }
+  ~SocketAddress() {
+    if (folderFd_ >= 0) close(folderFd_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
+
+  bool ok() const { return ok_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t size() const { return sizeof address_; }
+
+ private:
+  sockaddr_un address_;
+  int folderFd_ = -1;
+  bool ok_ = false;
+};
 
 const char* RequestWord(platform::RemoteRequest request) {
   switch (request) {
@@ -127,15 +190,7 @@ bool ParseRequest(const std::string& line, platform::RemoteRequest* request, int
 bool PeerIsUs(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
-}
-
-bool FillAddress(const std::string& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof address->sun_path) return false;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
 }
 
 // Reads one line (up to '\n', at most 64 bytes) within timeoutMs.
@@ -167,18 +222,28 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-void StartListening(MutexObject* m) {
-  const std::string base = RuntimeBase(m->name);
-  if (base.empty()) return;
-  std::string path = base + ".sock";
-  sockaddr_un address;
-  if (!FillAddress(path, &address)) return;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return;
-  // We hold the lock, so a socket file left there belongs to an instance that has ended.
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
-    close(fd);
+// Listens for a second instance's requests beside the lock. When that fails the lock is still
+// held, but a second instance cannot find the window and starts anyway: g_guardProblem says so.
+void StartListening(MutexObject* m, const std::string& base) {
+  const std::string path = base + ".sock";
+  const SocketAddress address(path);
+  int fd = -1;
+  std::string why;
+  if (!address.ok()) {
+    why = "the path cannot be reached";
+  } else if ((fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) < 0) {
+    why = std::strerror(errno);
+  } else {
+    // We hold the lock, so a socket file left there belongs to an instance that has ended.
+    unlink(path.c_str());
+    if (bind(fd, address.get(), address.size()) != 0 || listen(fd, 8) != 0) {
+      why = std::strerror(errno);
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) {
+    g_guardProblem = path + ": " + why;
     return;
   }
   chmod(path.c_str(), 0600);
@@ -192,17 +257,19 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
   auto* m = new MutexObject;
   if (name) {
     m->name = name;
-    const std::string base = RuntimeBase(m->name);
+    const std::string base = LockBase(m->name, &g_guardProblem);
     if (base.empty()) {
       delete m;
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    std::string lockPath = base + ".lock";
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string lockPath = base + ".lock";
+    // Without blocking and without following a link: only a regular file of ours is a lock.
+    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != getuid() || !S_ISREG(st.st_mode)) {
-      DWORD error = fd < 0 ? ErrorFromErrno(errno) : ERROR_ACCESS_DENIED;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
+      const DWORD error = fd < 0 ? ErrorFromErrno(errno) : ERROR_ACCESS_DENIED;
+      g_guardProblem = lockPath + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file of this user");
       if (fd >= 0) close(fd);
       delete m;
       SetLastError(error);
@@ -218,7 +285,7 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
       return reinterpret_cast<HANDLE>(m);
     }
     m->lockFd = fd;
-    StartListening(m);
+    StartListening(m, base);
   }
   Mutexes().push_back(m);
   SetLastError(ERROR_SUCCESS);
@@ -259,27 +326,32 @@ bool HoldsSingleInstanceLock(const std::u16string& name) {
   return false;
 }
 
+void SetSingleInstanceFolder(const std::string& folder) {
+  g_privateLockFolder = folder.empty() ? folder : WithoutTrailingSlashes(folder);
+}
+
 std::string SingleInstanceLockPath(const std::u16string& name) {
-  const std::string base = RuntimeBase(name);
+  const std::string base = LockBase(name);
   return base.empty() ? base : base + ".lock";
 }
 std::string SingleInstanceSocketPath(const std::u16string& name) {
-  const std::string base = RuntimeBase(name);
+  const std::string base = LockBase(name);
   return base.empty() ? base : base + ".sock";
 }
 
 std::string SingleInstanceLockProblem() {
-  return g_lockFolderProblem;
+  return g_guardProblem;
 }
 
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs) {
-  sockaddr_un address;
   const std::string socketPath = SingleInstanceSocketPath(className);
-  if (socketPath.empty() || !FillAddress(socketPath, &address)) return false;
+  if (socketPath.empty()) return false;
+  const SocketAddress address(socketPath);
+  if (!address.ok()) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool yes = false;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && PeerIsUs(fd)) {
+  if (connect(fd, address.get(), address.size()) == 0 && PeerIsUs(fd)) {
     std::string text = std::string(RequestWord(request)) + " " + std::to_string(argument) + "\n";
     std::string reply;
     if (WriteAll(fd, text) && ReadLine(fd, timeoutMs, &reply)) yes = reply == "1";

@@ -1,6 +1,8 @@
 #include "platform/win32.h"
 
 #include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,13 +105,16 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Makes the folders of path that lie below base (a leading part of path), as mkdir -p does, but
-// only when base itself exists: a home folder that is not there is never made.
+// Makes the missing folders of path that lie below base (a leading part of path, itself never
+// made), each with mode 0700, as mkdir -p does. False when base is not an existing folder or a
+// folder of path cannot be made.
 bool MakeFoldersBelow(const std::string& base, const std::string& path) {
   if (base.empty() || !IsDirectory(base) || path.compare(0, base.size(), base) != 0) return false;
   for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
-    std::string part = path.substr(0, slash);
-    if (part.size() > base.size() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string part = path.substr(0, slash);
+    if (part.size() > base.size() && !IsDirectory(part) && ::mkdir(part.c_str(), 0700) != 0 &&
+        errno != EEXIST)
+      return false;
     if (slash == std::string::npos) break;
   }
   return IsDirectory(path);
@@ -120,14 +125,16 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
+std::mutex g_privateTempLock;
+std::string g_privateTemp;  // the folder GetPrivateTempPathW made, empty when none
+
 }  // namespace
 
 DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer) {
   // Made at the first use, and made again when it has gone (a cleaner of the temporary folder may
   // remove it while the game runs), so that a scratch file always has a folder of its own.
-  static std::mutex lock;
-  static std::string made;
-  const std::lock_guard<std::mutex> hold(lock);
+  const std::lock_guard<std::mutex> hold(g_privateTempLock);
+  std::string& made = g_privateTemp;
   struct stat st {};
   if (made.empty() || ::lstat(made.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
     const char* tmp = std::getenv("TMPDIR");
@@ -146,6 +153,29 @@ DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer) {
   return static_cast<DWORD>(folder.size());
 }
 
+void RemovePrivateTempPath() {
+  const std::lock_guard<std::mutex> hold(g_privateTempLock);
+  if (g_privateTemp.empty()) return;
+  const std::string folder = std::move(g_privateTemp);
+  g_privateTemp.clear();
+  // Only a folder of our own, reached without a link; only its files go, and then the folder when
+  // that leaves it empty.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  DIR* dir = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
+  ::rmdir(folder.c_str());
+}
+
 BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create) {
   if (!path) return FALSE;
   path[0] = 0;
@@ -154,14 +184,15 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The folder, and the existing folder below which it may be made: the home folder itself, or
-  // the folder that holds $XDG_DATA_HOME.
+  // The folder, and the existing folder below which its missing parts may be made: the root for
+  // $XDG_DATA_HOME (the base-directory convention ignores a relative one), the home folder for the
+  // default below it. The home folder itself is never made.
   std::string folder, base;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   if (xdg && xdg[0] == '/') {
     folder = WithoutTrailingSlashes(xdg);
-    base = folder.substr(0, std::max<std::size_t>(folder.rfind('/'), 1));
+    base.assign(1, '/');
   } else if (home && home[0] == '/') {
     base = WithoutTrailingSlashes(home);
     folder = base + (base == "/" ? "" : "/") + ".local/share";

@@ -59,12 +59,13 @@ constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 
-// Every supported folder is the user's data folder: $XDG_DATA_HOME when it is an absolute path,
-// else $HOME/.local/share ($HOME absolute). `path` (MAX_PATH units) receives it with backslashes
-// and no trailing separator. With `create` the missing folders are made, but only below a base that
-// exists (the home folder, or the folder holding $XDG_DATA_HOME); without, the call fails when the
-// folder does not exist. Also fails when neither variable gives a path,
-// the path is too long, or csidl is not one of the five above.
+// Every supported folder is the user's data folder: $XDG_DATA_HOME when it is an absolute path (a
+// relative one is ignored, as the XDG base-directory convention asks), else $HOME/.local/share
+// ($HOME absolute). `path` (MAX_PATH units) receives it with backslashes and no trailing separator.
+// With `create` the missing folders are made, each with mode 0700: for $XDG_DATA_HOME with every
+// missing parent, for the default those below $HOME; $HOME itself is never made. Without, the call
+// fails when the folder does not exist. Also fails when neither variable gives a path, the path is
+// too long, or csidl is not one of the five above.
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 
 // A folder of this process's own for scratch files (in place of the user's temporary folder):
@@ -72,6 +73,9 @@ BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 // made again when it has gone, and given with a trailing backslash. Returns the length, or 0 when
 // no such folder can be made or the path does not fit `size` units.
 DWORD GetPrivateTempPathW(DWORD size, LPWSTR buffer);
+// Removes that folder, if this process made one, with the files in it (the program's end); a later
+// GetPrivateTempPathW makes a fresh one.
+void RemovePrivateTempPath();
 
 // ---- Message boxes ----
 

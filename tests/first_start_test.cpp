@@ -1,8 +1,10 @@
 // A new player's first start of each game, from the splashes through the first profile: every
-// player file (settings.dat, hs.dat, users.dat and the profile's save) is written.
+// player file (settings.dat, hs.dat, users.dat and the profile's save) is written; and a first
+// start on an account whose data home's folders are not made yet.
 // scripts/check-saves-flushed runs this test under strace to see each of those saves flush the file before
 // its rename and the folder after it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -56,6 +58,33 @@ TEST_P(FirstStart, ANewPlayersFirstProfileWritesEveryPlayerFile) {
     EXPECT_TRUE(fs::exists(user_ / file)) << file;
   for (const auto& entry : fs::directory_iterator(user_))
     EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+}
+
+// A fresh account whose XDG_DATA_HOME lies below a ".local" folder that does not exist yet: the
+// first start makes the missing folders, each private, and writes its settings there.
+TEST_P(FirstStart, AFirstStartMakesTheMissingFoldersOfTheDataHome) {
+  const Game& game = GetParam();
+  SetEdition(*game.edition);
+  MakeFolders(std::string("first-start-xdg-") + game.program, game.dataFolder);
+  const fs::path home = root_ / "home";
+  fs::create_directories(home);
+  const fs::path share = home / ".local" / "share";
+  setenv("XDG_DATA_HOME", share.c_str(), 1);
+  user_ = share / game.dataFolder;
+  course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
+  bool written = false;
+  const int code = d.Run(course::kCommandLine, [&](course::Driver& drv) {
+    written = drv.Until([&] { return fs::exists(user_ / "settings.dat"); }, 2000);
+  });
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(fs::file_size(user_ / "settings.dat"), 11u);
+  for (const fs::path& folder : {home / ".local", share}) {
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, FirstStart,

@@ -2,10 +2,15 @@
 // window's choices and quitting, each driven by the events the interface manager would send.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/high_scores.h"
 #include "engine/progress_reset.h"
+#include "platform/win32.h"
 #include "tests/handler_test_fixture.h"
 
 namespace {
@@ -298,6 +303,47 @@ TEST_F(InterfaceEventsTest, QuitSavesProgressAndScoresAndPostsQuit) {
   ASSERT_EQ(saved.size(), 800u);
   EXPECT_EQ(Bytes(saved.begin(), saved.begin() + 8), Le32({4321, 7}));
   EXPECT_TRUE(Exists("hs.dat"));
+}
+
+// The failed-save box fits the moment: a save that fails as the player quits says that the game
+// ends and what is lost; one that fails during play says the game goes on.
+TEST_F(InterfaceEventsTest, TheFailedSaveBoxSaysWhetherTheGameGoesOn) {
+  std::vector<std::string> boxes;
+  SetMessageBoxHandlerForTests([&](std::u16string text, std::u16string, UINT) {
+    boxes.push_back(ToUtf8(text));
+    return IDOK;
+  });
+  struct Case {
+    const char* what;
+    bool quit;
+    const char* says;
+    const char* never;
+  };
+  const Case cases[] = {
+      {"quitting", true, "The game ends now", "go on playing"},
+      {"playing", false, "You can go on playing", "ends now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearShellState();
+    ReleaseAllUserFiles();
+    boxes.clear();
+    g_profiles.clear();
+    MakeProfiles({u"Ann"}, 0);
+    InjectFileFaultForTests(FileFault::kWrite, 1, ENOSPC, "Ann.sa");
+    if (c.quit) {
+      OpenMenuWindow(InterfaceLayout::QuitQuestion, true);
+      Click(35, 8);
+    } else {
+      SaveProgress();
+    }
+    ClearFileFaultsForTests();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find(c.never), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(std::strerror(ENOSPC)), std::string::npos) << boxes[0];
+  }
+  SetMessageBoxHandlerForTests(nullptr);
 }
 
 TEST_F(InterfaceEventsTest, QuitCancelRearmsTheMenuItem) {

@@ -359,6 +359,7 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     std::vector<int> working;
     std::u16string found;
     const char* logged;
+    bool namesFolder;  // the box names the folder that was tried
   };
   // The private temporary folder is made under TMPDIR (the test's own scratch folder).
   const std::string tmp = dir_ + "-tmp";
@@ -367,11 +368,23 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
   // A file where the game's folder would be made.
   std::ofstream(dir_ + "/TheVorlBrakmereQuessit") << "x";
   const Case cases[] = {
-      {"fallback beside the program", 5, {}, Win(dir_), "could not be found"},
-      {"fallback under C:", 6, {}, Win(dir_), "could not be found"},
-      {"too long", 6, {CSIDL_COMMON_DOCUMENTS}, u"\\" + std::u16string(240, u'x'), "does not fit in a path"},
-      {"cannot be made", 6, {CSIDL_COMMON_DOCUMENTS}, Win(dir_), "cannot be made"},
+      {"fallback beside the program", 5, {}, Win(dir_), "could not be found", false},
+      {"fallback under C:", 6, {}, Win(dir_), "could not be found", false},
+      {"too long",
+       6,
+       {CSIDL_COMMON_DOCUMENTS},
+       u"\\" + std::u16string(240, u'x'),
+       "does not fit in a path",
+       false},
+      {"cannot be made", 6, {CSIDL_COMMON_DOCUMENTS}, Win(dir_), "cannot be made", true},
   };
+  std::vector<std::string> boxes;
+  SetMessageBoxHandlerForTests([&](std::u16string text, std::u16string caption, UINT type) {
+    boxes.push_back(ToUtf8(text));
+    EXPECT_EQ(caption, u"ERROR !");
+    EXPECT_EQ(type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    return IDOK;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeSystem fake;
@@ -400,9 +413,28 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
               std::string::npos)
         << err;
 
+    // The player is told once, in a box, why nothing will be saved.
+    boxes.clear();
+    TellPlayerOfNoUserDataFolder();
+    TellPlayerOfNoUserDataFolder();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Your progress cannot be saved", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find(c.logged), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find(dir_ + "/TheVorlBrakmereQuessit/\n") != std::string::npos, c.namesFolder)
+        << boxes[0];
+
     // Every file of the player is refused: nothing is written anywhere.
     AddTestProfileAndSave();
   }
+  SetMessageBoxHandlerForTests(nullptr);
+  // With a folder, nothing is told.
+  FakeSystem fake;
+  fake.working = {CSIDL_COMMON_DOCUMENTS};
+  fake.found = Win(dir_ + "-tmp");
+  ChooseUserDataFolder(fake.Make());
+  boxes.clear();
+  TellPlayerOfNoUserDataFolder();
+  EXPECT_TRUE(boxes.empty());
   // Nothing new beside the program (dir_ is the program's folder here) nor in the working folder.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/UserData"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/error.log"));

@@ -192,7 +192,9 @@ TEST_F(MeshManagerTest, FailedMeshesStayUnbuiltWithoutBuffers) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, boxes[0].text);
   EXPECT_EQ(boxes[0].text.rfind("Failed to open mesh:\n", 0), 0u);
-  EXPECT_NE(boxes[0].text.find("data.tmp"), std::string::npos);
+  // The scratch file named as the system writes its path.
+  EXPECT_EQ(boxes[0].text, "Failed to open mesh:\n" + HostPath(g_tempFilePath));
+  EXPECT_EQ(boxes[0].text.find('\\'), std::string::npos) << boxes[0].text;
   EXPECT_EQ(boxes[0].caption, "FATAL ERROR");
   EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONERROR);
   const std::string log = LogText();
@@ -340,7 +342,10 @@ TEST_F(MeshManagerTest, AScratchFileTheDataFolderCannotTakeMovesToThePrivateTemp
     int error;
   };
   for (const Case& c : {Case{FileFault::kOpen, EROFS}, Case{FileFault::kWrite, ENOSPC}}) {
-    SetWide(g_tempFilePath, (root_ / "data.tmp").string());
+    // The program's own form of the path, with backslashes.
+    std::string windowsForm = (root_ / "data.tmp").string();
+    std::replace(windowsForm.begin(), windowsForm.end(), '/', '\\');
+    SetWide(g_tempFilePath, windowsForm);
     std::filesystem::remove(root_ / "error.log");
     boxes.clear();
     WriteMedia(kSquare, kSquare);
@@ -361,7 +366,9 @@ TEST_F(MeshManagerTest, AScratchFileTheDataFolderCannotTakeMovesToThePrivateTemp
     EXPECT_NE(moved, inDataFolder);
     EXPECT_NE(moved.find("/data.tmp"), std::string::npos);
     const std::string log = LogText();
-    EXPECT_NE(log.find("data.tmp (" + std::string(std::strerror(c.error)) + "): the scratch file moves to"),
+    // Both paths as the system writes them.
+    EXPECT_NE(log.find("\tCould not write " + inDataFolder + " (" + std::strerror(c.error) +
+                       "): the scratch file moves to " + moved + "\r\n"),
               std::string::npos)
         << log;
     meshes.OnDestroyDevice();

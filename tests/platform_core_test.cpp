@@ -517,42 +517,130 @@ TEST(Win32, VersionTicksAndDirectX) {
   EXPECT_EQ(std::u16string(text), u"9.0c");
 }
 
+// The user's data folder as the XDG base-directory convention gives it: an absolute
+// $XDG_DATA_HOME is made with its missing parents, a relative one is ignored for the default
+// $HOME/.local/share, which is made below $HOME; $HOME itself is never made. Every folder made is
+// 0700.
 TEST(Win32, SpecialFolderFollowsXdg) {
+  struct Case {
+    const char* what;
+    const char* xdg;                // below the scratch folder when it starts with '/', else as it is
+    const char* home;               // below the scratch folder; null: unset
+    const char* makeFirst;          // a folder made before the call, below the scratch folder
+    const char* expected;           // the folder given, below the scratch folder; null: the call fails
+    std::vector<const char*> made;  // the folders the call makes, below the scratch folder
+  };
+  const Case cases[] = {
+      {"absolute, parents missing",
+       "/data/a/b/share",
+       "/home",
+       "/home",
+       "data/a/b/share",
+       {"data", "data/a", "data/a/b", "data/a/b/share"}},
+      {"absolute, trailing slash", "/xdg/", nullptr, nullptr, "xdg", {"xdg"}},
+      {"relative: the default",
+       "relative/dir",
+       "/home",
+       "/home",
+       "home/.local/share",
+       {"home/.local", "home/.local/share"}},
+      {"empty: the default", "", "/home", "/home/.local", "home/.local/share", {"home/.local/share"}},
+      {"unset, $HOME/.local missing",
+       nullptr,
+       "/home",
+       "/home",
+       "home/.local/share",
+       {"home/.local", "home/.local/share"}},
+      {"unset, $HOME missing", nullptr, "/home", nullptr, nullptr, {}},
+      {"relative, $HOME missing", "relative/dir", "/home", nullptr, nullptr, {}},
+      {"neither", nullptr, nullptr, nullptr, nullptr, {}},
+  };
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    if (c.makeFirst) std::filesystem::create_directories(dir.path() + c.makeFirst);
+    const std::string xdg = c.xdg && c.xdg[0] == '/' ? dir.path() + c.xdg : c.xdg ? c.xdg : "";
+    if (c.xdg)
+      ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    else
+      ::unsetenv("XDG_DATA_HOME");
+    if (c.home)
+      ::setenv("HOME", (dir.path() + c.home).c_str(), 1);
+    else
+      ::unsetenv("HOME");
+    WCHAR path[MAX_PATH];
+    // Without create, a missing folder is no folder and nothing is made.
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, FALSE));
+    for (const char* folder : c.made)
+      EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + folder)) << folder;
+
+    const BOOL found = SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DOCUMENTS, TRUE);
+    if (!c.expected) {
+      EXPECT_FALSE(found);
+      EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home"));
+      EXPECT_FALSE(std::filesystem::exists("relative"));
+      continue;
+    }
+    ASSERT_TRUE(found);
+    std::u16string expected = FromUtf8(c.expected);
+    for (char16_t& ch : expected)
+      if (ch == u'/') ch = u'\\';
+    EXPECT_EQ(std::u16string(path), dir.win(expected.c_str()));
+    for (const char* folder : c.made) {
+      struct stat st {};
+      ASSERT_EQ(::lstat((dir.path() + "/" + folder).c_str(), &st), 0) << folder;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    EXPECT_FALSE(std::filesystem::exists("relative"));
+    // Once made, it is found without create; csidl values other than the five are refused.
+    EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x7777, TRUE));
+  }
+  if (oldHome)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  if (oldXdg)
+    ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// The program's private scratch folder goes with the files in it when the program ends; a later
+// use makes a fresh one.
+TEST(Win32, ThePrivateTemporaryFolderIsRemovedWithItsFiles) {
   TempFolder dir;
-  std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  bool hadXdg = std::getenv("XDG_DATA_HOME") != nullptr;
-  WCHAR path[MAX_PATH];
-
-  ::setenv("XDG_DATA_HOME", (dir.path() + "/xdg/").c_str(), 1);
-  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_LOCAL_APPDATA, FALSE));  // missing
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DOCUMENTS, TRUE));
-  std::u16string expected = dir.win(u"xdg");
-  EXPECT_EQ(std::u16string(path), expected);
-  EXPECT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_APPDATA, FALSE));
-  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x7777, TRUE));
-
-  ::setenv("XDG_DATA_HOME", "relative/dir", 1);
-  ::setenv("HOME", (dir.path() + "/home").c_str(), 1);
-  // A home folder that does not exist is never made, nor anything in it.
-  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/home"));
-  ::setenv("XDG_DATA_HOME", (dir.path() + "/gone/xdg").c_str(), 1);
-  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/gone"));
-  ::setenv("XDG_DATA_HOME", "relative/dir", 1);
-  ASSERT_EQ(::mkdir((dir.path() + "/home").c_str(), 0700), 0);
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL, TRUE));
-  EXPECT_EQ(std::u16string(path), dir.win(u"home\\.local\\share"));
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", dir.path().c_str(), 1);
+  RemovePrivateTempPath();  // one this process made before, elsewhere
+  WCHAR folder[MAX_PATH];
+  ASSERT_GT(GetPrivateTempPathW(MAX_PATH, folder), 0u);
+  const std::string made = HostPath(folder);
+  EXPECT_EQ(made.rfind(dir.path() + "/vq-", 0), 0u) << made;
   struct stat st {};
-  EXPECT_EQ(::stat((dir.path() + "/home/.local/share").c_str(), &st), 0);
+  ASSERT_EQ(::stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  std::ofstream(made + "data.tmp") << "scratch";
+  ASSERT_TRUE(std::filesystem::exists(made + "data.tmp"));
 
-  ::unsetenv("XDG_DATA_HOME");
-  ::unsetenv("HOME");
-  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_DOCUMENTS, TRUE));
+  RemovePrivateTempPath();
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  RemovePrivateTempPath();  // nothing made since: nothing to do
 
-  ::setenv("HOME", oldHome.c_str(), 1);
-  if (hadXdg) ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+  ASSERT_GT(GetPrivateTempPathW(MAX_PATH, folder), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(HostPath(folder)));
+  RemovePrivateTempPath();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  if (oldTmp)
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 TEST(Win32, MessageBoxHandlerAndHeadlessAnswers) {

@@ -24,6 +24,7 @@
 #include "engine/transitions.h"
 #include "game_b/mesh_instance.h"
 #include "game_b/morpher.h"
+#include "platform/single_instance.h"
 #include "scenes/back.h"
 #include "scenes/comics.h"
 #include "scenes/map_scene.h"
@@ -71,6 +72,9 @@ void RestoreProcessGlobals() {
   SetEdition(kBrakmereEdition);
   SetInterfaceTables(&kBrakmereInterfaceTables);
   SetComicTables(&kBrakmereComicTables);
+
+  // No data folder given to the single-instance guard, as before a program's start.
+  platform::SetSingleInstanceFolder(std::string());
 
   // The random generator as a program starts it.
   std::srand(1);

@@ -130,7 +130,11 @@ TEST_F(SaveFailureTest, AFailedSaveKeepsTheOldFileLogsItTellsThePlayerOnceAndALa
         EXPECT_EQ(ReadBytes(file.name), old);
         EXPECT_FALSE(Exists(Stem(file.name) + "~"));
         EXPECT_EQ(FailedSaveLines(file.name), 2) << Log();
-        EXPECT_NE(Log().find(std::strerror(fault.error)), std::string::npos) << Log();
+        // The line names the file as the system writes its path.
+        EXPECT_NE(Log().find("\tCould not save " + File(file.name).string() + ": " +
+                             std::strerror(fault.error) + "\r\n"),
+                  std::string::npos)
+            << Log();
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_NE(boxes_[0].find("cannot be saved"), std::string::npos) << boxes_[0];
         EXPECT_NE(boxes_[0].find(folder_.string()), std::string::npos) << boxes_[0];

@@ -2,13 +2,18 @@
 // headless: exit code, user-data folder, and a second start while the first runs.
 #include "platform/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -35,14 +40,21 @@ std::u16string UniqueName(const char* what) {
   return FromUtf8(std::string("VqTest") + what + std::to_string(getpid()));
 }
 
-// Starts a program with extra environment entries; returns its pid (or -1).
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// Starts a program with extra environment entries; returns its pid (or -1). The test program's
+// sharding variables are not passed on: a child run of this binary runs what its filter names,
+// whichever shard its parent is. With stderrFile, the child's standard error goes to that file.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& stderrFile = std::string()) {
+  static const char* const kNotPassed[] = {
+      "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "GTEST_SHARD_STATUS_FILE="};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
     for (const std::string& x : extraEnv)
       if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    for (const char* name : kNotPassed)
+      if (entry.rfind(name, 0) == 0) replaced = true;
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -51,9 +63,14 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   argv.push_back(nullptr);
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!stderrFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  const int r = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return r == 0 ? pid : -1;
 }
 
 // Waits up to seconds for the child; its exit status, or -1000 when it did not end (it is killed).
@@ -244,6 +261,179 @@ TEST(SingleInstance, AFolderSomeoneElseMadeFirstGivesNoLock) {
   }
 }
 
+// The ways a folder can be unfit for the lock.
+enum class Unfit {
+  kNot,
+  kOpenToAll,
+  kGroupWritable,
+  kOtherOwner,
+  kLink,
+  kPipeAtLock,
+  kFolderAtLock,
+  kLinkAtLock
+};
+
+// Makes folder (a private folder of ours) unfit in that way. False when this process cannot (only
+// root can give a folder to another user).
+bool MakeUnfit(const std::string& folder, const std::string& lockFile, Unfit how) {
+  const std::string lock = folder + "/" + lockFile;
+  switch (how) {
+    case Unfit::kNot:
+      return true;
+    case Unfit::kOpenToAll:
+      return chmod(folder.c_str(), 0777) == 0;
+    case Unfit::kGroupWritable:
+      return chmod(folder.c_str(), 0770) == 0;
+    case Unfit::kOtherOwner:
+      return chown(folder.c_str(), 4242, 4242) == 0;
+    case Unfit::kLink:
+      // A link to a private folder of ours: whoever made the link could point it elsewhere.
+      fs::rename(folder, folder + "-real");
+      fs::create_directory_symlink(folder + "-real", folder);
+      return true;
+    case Unfit::kPipeAtLock:
+      return mkfifo(lock.c_str(), 0600) == 0;
+    case Unfit::kFolderAtLock:
+      return mkdir(lock.c_str(), 0700) == 0;
+    case Unfit::kLinkAtLock:
+      std::ofstream(folder + "-file") << "x";
+      return symlink((folder + "-file").c_str(), lock.c_str()) == 0;
+  }
+  return false;
+}
+
+// What a folder holds: names and kinds, links not followed.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    out.push_back(entry.path().filename().string() + ":" +
+                  std::to_string(static_cast<int>(entry.symlink_status().type())));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The lock goes to the first folder that no one else can change and where nothing but our own
+// lock file lies at the lock's path: the runtime folder, then the data folder the program gives,
+// then the temporary folder's "vq-<uid>". Each unfit folder is passed over and left as it is.
+TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
+  const std::u16string name = UniqueName("Checks");
+  const std::string lockFile = ToUtf8(name) + ".lock";
+  struct Case {
+    const char* what;
+    Unfit how;
+  };
+  const Case cases[] = {
+      {"fit", Unfit::kNot},
+      {"open to all", Unfit::kOpenToAll},
+      {"group-writable", Unfit::kGroupWritable},
+      {"another owner's folder", Unfit::kOtherOwner},
+      {"a link", Unfit::kLink},
+      {"a pipe at the lock's path", Unfit::kPipeAtLock},
+      {"a folder at the lock's path", Unfit::kFolderAtLock},
+      {"a link at the lock's path", Unfit::kLinkAtLock},
+  };
+  for (const bool runtimeSet : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(runtimeSet ? "runtime folder " : "no runtime folder, data folder ") + c.what);
+      if (c.how == Unfit::kOtherOwner && geteuid() != 0) continue;  // only root can give a folder away
+      const std::string root = TempFolder("guard-checks");
+      const std::string runtime = root + "/run", data = root + "/data", tmp = root + "/tmp";
+      for (const std::string& folder : {runtime, data, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtimeSet ? runtime.c_str() : nullptr);
+      ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+      platform::SetSingleInstanceFolder(data);
+      const std::string tested = runtimeSet ? runtime : data;
+      ASSERT_TRUE(MakeUnfit(tested, lockFile, c.how));
+      const std::vector<std::string> before = Listing(tested);
+
+      HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+      ASSERT_NE(mutex, nullptr);
+      EXPECT_EQ(GetLastError(), 0u);
+      EXPECT_EQ(platform::SingleInstanceLockProblem(), "");
+      const std::string expected = c.how == Unfit::kNot ? tested
+                                   : runtimeSet         ? data
+                                                        : tmp + "/vq-" + std::to_string(getuid());
+      EXPECT_EQ(platform::SingleInstanceLockPath(name), expected + "/" + lockFile);
+      struct stat st {};
+      ASSERT_EQ(lstat((expected + "/" + lockFile).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      const std::string socket = platform::SingleInstanceSocketPath(name);
+      EXPECT_EQ(socket, expected + "/" + ToUtf8(name) + ".sock");
+      ASSERT_EQ(lstat(socket.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISSOCK(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0600u);
+      if (c.how != Unfit::kNot) {
+        EXPECT_EQ(Listing(tested), before);
+      }
+      if (runtimeSet) {
+        EXPECT_TRUE(fs::is_empty(tmp));
+      }
+      CloseHandle(mutex);
+      EXPECT_FALSE(fs::exists(socket));
+    }
+  }
+  platform::SetSingleInstanceFolder(std::string());
+}
+
+// A lock folder deeper than a socket address can name (108 bytes) still takes the socket, and a
+// second instance's question reaches the holder.
+TEST(SingleInstance, ALockFolderTooDeepForASocketAddressStillAnswers) {
+  const std::u16string name = UniqueName("Deep");
+  std::string data = TempFolder("guard-deep");
+  for (int i = 0; i < 8; ++i) data += "/a-folder-of-sixteen";
+  fs::create_directories(data);
+  chmod(data.c_str(), 0700);
+  ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  platform::SetSingleInstanceFolder(data);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(platform::SingleInstanceLockProblem(), "");
+  const std::string socket = platform::SingleInstanceSocketPath(name);
+  EXPECT_EQ(socket, data + "/" + ToUtf8(name) + ".sock");
+  EXPECT_GT(socket.size(), sizeof(sockaddr_un{}.sun_path));
+  struct stat st {};
+  ASSERT_EQ(lstat(socket.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+
+  std::atomic<int> answer{-1};
+  std::thread asker(
+      [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 10000); });
+  bool asked = false;
+  for (auto deadline = Clock::now() + std::chrono::seconds(20); answer < 0 && Clock::now() < deadline;) {
+    platform::ServeRemoteRequests([&](const std::u16string& className, platform::RemoteRequest request, int) {
+      if (className == name && request == platform::RemoteRequest::kFind) asked = true;
+      return className == name;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  asker.join();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(answer, 1);
+  CloseHandle(mutex);
+  EXPECT_FALSE(fs::exists(socket));
+  platform::SetSingleInstanceFolder(std::string());
+}
+
+// The lock is held but no socket can be made beside it (a folder in its place): a second start
+// could not find the window, and the reason is given for the log.
+TEST(SingleInstance, ASocketThatCannotBeMadeIsReported) {
+  const std::u16string name = UniqueName("NoSocket");
+  const std::string runtime = TempFolder("guard-nosocket");
+  ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+  const std::string socket = runtime + "/" + ToUtf8(name) + ".sock";
+  ASSERT_EQ(mkdir(socket.c_str(), 0700), 0);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_TRUE(platform::HoldsSingleInstanceLock(name));
+  EXPECT_EQ(platform::SingleInstanceLockProblem().rfind(socket + ": ", 0), 0u)
+      << platform::SingleInstanceLockProblem();
+  EXPECT_TRUE(fs::is_directory(socket));
+  CloseHandle(mutex);
+}
+
 // ---- The whole programs ----
 
 struct ProgramCase {
@@ -265,65 +455,139 @@ TEST_P(ProgramRun, RunsHeadlessForSomeFramesAndMakesItsDataFolder) {
   EXPECT_TRUE(fs::is_directory(data + "/" + c.folder));
 }
 
+// A second start ends at once with 0 while the first runs: with a runtime folder, and without one
+// while another user has made the temporary folder's "vq-<uid>" first (the lock is then in the
+// player's data folder).
 TEST_P(ProgramRun, ASecondStartEndsAtOnceWhileTheFirstRuns) {
   const ProgramCase& c = GetParam();
-  std::string data = TempFolder((std::string(c.program) + "-data2").c_str());
-  std::string runtime = TempFolder((std::string(c.program) + "-run2").c_str());
-  std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
-  std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
-                                  "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-  pid_t first = Spawn({binary, "-quitafterframe:1000000"}, env);
-  ASSERT_GT(first, 0);
-
-  // Wait until the first one answers for its window, asking as a second instance would.
-  std::u16string className =
+  const std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
+  const std::u16string className =
       std::string(c.program) == "oltava" ? u"OltavaQuessitWindowClass" : u"BrakmereQuessitWindowClass";
-  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-  std::string savedRuntime = oldRuntime ? oldRuntime : "";
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  bool answered = false;
-  int early = 0;
-  for (auto deadline = Clock::now() + std::chrono::seconds(60); !answered && Clock::now() < deadline;) {
-    if (waitpid(first, &early, WNOHANG) == first) break;  // it ended instead of running
-    answered = platform::SendRemoteRequest(className, platform::RemoteRequest::kFind, 0, 500);
-    if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (oldRuntime)
-    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-  else
-    unsetenv("XDG_RUNTIME_DIR");
-  ASSERT_TRUE(answered);
+  for (const bool runtimeSet : {true, false}) {
+    SCOPED_TRACE(runtimeSet ? "runtime folder" : "no runtime folder, vq-<uid> made by another user");
+    const std::string root = TempFolder((std::string(c.program) + "-second").c_str());
+    const std::string data = root + "/data", runtime = root + "/run", tmp = root + "/tmp";
+    for (const std::string& folder : {data, runtime, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string planted = tmp + "/vq-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
+    chmod(planted.c_str(), 0777);
+    // The test asks as a second instance would, so it looks where the programs look.
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtimeSet ? runtime.c_str() : nullptr);
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    platform::SetSingleInstanceFolder(data + "/" + c.folder);
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "TMPDIR=" + tmp,
+                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    pid_t first = Spawn({binary, "-quitafterframe:1000000"}, env);
+    ASSERT_GT(first, 0);
 
-  auto start = Clock::now();
-  pid_t second = Spawn({binary}, env);
-  ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitFor(second, 30), 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-  // The first one still runs; a termination request closes it normally.
-  int status = 0;
-  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
-  kill(first, SIGTERM);
-  EXPECT_EQ(WaitFor(first, 60), 0);
+    // Wait until the first one answers for its window.
+    bool answered = false;
+    int early = 0;
+    for (auto deadline = Clock::now() + std::chrono::seconds(60); !answered && Clock::now() < deadline;) {
+      if (waitpid(first, &early, WNOHANG) == first) break;  // it ended instead of running
+      answered = platform::SendRemoteRequest(className, platform::RemoteRequest::kFind, 0, 500);
+      if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!answered) kill(first, SIGKILL), waitpid(first, nullptr, 0);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(platform::SingleInstanceLockPath(className).rfind((runtimeSet ? runtime : data) + "/", 0), 0u)
+        << platform::SingleInstanceLockPath(className);
+
+    auto start = Clock::now();
+    pid_t second = Spawn({binary}, env);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    // The first one still runs; a termination request closes it normally.
+    int status = 0;
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitFor(first, 60), 0);
+    EXPECT_TRUE(fs::is_empty(planted));
+  }
+  platform::SetSingleInstanceFolder(std::string());
 }
 
-TEST_P(ProgramRun, WithNoLockFolderItRunsWithoutTheGuardAndLogsIt) {
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// No user-data folder (a relative XDG_DATA_HOME, no home folder), no runtime folder, and the
+// temporary folder's "vq-<uid>" made by another user: the game runs and ends normally, tells the
+// player once that nothing will be saved, logs (to the standard error stream) that there is no
+// guard, and leaves nothing behind in the temporary folder.
+TEST_P(ProgramRun, WithoutAFolderOfItsOwnItRunsUnguardedAndSaysSo) {
   const ProgramCase& c = GetParam();
-  std::string data = TempFolder((std::string(c.program) + "-data3").c_str());
-  std::string tmp = TempFolder((std::string(c.program) + "-tmp3").c_str());
+  const std::string root = TempFolder((std::string(c.program) + "-nofolder").c_str());
+  const std::string tmp = root + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
   const std::string planted = tmp + "/vq-" + std::to_string(getuid());
   ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
   chmod(planted.c_str(), 0777);
-  std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
-  std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "TMPDIR=" + tmp, "SDL_VIDEODRIVER=offscreen",
-                                  "SDL_AUDIODRIVER=dummy"};
+  const std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
+  const std::vector<std::string> env = {"XDG_DATA_HOME=relative/data", "HOME=", "TMPDIR=" + tmp,
+                                        "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
   ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-  pid_t pid = Spawn({binary, "-quitafterframe:30"}, env);
+  pid_t pid = Spawn({binary, "-quitafterframe:30"}, env, root + "/stderr.txt");
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitFor(pid, 120), 0);
-  std::ifstream in(data + "/" + c.folder + "/error.log", std::ios::binary);
-  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_NE(log.find("No single-instance guard (" + planted), std::string::npos) << log;
+  const std::string err = ReadAll(root + "/stderr.txt");
+  EXPECT_NE(err.find("No single-instance guard (" + planted), std::string::npos) << err;
+  EXPECT_NE(err.find("The user-data folder could not be found"), std::string::npos) << err;
+  const std::size_t box = err.find("Your progress cannot be saved");
+  EXPECT_NE(box, std::string::npos) << err;
+  EXPECT_EQ(err.find("Your progress cannot be saved", box + 1), std::string::npos) << err;
   EXPECT_TRUE(fs::is_empty(planted));
+  // The private scratch folder the run made went with it.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"vq-" + std::to_string(getuid())});
+  EXPECT_FALSE(fs::exists("relative"));
+}
+
+// When data.tmp cannot be written in the data folder the scratch file moves to a private temporary
+// folder; the log names both paths as the system writes them, and the folder goes when the game
+// ends, by the quit message or by the window's close.
+TEST_P(ProgramRun, AMovedScratchFileGoesWithTheProgram) {
+  const ProgramCase& c = GetParam();
+  const std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
+  for (const bool closeWindow : {false, true}) {
+    SCOPED_TRACE(closeWindow ? "the window closed" : "the quit message");
+    const std::string root = TempFolder((std::string(c.program) + "-scratch").c_str());
+    const std::string data = root + "/data", runtime = root + "/run", tmp = root + "/tmp";
+    for (const std::string& folder : {data, runtime, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string game = data + "/" + c.folder;
+    // A folder where the scratch file would be written.
+    fs::create_directories(game + "/data.tmp");
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + runtime,
+                                          "TMPDIR=" + tmp, "SDL_VIDEODRIVER=offscreen",
+                                          "SDL_AUDIODRIVER=dummy"};
+    const std::string moves = "\tCould not write " + game + "/data.tmp (";
+    // Game time runs fast, so that the loading screen extracts the meshes within the frames given.
+    pid_t pid = Spawn(
+        {binary, "-constantframetime:0.1", closeWindow ? "-quitafterframe:1000000" : "-quitafterframe:500"},
+        env);
+    ASSERT_GT(pid, 0);
+    std::string log;
+    const int status = WaitFor(pid, closeWindow ? 120 : 180, [&] {
+      if (!closeWindow || log.find(moves) != std::string::npos) return;
+      log = ReadAll(game + "/error.log");
+      if (log.find(moves) != std::string::npos) kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(status, 0);
+    log = ReadAll(game + "/error.log");
+    const std::size_t at = log.find(moves);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(line.find('\\'), std::string::npos) << line;
+    const std::string to = "): the scratch file moves to ";
+    ASSERT_NE(line.find(to + tmp + "/vq-"), std::string::npos) << line;
+    const std::string moved = line.substr(line.find(to) + to.size());
+    ASSERT_EQ(moved.rfind("/data.tmp\r"), moved.size() - 10) << moved;
+    EXPECT_FALSE(fs::exists(moved.substr(0, moved.size() - 10))) << moved;
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, ProgramRun,
