@@ -180,6 +180,9 @@ struct TextStream {
   // Writing: the first byte of a 16-bit unit whose second byte has not come yet.
   bool haveOdd = false;
   unsigned char oddByte = 0;
+  // Set by the first write that fails (errno kept): from then on the stream writes nothing, so
+  // that no later call puts bytes into the file after a gap.
+  int writeError = 0;
 };
 
 std::mutex g_streamsMutex;
@@ -303,11 +306,21 @@ ssize_t StreamRead(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
+bool g_recordWrites = false;  // under g_faultsMutex
+std::vector<RecordedFileWrite> g_recordedWrites;
+
+void RecordWrite(const std::string& path, const unsigned char* data, std::size_t size, bool failed) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  if (!g_recordWrites) return;
+  g_recordedWrites.push_back({path, std::string(reinterpret_cast<const char*>(data), size), failed});
+}
+
+bool WriteAllUnrecorded(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
   if (size > 0 && FaultFires(FileFault::kWrite, path)) return false;
   while (size > 0) {
     ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = EIO;
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -315,8 +328,37 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::st
   return true;
 }
 
+// Writes the whole of data; false (errno set) when it cannot.
+bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
+  const bool written = WriteAllUnrecorded(fd, data, size, path);
+  if (size > 0) {
+    const int error = errno;
+    RecordWrite(path, data, size, !written);
+    errno = error;
+  }
+  return written;
+}
+
+// A write of a stream's bytes: the first failure ends the stream's writing for good.
+bool StreamWriteAll(TextStream* s, const unsigned char* data, std::size_t size) {
+  if (s->writeError) {
+    errno = s->writeError;
+    return false;
+  }
+  if (WriteAll(s->fd, data, size, s->path)) return true;
+  s->writeError = errno ? errno : EIO;
+  errno = s->writeError;
+  return false;
+}
+
+// The C library takes a write function's result as a count of bytes and must never see a negative
+// one: its unbuffered path reads on past the caller's data by that much. A failed write is 0.
 ssize_t StreamWrite(void* cookie, const char* buf, std::size_t size) {
   auto* s = static_cast<TextStream*>(cookie);
+  if (s->writeError) {
+    errno = s->writeError;
+    return 0;
+  }
   std::vector<unsigned char> out;
   out.reserve(size + size / 8 + 4);
   const auto* in = reinterpret_cast<const unsigned char*>(buf);
@@ -352,7 +394,7 @@ ssize_t StreamWrite(void* cookie, const char* buf, std::size_t size) {
       out.push_back(in[i]);
     }
   }
-  if (!WriteAll(s->fd, out.data(), out.size(), s->path)) return -1;
+  if (!StreamWriteAll(s, out.data(), out.size())) return 0;
   return static_cast<ssize_t>(size);
 }
 
@@ -360,7 +402,7 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
   auto* s = static_cast<TextStream*>(cookie);
   if (!s->reading) {
     if (s->haveOdd) {
-      if (!WriteAll(s->fd, &s->oddByte, 1, s->path)) return -1;
+      if (!StreamWriteAll(s, &s->oddByte, 1)) return -1;
       s->haveOdd = false;
     }
     off64_t at = ::lseek64(s->fd, *position, whence);
@@ -402,8 +444,13 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
 int StreamClose(void* cookie) {
   auto* s = static_cast<TextStream*>(cookie);
   int result = 0;
-  if (s->haveOdd && !WriteAll(s->fd, &s->oddByte, 1, s->path)) result = -1;
+  if (s->haveOdd && !StreamWriteAll(s, &s->oddByte, 1)) result = -1;
+  const int writeError = s->writeError;
   if (::close(s->fd) != 0) result = -1;
+  if (writeError) {
+    result = -1;
+    errno = writeError;
+  }
   {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
     g_streams.erase(s->file);
@@ -599,7 +646,13 @@ int FlushFileToDisk(FILE* file) {
   {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
     auto it = g_streams.find(file);
-    if (it != g_streams.end()) path = it->second->path;
+    if (it != g_streams.end()) {
+      if (it->second->writeError) {
+        errno = it->second->writeError;  // what failed to reach the file will not reach the disk
+        return -1;
+      }
+      path = it->second->path;
+    }
   }
   const int fd = DescriptorOf(file);
   if (fd < 0) {
@@ -644,6 +697,17 @@ void InjectFileFaultForTests(FileFault op, int nth, int errnoValue, const char* 
 void ClearFileFaultsForTests() {
   std::lock_guard<std::mutex> lock(g_faultsMutex);
   for (Fault& f : g_faults) f = Fault{};
+}
+
+void RecordFileWritesForTests(bool on) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  g_recordWrites = on;
+  g_recordedWrites.clear();
+}
+
+std::vector<RecordedFileWrite> RecordedFileWritesForTests() {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  return g_recordedWrites;
 }
 
 // ===================================================================================== file system

@@ -404,6 +404,81 @@ TEST(WinFileSystem, PrivateWriteFileRefusesSymlinks) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// After a write fails, a stream writes nothing more: no byte of a later write, of what a buffer
+// held, or from past the end of what was handed over reaches the file, and every later write,
+// flush and the close fail with the first failure's errno. The fault counts the writes that reach
+// the file; the byte-order mark of a Unicode stream is the first.
+TEST(WinFileSystem, AStreamWhoseWriteFailedWritesNothingMore) {
+  struct Case {
+    const char16_t* mode;
+    int failingWrite;
+  };
+  const Case cases[] = {{u"wt,ccs=UNICODE", 2},
+                        {u"wt,ccs=UNICODE", 3},
+                        {u"wt,ccs=UNICODE", 5},
+                        {u"at", 1},
+                        {u"at", 3},
+                        {u"wb", 1},
+                        {u"wb", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.mode) + ", write " + std::to_string(c.failingWrite));
+    const std::u16string_view mode(c.mode);
+    const bool unicode = mode.find(u"ccs") != mode.npos;
+    const bool binary = mode == u"wb";
+    std::vector<unsigned char> whole;  // the file had every write gone through
+    if (unicode) whole = {0xFF, 0xFE};
+    for (int i = 0; i < 6; ++i) {
+      const std::string line = "Tester " + std::to_string(i) + (binary ? "\n" : "\r\n");
+      if (unicode) {
+        const std::vector<unsigned char> units = Utf16Bytes(FromUtf8(line), false);
+        whole.insert(whole.end(), units.begin(), units.end());
+      } else {
+        whole.insert(whole.end(), line.begin(), line.end());
+      }
+    }
+
+    TempFolder dir;
+    const std::string host = dir.path() + "/users.da~";
+    RecordFileWritesForTests(true);
+    InjectFileFaultForTests(FileFault::kWrite, c.failingWrite, ENOSPC, "users.da~");
+    FILE* f = _wfopen(dir.win(u"users.da~").c_str(), c.mode);
+    ASSERT_NE(f, nullptr);
+    // The line whose write fails, and every later one, is reported as failed; those before are not.
+    const int failingLine = c.failingWrite - (unicode ? 2 : 1);
+    for (int i = 0; i < 6; ++i) {
+      bool failed = fwprintf(f, u"%s %d\n", u"Tester", i) < 0;
+      if (binary) failed = std::fflush(f) != 0;  // each line reaches the file on its own
+      EXPECT_EQ(failed, i >= failingLine) << "line " << i;
+    }
+    ClearFileFaultsForTests();  // the disk has room again: still nothing may follow
+    errno = 0;
+    EXPECT_FALSE(fwprintf(f, u"%s\n", u"after") >= 0 && std::fflush(f) == 0);
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_NE(FlushFileToDisk(f), 0);
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_EQ(std::fclose(f), EOF);
+    EXPECT_EQ(errno, ENOSPC);
+
+    const std::vector<RecordedFileWrite> writes = RecordedFileWritesForTests();
+    RecordFileWritesForTests(false);
+    std::size_t firstFailure = writes.size();
+    std::string reached;  // what the writes before the failure put into the file
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].path, host);
+      if (writes[i].failed && firstFailure == writes.size()) firstFailure = i;
+      if (firstFailure == writes.size()) reached += writes[i].bytes;
+    }
+    EXPECT_EQ(firstFailure + 1, static_cast<std::size_t>(c.failingWrite));
+    EXPECT_EQ(writes.size(), static_cast<std::size_t>(c.failingWrite)) << "a write followed the failed one";
+    const std::vector<unsigned char> onDisk = ReadBytes(host);
+    EXPECT_EQ(std::string(onDisk.begin(), onDisk.end()), reached);
+    ASSERT_LE(onDisk.size(), whole.size());
+    EXPECT_TRUE(std::equal(onDisk.begin(), onDisk.end(), whole.begin())) << "bytes not of the lines written";
+  }
+}
+
 // ------------------------------------------------------------------------------------------ strings
 
 TEST(WideFormat, Conversions) {
