@@ -509,14 +509,42 @@ bool ParseMode(const WCHAR* mode, OpenMode* out) {
 
 namespace {
 
-// Opens a descriptor for a stream; an open that creates or writes never follows a link at the path.
-int OpenDescriptor(const std::string& host, int flags, mode_t permissions) {
+// Opens a descriptor for a stream. An open that creates or writes never follows a link at the
+// path. Only a regular file is taken: the open itself does not wait (a named pipe without a writer
+// would hold it for good) and anything else in the file's place fails, a folder with EISDIR, a
+// pipe, socket or device with ENXIO (what the system says of a pipe or socket it cannot open).
+// A file it makes is the player's alone (0600).
+int OpenDescriptor(const std::string& host, int flags) {
   const bool writes = (flags & O_ACCMODE) != O_RDONLY;
   if (writes) {
     flags |= O_NOFOLLOW;
     if (FaultFires(FileFault::kOpen, host)) return -1;
   }
-  return ::open(host.c_str(), flags | O_CLOEXEC, permissions);
+  // What is there already is looked at first, so that a device is not even opened; the open
+  // file itself is what counts.
+  struct stat st {};
+  const int there = writes ? ::lstat(host.c_str(), &st) : ::stat(host.c_str(), &st);
+  if (there == 0 && !S_ISREG(st.st_mode) && !(writes && S_ISLNK(st.st_mode))) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+  } else {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) error = errno;
+  }
+  if (error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 // Wraps a descriptor in a stream of ours (text translation, or binary writes that pass the fault
@@ -546,8 +574,8 @@ FILE* WrapDescriptor(TextStream* s, const char* cmode) {
 }
 
 // A binary stream for writing only ("wb", "ab"): buffered, every write through the fault seam.
-FILE* OpenBinaryWriteStream(const std::string& host, int flags, mode_t permissions, const char* cmode) {
-  int fd = OpenDescriptor(host, flags, permissions);
+FILE* OpenBinaryWriteStream(const std::string& host, int flags, const char* cmode) {
+  int fd = OpenDescriptor(host, flags);
   if (fd < 0) return nullptr;
   auto* s = new TextStream;
   s->fd = fd;
@@ -567,18 +595,17 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
   if (m.binary) {
-    if (m.access == 'r' && !m.plus) return std::fopen(host.c_str(), "rbe");
-    if (!m.plus) {
+    if (!m.plus && m.access != 'r') {
       const int flags = O_WRONLY | O_CREAT | (m.access == 'w' ? O_TRUNC : O_APPEND);
-      return OpenBinaryWriteStream(host, flags, 0666, m.access == 'w' ? "w" : "a");
+      return OpenBinaryWriteStream(host, flags, m.access == 'w' ? "w" : "a");
     }
-    int flags = O_RDWR;
+    int flags = m.plus ? O_RDWR : O_RDONLY;
     if (m.access == 'w') flags |= O_CREAT | O_TRUNC;
     if (m.access == 'a') flags |= O_CREAT | O_APPEND;
-    int fd = OpenDescriptor(host, flags, 0666);
+    int fd = OpenDescriptor(host, flags);
     if (fd < 0) return nullptr;
     std::string cmode(1, m.access);
-    cmode += "+b";
+    cmode += m.plus ? "+b" : "b";
     FILE* f = ::fdopen(fd, cmode.c_str());
     if (!f) {
       int e = errno;
@@ -591,7 +618,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   if (m.access == 'r') flags |= O_RDONLY;
   if (m.access == 'w') flags |= O_WRONLY | O_CREAT | O_TRUNC;
   if (m.access == 'a') flags |= O_WRONLY | O_CREAT | O_APPEND;
-  int fd = OpenDescriptor(host, flags, 0666);
+  int fd = OpenDescriptor(host, flags);
   if (fd < 0) return nullptr;
   auto* s = new TextStream;
   s->fd = fd;
@@ -633,7 +660,7 @@ bool LastOpenFoundNoFile() {
 FILE* OpenPrivateWriteFile(const WCHAR* path) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
-  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, 0600, "w");
+  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, "w");
 }
 
 int FlushFileToDisk(FILE* file) {
@@ -736,7 +763,7 @@ BOOL DeleteFileW(LPCWSTR path) {
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*securityAttributes*/) {
   std::string host;
-  if (!ToHostPath(path, host) || ::mkdir(host.c_str(), 0777) != 0) {
+  if (!ToHostPath(path, host) || ::mkdir(host.c_str(), 0700) != 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     return FALSE;
   }

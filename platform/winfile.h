@@ -62,6 +62,9 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 bool LastOpenFoundNoFile();
 // Every open that creates or writes a file ("w", "a", "r+" in any form) fails with ELOOP rather
 // than follow a symbolic link at the path. Binary write-only streams ("wb", "ab") are buffered.
+// Only a regular file is ever opened, and an open never waits: a folder in the file's place fails
+// with EISDIR, a named pipe, socket or device with ENXIO. A file an open makes has permissions
+// 0600 (less what the umask takes away).
 // On a stream opened for writing only, the first write that fails (a full disk, an I/O error)
 // ends its writing: every later write, flush and the close fail with the same errno and put
 // nothing more into the file.
@@ -81,7 +84,7 @@ int _wrename(const WCHAR* from, const WCHAR* to);
 // These set the thread's last error (GetLastError, platform/win32.h) when they fail.
 BOOL DeleteFileW(LPCWSTR path);
 // ERROR_ALREADY_EXISTS when the folder (or a file of that name) exists, ERROR_PATH_NOT_FOUND
-// when a parent is missing. Makes one folder, not its parents.
+// when a parent is missing. Makes one folder, not its parents, with permissions 0700.
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes);
 DWORD GetFileAttributesW(LPCWSTR path);
 // The program's own path ("/a/b/prog" comes back as "\a\b\prog") for a null module; other

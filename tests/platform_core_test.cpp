@@ -17,6 +17,8 @@
 #include "platform/win32.h"
 #include "platform/winfile.h"
 #include "platform/zeroed_block.h"
+#include "tests/child_process.h"
+#include "tests/planted_files.h"
 
 namespace {
 
@@ -402,6 +404,84 @@ TEST(WinFileSystem, PrivateWriteFileRefusesSymlinks) {
   struct stat st {};
   ASSERT_EQ(::stat((dir.path() + "/data.tmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every file an open makes is 0600 and every folder 0700, whatever the umask lets through; a
+// umask can only take more away.
+TEST(WinFileSystem, WhatIsMadeIsTheOwnersAlone) {
+  struct RestoreUmask {
+    mode_t saved = ::umask(0);
+    ~RestoreUmask() { ::umask(saved); }
+  } restore;
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    TempFolder dir;
+    auto modeOf = [&](const std::string& name) {
+      struct stat st {};
+      EXPECT_EQ(::lstat((dir.path() + "/" + name).c_str(), &st), 0) << name;
+      return st.st_mode & 07777;
+    };
+    const char16_t* const modes[] = {u"wb", u"ab", u"w+b", u"a+b",           u"wt",
+                                     u"at", u"w",  u"a",   u"wt,ccs=UNICODE"};
+    int n = 0;
+    for (const char16_t* mode : modes) {
+      const std::string name = "f" + std::to_string(n++);
+      FILE* f = _wfopen(dir.win(FromUtf8(name).c_str()).c_str(), mode);
+      ASSERT_NE(f, nullptr) << ToUtf8(mode);
+      std::fputc('x', f);
+      EXPECT_EQ(std::fclose(f), 0);
+      EXPECT_EQ(modeOf(name), 0600 & ~mask) << ToUtf8(mode);
+    }
+    FILE* f = OpenPrivateWriteFile(dir.win(u"data.tmp").c_str());
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(modeOf("data.tmp"), 0600 & ~mask);
+    ASSERT_TRUE(CreateDirectoryW(dir.win(u"sub").c_str(), nullptr));
+    EXPECT_EQ(modeOf("sub"), 0700 & ~mask);
+    ::chmod((dir.path() + "/sub").c_str(), 0700);  // so that the folder can be removed
+  }
+}
+
+// Whatever lies in a file's place that is not a file (a named pipe, a folder, a socket, a device)
+// is never opened for reading or writing, and no open waits for it: each call fails at once with
+// EISDIR for a folder, ELOOP for a link written through, ENXIO otherwise, and the thing is left
+// as it was, nothing written into it. Each open runs in a child process with a deadline, so that
+// an open or read that waits fails the test rather than hanging it.
+TEST(WinFileSystem, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+  const char16_t* const modes[] = {u"rb", u"rt", u"rt,ccs=UNICODE", u"r+b",    u"wb", u"ab", u"a+b",
+                                   u"wt", u"at", u"wt,ccs=UNICODE", u"private"};
+  for (const PlantedForm& form : PlantedForms()) {
+    for (const char16_t* mode : modes) {
+      SCOPED_TRACE(std::string(form.name) + ", " + ToUtf8(mode));
+      TempFolder dir;
+      PlantedThing planted;
+      const std::string made = planted.Make(form.what, dir.path() + "/settings.dat");
+      if (form.what == Planted::kDevice && !made.empty()) continue;  // not allowed to make one here
+      ASSERT_EQ(made, "");
+      const bool writes = mode[0] != u'r' || mode[1] == u'+';
+      const int expected = form.what == Planted::kFolder                 ? EISDIR
+                           : form.what == Planted::kDeviceLink && writes ? ELOOP
+                                                                         : ENXIO;
+      const std::u16string path = dir.win(u"settings.dat");
+      const std::string failure = child::RunWithin(20, [&]() -> std::string {
+        errno = 0;
+        FILE* f = std::u16string_view(mode) == u"private" ? OpenPrivateWriteFile(path.c_str())
+                                                          : _wfopen(path.c_str(), mode);
+        if (f) {
+          std::fputc(0, f);  // what a reader would then do, or a writer
+          std::fgetc(f);
+          std::fclose(f);
+          return "opened";
+        }
+        if (errno != expected)
+          return std::string("errno ") + std::strerror(errno) + ", not " + std::strerror(expected);
+        return LastOpenFoundNoFile() ? "taken for a missing file" : "";
+      });
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(planted.Changed(), "");
+    }
+  }
 }
 
 // After a write fails, a stream writes nothing more: no byte of a later write, of what a buffer
