@@ -180,6 +180,9 @@ struct TextStream {
   // Writing: the first byte of a 16-bit unit whose second byte has not come yet.
   bool haveOdd = false;
   unsigned char oddByte = 0;
+  // Set by the first write that fails (errno kept): from then on the stream writes nothing, so
+  // that no later call puts bytes into the file after a gap.
+  int writeError = 0;
 };
 
 std::mutex g_streamsMutex;
@@ -303,11 +306,21 @@ ssize_t StreamRead(void* cookie, char* buf, std::size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
+bool g_recordWrites = false;  // under g_faultsMutex
+std::vector<RecordedFileWrite> g_recordedWrites;
+
+void RecordWrite(const std::string& path, const unsigned char* data, std::size_t size, bool failed) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  if (!g_recordWrites) return;
+  g_recordedWrites.push_back({path, std::string(reinterpret_cast<const char*>(data), size), failed});
+}
+
+bool WriteAllUnrecorded(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
   if (size > 0 && FaultFires(FileFault::kWrite, path)) return false;
   while (size > 0) {
     ssize_t put = ::write(fd, data, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = EIO;
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -315,8 +328,37 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::st
   return true;
 }
 
+// Writes the whole of data; false (errno set) when it cannot.
+bool WriteAll(int fd, const unsigned char* data, std::size_t size, const std::string& path) {
+  const bool written = WriteAllUnrecorded(fd, data, size, path);
+  if (size > 0) {
+    const int error = errno;
+    RecordWrite(path, data, size, !written);
+    errno = error;
+  }
+  return written;
+}
+
+// A write of a stream's bytes: the first failure ends the stream's writing for good.
+bool StreamWriteAll(TextStream* s, const unsigned char* data, std::size_t size) {
+  if (s->writeError) {
+    errno = s->writeError;
+    return false;
+  }
+  if (WriteAll(s->fd, data, size, s->path)) return true;
+  s->writeError = errno ? errno : EIO;
+  errno = s->writeError;
+  return false;
+}
+
+// The C library takes a write function's result as a count of bytes and must never see a negative
+// one: its unbuffered path reads on past the caller's data by that much. A failed write is 0.
 ssize_t StreamWrite(void* cookie, const char* buf, std::size_t size) {
   auto* s = static_cast<TextStream*>(cookie);
+  if (s->writeError) {
+    errno = s->writeError;
+    return 0;
+  }
   std::vector<unsigned char> out;
   out.reserve(size + size / 8 + 4);
   const auto* in = reinterpret_cast<const unsigned char*>(buf);
@@ -352,7 +394,7 @@ ssize_t StreamWrite(void* cookie, const char* buf, std::size_t size) {
       out.push_back(in[i]);
     }
   }
-  if (!WriteAll(s->fd, out.data(), out.size(), s->path)) return -1;
+  if (!StreamWriteAll(s, out.data(), out.size())) return 0;
   return static_cast<ssize_t>(size);
 }
 
@@ -360,7 +402,7 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
   auto* s = static_cast<TextStream*>(cookie);
   if (!s->reading) {
     if (s->haveOdd) {
-      if (!WriteAll(s->fd, &s->oddByte, 1, s->path)) return -1;
+      if (!StreamWriteAll(s, &s->oddByte, 1)) return -1;
       s->haveOdd = false;
     }
     off64_t at = ::lseek64(s->fd, *position, whence);
@@ -402,8 +444,13 @@ int StreamSeek(void* cookie, off64_t* position, int whence) {
 int StreamClose(void* cookie) {
   auto* s = static_cast<TextStream*>(cookie);
   int result = 0;
-  if (s->haveOdd && !WriteAll(s->fd, &s->oddByte, 1, s->path)) result = -1;
+  if (s->haveOdd && !StreamWriteAll(s, &s->oddByte, 1)) result = -1;
+  const int writeError = s->writeError;
   if (::close(s->fd) != 0) result = -1;
+  if (writeError) {
+    result = -1;
+    errno = writeError;
+  }
   {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
     g_streams.erase(s->file);
@@ -462,14 +509,42 @@ bool ParseMode(const WCHAR* mode, OpenMode* out) {
 
 namespace {
 
-// Opens a descriptor for a stream; an open that creates or writes never follows a link at the path.
-int OpenDescriptor(const std::string& host, int flags, mode_t permissions) {
+// Opens a descriptor for a stream. An open that creates or writes never follows a link at the
+// path. Only a regular file is taken: the open itself does not wait (a named pipe without a writer
+// would hold it for good) and anything else in the file's place fails, a folder with EISDIR, a
+// pipe, socket or device with ENXIO (what the system says of a pipe or socket it cannot open).
+// A file it makes is the player's alone (0600).
+int OpenDescriptor(const std::string& host, int flags) {
   const bool writes = (flags & O_ACCMODE) != O_RDONLY;
   if (writes) {
     flags |= O_NOFOLLOW;
     if (FaultFires(FileFault::kOpen, host)) return -1;
   }
-  return ::open(host.c_str(), flags | O_CLOEXEC, permissions);
+  // What is there already is looked at first, so that a device is not even opened; the open
+  // file itself is what counts.
+  struct stat st {};
+  const int there = writes ? ::lstat(host.c_str(), &st) : ::stat(host.c_str(), &st);
+  if (there == 0 && !S_ISREG(st.st_mode) && !(writes && S_ISLNK(st.st_mode))) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  int error = 0;
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+  } else {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) error = errno;
+  }
+  if (error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 // Wraps a descriptor in a stream of ours (text translation, or binary writes that pass the fault
@@ -499,8 +574,8 @@ FILE* WrapDescriptor(TextStream* s, const char* cmode) {
 }
 
 // A binary stream for writing only ("wb", "ab"): buffered, every write through the fault seam.
-FILE* OpenBinaryWriteStream(const std::string& host, int flags, mode_t permissions, const char* cmode) {
-  int fd = OpenDescriptor(host, flags, permissions);
+FILE* OpenBinaryWriteStream(const std::string& host, int flags, const char* cmode) {
+  int fd = OpenDescriptor(host, flags);
   if (fd < 0) return nullptr;
   auto* s = new TextStream;
   s->fd = fd;
@@ -520,18 +595,17 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
   if (m.binary) {
-    if (m.access == 'r' && !m.plus) return std::fopen(host.c_str(), "rbe");
-    if (!m.plus) {
+    if (!m.plus && m.access != 'r') {
       const int flags = O_WRONLY | O_CREAT | (m.access == 'w' ? O_TRUNC : O_APPEND);
-      return OpenBinaryWriteStream(host, flags, 0666, m.access == 'w' ? "w" : "a");
+      return OpenBinaryWriteStream(host, flags, m.access == 'w' ? "w" : "a");
     }
-    int flags = O_RDWR;
+    int flags = m.plus ? O_RDWR : O_RDONLY;
     if (m.access == 'w') flags |= O_CREAT | O_TRUNC;
     if (m.access == 'a') flags |= O_CREAT | O_APPEND;
-    int fd = OpenDescriptor(host, flags, 0666);
+    int fd = OpenDescriptor(host, flags);
     if (fd < 0) return nullptr;
     std::string cmode(1, m.access);
-    cmode += "+b";
+    cmode += m.plus ? "+b" : "b";
     FILE* f = ::fdopen(fd, cmode.c_str());
     if (!f) {
       int e = errno;
@@ -544,7 +618,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
   if (m.access == 'r') flags |= O_RDONLY;
   if (m.access == 'w') flags |= O_WRONLY | O_CREAT | O_TRUNC;
   if (m.access == 'a') flags |= O_WRONLY | O_CREAT | O_APPEND;
-  int fd = OpenDescriptor(host, flags, 0666);
+  int fd = OpenDescriptor(host, flags);
   if (fd < 0) return nullptr;
   auto* s = new TextStream;
   s->fd = fd;
@@ -586,7 +660,7 @@ bool LastOpenFoundNoFile() {
 FILE* OpenPrivateWriteFile(const WCHAR* path) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
-  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, 0600, "w");
+  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, "w");
 }
 
 int FlushFileToDisk(FILE* file) {
@@ -599,7 +673,13 @@ int FlushFileToDisk(FILE* file) {
   {
     std::lock_guard<std::mutex> lock(g_streamsMutex);
     auto it = g_streams.find(file);
-    if (it != g_streams.end()) path = it->second->path;
+    if (it != g_streams.end()) {
+      if (it->second->writeError) {
+        errno = it->second->writeError;  // what failed to reach the file will not reach the disk
+        return -1;
+      }
+      path = it->second->path;
+    }
   }
   const int fd = DescriptorOf(file);
   if (fd < 0) {
@@ -646,6 +726,17 @@ void ClearFileFaultsForTests() {
   for (Fault& f : g_faults) f = Fault{};
 }
 
+void RecordFileWritesForTests(bool on) {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  g_recordWrites = on;
+  g_recordedWrites.clear();
+}
+
+std::vector<RecordedFileWrite> RecordedFileWritesForTests() {
+  std::lock_guard<std::mutex> lock(g_faultsMutex);
+  return g_recordedWrites;
+}
+
 // ===================================================================================== file system
 
 int _wremove(const WCHAR* path) {
@@ -672,7 +763,7 @@ BOOL DeleteFileW(LPCWSTR path) {
 
 BOOL CreateDirectoryW(LPCWSTR path, void* /*securityAttributes*/) {
   std::string host;
-  if (!ToHostPath(path, host) || ::mkdir(host.c_str(), 0777) != 0) {
+  if (!ToHostPath(path, host) || ::mkdir(host.c_str(), 0700) != 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
     return FALSE;
   }

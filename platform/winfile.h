@@ -29,6 +29,7 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -61,6 +62,12 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 bool LastOpenFoundNoFile();
 // Every open that creates or writes a file ("w", "a", "r+" in any form) fails with ELOOP rather
 // than follow a symbolic link at the path. Binary write-only streams ("wb", "ab") are buffered.
+// Only a regular file is ever opened, and an open never waits: a folder in the file's place fails
+// with EISDIR, a named pipe, socket or device with ENXIO. A file an open makes has permissions
+// 0600 (less what the umask takes away).
+// On a stream opened for writing only, the first write that fails (a full disk, an I/O error)
+// ends its writing: every later write, flush and the close fail with the same errno and put
+// nothing more into the file.
 
 // Creates or truncates a binary file for writing without following a symbolic link at the path,
 // with permissions 0600. Null on failure (errno set).
@@ -77,7 +84,7 @@ int _wrename(const WCHAR* from, const WCHAR* to);
 // These set the thread's last error (GetLastError, platform/win32.h) when they fail.
 BOOL DeleteFileW(LPCWSTR path);
 // ERROR_ALREADY_EXISTS when the folder (or a file of that name) exists, ERROR_PATH_NOT_FOUND
-// when a parent is missing. Makes one folder, not its parents.
+// when a parent is missing. Makes one folder, not its parents, with permissions 0700.
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes);
 DWORD GetFileAttributesW(LPCWSTR path);
 // The program's own path ("/a/b/prog" comes back as "\a\b\prog") for a null module; other
@@ -97,6 +104,15 @@ enum class FileFault { kOpen = 0, kWrite = 1, kFlush = 2, kRename = 3 };
 // it. A rename is matched by its target path, a folder flush by the path of the file in it.
 void InjectFileFaultForTests(FileFault op, int nth, int errnoValue, const char* pathPart = nullptr);
 void ClearFileFaultsForTests();
+// Every write of the streams above that reaches the fault seam, in order, failed or not.
+struct RecordedFileWrite {
+  std::string path;   // host path
+  std::string bytes;  // as handed to the file
+  bool failed;
+};
+// Starts (true) or stops recording; either way what was recorded so far is dropped.
+void RecordFileWritesForTests(bool on);
+std::vector<RecordedFileWrite> RecordedFileWritesForTests();
 
 // ---- Wide text on streams ----
 // On a "ccs=UNICODE" stream these read and write 16-bit units; on any other stream fwprintf and

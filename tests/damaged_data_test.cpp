@@ -1,12 +1,10 @@
 // The whole of game A run headless over damaged files: every data file of its Resources folder and
-// of the player's data folder is in turn cut short, overwritten with noise or given huge counts,
-// and the program must still start, run its frames and end cleanly, keeping the player's progress.
+// of the player's data folder is in turn cut short, overwritten with noise, given huge counts or
+// replaced by a named pipe, and the program must still start, run its frames and end cleanly,
+// keeping the player's progress.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +13,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/edition.h"
@@ -25,8 +22,8 @@
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "platform/winfile.h"
-
-extern char** environ;
+#include "tests/child_process.h"
+#include "tests/planted_files.h"
 
 namespace {
 
@@ -45,7 +42,9 @@ void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-enum class Damage { Missing, Truncated, Noise, HugeCounts };
+// Pipe: a named pipe in the file's place, held open at both ends, as another local user could
+// plant one.
+enum class Damage { Missing, Truncated, Noise, HugeCounts, Pipe };
 
 // Where a file's counts are, so that they can be made huge: a pack's entry count and first entry's
 // size, the string file's alphabet and string counts, users.dat's profile count, and every number
@@ -70,6 +69,7 @@ void MakeCountsHuge(const std::string& file, Bytes& b) {
 Bytes Damaged(const std::string& file, Bytes b, Damage damage) {
   switch (damage) {
     case Damage::Missing:
+    case Damage::Pipe:
       break;
     case Damage::Truncated:
       b.resize(b.size() / 3);
@@ -90,49 +90,15 @@ struct Case {
   const char* file;
   bool resource;  // in Resources/, else in the user-data folder
   Damage damage;
-  const char* log;  // what error.log must then say ("" when the program reads on without a word)
+  std::string log;  // what error.log must then say ("" when the program reads on without a word)
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string name = info.param.file;
   for (char& c : name)
     if (c == '.') c = '_';
-  const char* damage[] = {"Missing", "Truncated", "Noise", "HugeCounts"};
+  const char* damage[] = {"Missing", "Truncated", "Noise", "HugeCounts", "Pipe"};
   return name + "_" + damage[static_cast<int>(info.param.damage)];
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-// The child's exit code, -100 - signal when a signal ended it, -1000 when it ran past the limit.
-int WaitFor(pid_t pid, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1000;
 }
 
 // A copy of game A's folder (the program and its data files linked, as nothing writes them) and a
@@ -206,14 +172,14 @@ class DamagedDataRun : public ::testing::Test {
     ASSERT_FALSE(progress_.empty());
   }
 
-  // Runs the copy headless for 60 frames; its exit code (see WaitFor).
+  // Runs the copy headless for 60 frames; its exit code (see child::WaitFor).
   int Run() {
-    const pid_t pid =
-        Spawn({(game() / "brakmere").string(), "-quitafterframe:60"},
-              {"XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
-               "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
+    const pid_t pid = child::Spawn(
+        {(game() / "brakmere").string(), "-quitafterframe:60"},
+        {"XDG_DATA_HOME=" + (root_ / "data").string(), "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+         "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"});
     if (pid <= 0) return -2000;
-    return WaitFor(pid, 60);
+    return child::WaitFor(pid, 60);
   }
   std::string Log() const {
     const Bytes b = ReadAll(userFolder() / "error.log");
@@ -232,10 +198,18 @@ TEST_P(DamagedFile, TheProgramRunsOnAndKeepsTheProgress) {
   ASSERT_TRUE(fs::exists(file));
   const Bytes damaged = Damaged(c.file, ReadAll(file), c.damage);
   fs::remove(file);  // a linked file would damage the build's own copy
-  if (c.damage != Damage::Missing) WriteAll(file, damaged);
+  PlantedThing pipe;
+  if (c.damage == Damage::Pipe) {
+    ASSERT_EQ(pipe.Make(Planted::kHeldPipe, file), "");
+  } else if (c.damage != Damage::Missing) {
+    WriteAll(file, damaged);
+  }
 
   EXPECT_EQ(0, Run()) << Log();
-  if (*c.log) {
+  if (c.damage == Damage::Pipe) {
+    EXPECT_EQ(pipe.Changed(), "");
+  }
+  if (!c.log.empty()) {
     EXPECT_NE(std::string::npos, Log().find(c.log)) << Log();
   }
   // Whatever else was damaged, the progress file of the player stays as it was.
@@ -244,8 +218,9 @@ TEST_P(DamagedFile, TheProgramRunsOnAndKeepsTheProgress) {
   }
 }
 
-// Every file with every damage. Only a missing string file is worth a line in the log today; the
-// other readers fall back to defaults, empty tables or a fresh start without a word.
+// Every file with every damage. A string file that cannot be read is worth a line in the log, and
+// so is a player file that is there but cannot be read (it is held); the other readers fall back
+// to defaults, empty tables or a fresh start without a word.
 std::vector<Case> AllCases() {
   const std::pair<const char*, bool> files[] = {
       {"media.sfp", true},   {"sounds.sfp", true},    {"levrect.sfp", true},
@@ -253,9 +228,15 @@ std::vector<Case> AllCases() {
       {"Ann.sav", false},    {"settings.dat", false}, {"hs.dat", false}};
   std::vector<Case> cases;
   for (const auto& [file, resource] : files) {
-    for (Damage damage : {Damage::Missing, Damage::Truncated, Damage::Noise, Damage::HugeCounts}) {
-      const bool missingStrings = damage == Damage::Missing && std::string(file) == "strings.sbs";
-      cases.push_back({file, resource, damage, missingStrings ? "Could not load strings" : ""});
+    for (Damage damage :
+         {Damage::Missing, Damage::Truncated, Damage::Noise, Damage::HugeCounts, Damage::Pipe}) {
+      const bool unread = damage == Damage::Missing || damage == Damage::Pipe;
+      std::string log;
+      if (unread && std::string(file) == "strings.sbs") log = "Could not load strings";
+      // (hs.dat is read by the loading screen, after the frames run here.)
+      if (damage == Damage::Pipe && !resource && std::string(file) != "hs.dat")
+        log = std::string(file) + " cannot be read";
+      cases.push_back({file, resource, damage, log});
     }
   }
   return cases;

@@ -1,12 +1,14 @@
 // A new player's first start of each game, from the splashes through the first profile: every
-// player file (settings.dat, hs.dat, users.dat and the profile's save) is written; and a first
-// start on an account whose data home's folders are not made yet.
+// player file (settings.dat, hs.dat, users.dat and the profile's save) is written, and under a
+// umask that takes nothing away the folder and every file in it are still the player's alone; and
+// a first start on an account whose data home's folders are not made yet.
 // scripts/check-saves-flushed runs this test under strace to see each of those saves flush the file before
 // its rename and the folder after it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "engine/edition.h"
@@ -40,6 +42,8 @@ TEST_P(FirstStart, ANewPlayersFirstProfileWritesEveryPlayerFile) {
   MakeFolders(std::string("first-start-") + game.program, game.dataFolder);
   course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
   course::Stages stages;
+  // A umask that takes nothing away: what the game makes is still the player's alone.
+  const mode_t savedMask = ::umask(0);
   const int code = d.Run(course::kCommandLine, [&](course::Driver& drv) {
     course::Player p(drv);
     auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
@@ -52,12 +56,22 @@ TEST_P(FirstStart, ANewPlayersFirstProfileWritesEveryPlayerFile) {
     // Creating the profile saved users.dat and its save file; the run ends here.
     drv.Frame(30);
   });
+  ::umask(savedMask);
   ASSERT_TRUE(stages.failure.empty()) << "stops at " << stages.failure << "\nreached: " << stages.Path();
   EXPECT_EQ(0, code);
   for (const char* file : {"settings.dat", "hs.dat", "users.dat", "Tester.sav"})
     EXPECT_TRUE(fs::exists(user_ / file)) << file;
   for (const auto& entry : fs::directory_iterator(user_))
     EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+  auto octal = [](fs::perms p) {
+    std::ostringstream out;
+    out << std::oct << static_cast<unsigned>(p);
+    return out.str();
+  };
+  EXPECT_EQ(octal(fs::status(user_).permissions()), "700");
+  for (const auto& entry : fs::recursive_directory_iterator(user_))
+    EXPECT_EQ(octal(entry.symlink_status().permissions()), entry.is_directory() ? "700" : "600")
+        << entry.path();
 }
 
 // A fresh account whose XDG_DATA_HOME lies below a ".local" folder that does not exist yet: the

@@ -131,7 +131,8 @@ TEST_F(PackFileTest, AScratchFileThatCannotBeWrittenMovesToThePrivateTemporaryFo
   EXPECT_NE(moved, (root_ / "data.tmp").string());
   EXPECT_EQ(ReadFile(moved), Bytes("AAAA"));
   std::filesystem::remove(root_ / "data.tmp");
-  // A device that refuses writes reports the failure instead of success, and the copy moves too.
+  // A device at the scratch path is not written to (one that refuses writes would otherwise fail
+  // them): the copy moves too.
   SetWide(g_tempFilePath, "/dev/full");
   EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 2), S_OK);
   EXPECT_EQ(HostPath(g_tempFilePath), moved);

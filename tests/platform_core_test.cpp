@@ -17,6 +17,8 @@
 #include "platform/win32.h"
 #include "platform/winfile.h"
 #include "platform/zeroed_block.h"
+#include "tests/child_process.h"
+#include "tests/planted_files.h"
 
 namespace {
 
@@ -402,6 +404,159 @@ TEST(WinFileSystem, PrivateWriteFileRefusesSymlinks) {
   struct stat st {};
   ASSERT_EQ(::stat((dir.path() + "/data.tmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every file an open makes is 0600 and every folder 0700, whatever the umask lets through; a
+// umask can only take more away.
+TEST(WinFileSystem, WhatIsMadeIsTheOwnersAlone) {
+  struct RestoreUmask {
+    mode_t saved = ::umask(0);
+    ~RestoreUmask() { ::umask(saved); }
+  } restore;
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    ::umask(mask);
+    TempFolder dir;
+    auto modeOf = [&](const std::string& name) {
+      struct stat st {};
+      EXPECT_EQ(::lstat((dir.path() + "/" + name).c_str(), &st), 0) << name;
+      return st.st_mode & 07777;
+    };
+    const char16_t* const modes[] = {u"wb", u"ab", u"w+b", u"a+b",           u"wt",
+                                     u"at", u"w",  u"a",   u"wt,ccs=UNICODE"};
+    int n = 0;
+    for (const char16_t* mode : modes) {
+      const std::string name = "f" + std::to_string(n++);
+      FILE* f = _wfopen(dir.win(FromUtf8(name).c_str()).c_str(), mode);
+      ASSERT_NE(f, nullptr) << ToUtf8(mode);
+      std::fputc('x', f);
+      EXPECT_EQ(std::fclose(f), 0);
+      EXPECT_EQ(modeOf(name), 0600 & ~mask) << ToUtf8(mode);
+    }
+    FILE* f = OpenPrivateWriteFile(dir.win(u"data.tmp").c_str());
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(modeOf("data.tmp"), 0600 & ~mask);
+    ASSERT_TRUE(CreateDirectoryW(dir.win(u"sub").c_str(), nullptr));
+    EXPECT_EQ(modeOf("sub"), 0700 & ~mask);
+    ::chmod((dir.path() + "/sub").c_str(), 0700);  // so that the folder can be removed
+  }
+}
+
+// Whatever lies in a file's place that is not a file (a named pipe, a folder, a socket, a device)
+// is never opened for reading or writing, and no open waits for it: each call fails at once with
+// EISDIR for a folder, ELOOP for a link written through, ENXIO otherwise, and the thing is left
+// as it was, nothing written into it. Each open runs in a child process with a deadline, so that
+// an open or read that waits fails the test rather than hanging it.
+TEST(WinFileSystem, OnlyRegularFilesAreOpenedAndNoOpenWaits) {
+  const char16_t* const modes[] = {u"rb", u"rt", u"rt,ccs=UNICODE", u"r+b",    u"wb", u"ab", u"a+b",
+                                   u"wt", u"at", u"wt,ccs=UNICODE", u"private"};
+  for (const PlantedForm& form : PlantedForms()) {
+    for (const char16_t* mode : modes) {
+      SCOPED_TRACE(std::string(form.name) + ", " + ToUtf8(mode));
+      TempFolder dir;
+      PlantedThing planted;
+      const std::string made = planted.Make(form.what, dir.path() + "/settings.dat");
+      if (form.what == Planted::kDevice && !made.empty()) continue;  // not allowed to make one here
+      ASSERT_EQ(made, "");
+      const bool writes = mode[0] != u'r' || mode[1] == u'+';
+      const int expected = form.what == Planted::kFolder                 ? EISDIR
+                           : form.what == Planted::kDeviceLink && writes ? ELOOP
+                                                                         : ENXIO;
+      const std::u16string path = dir.win(u"settings.dat");
+      const std::string failure = child::RunWithin(20, [&]() -> std::string {
+        errno = 0;
+        FILE* f = std::u16string_view(mode) == u"private" ? OpenPrivateWriteFile(path.c_str())
+                                                          : _wfopen(path.c_str(), mode);
+        if (f) {
+          std::fputc(0, f);  // what a reader would then do, or a writer
+          std::fgetc(f);
+          std::fclose(f);
+          return "opened";
+        }
+        if (errno != expected)
+          return std::string("errno ") + std::strerror(errno) + ", not " + std::strerror(expected);
+        return LastOpenFoundNoFile() ? "taken for a missing file" : "";
+      });
+      EXPECT_EQ(failure, "");
+      EXPECT_EQ(planted.Changed(), "");
+    }
+  }
+}
+
+// After a write fails, a stream writes nothing more: no byte of a later write, of what a buffer
+// held, or from past the end of what was handed over reaches the file, and every later write,
+// flush and the close fail with the first failure's errno. The fault counts the writes that reach
+// the file; the byte-order mark of a Unicode stream is the first.
+TEST(WinFileSystem, AStreamWhoseWriteFailedWritesNothingMore) {
+  struct Case {
+    const char16_t* mode;
+    int failingWrite;
+  };
+  const Case cases[] = {{u"wt,ccs=UNICODE", 2},
+                        {u"wt,ccs=UNICODE", 3},
+                        {u"wt,ccs=UNICODE", 5},
+                        {u"at", 1},
+                        {u"at", 3},
+                        {u"wb", 1},
+                        {u"wb", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.mode) + ", write " + std::to_string(c.failingWrite));
+    const std::u16string_view mode(c.mode);
+    const bool unicode = mode.find(u"ccs") != mode.npos;
+    const bool binary = mode == u"wb";
+    std::vector<unsigned char> whole;  // the file had every write gone through
+    if (unicode) whole = {0xFF, 0xFE};
+    for (int i = 0; i < 6; ++i) {
+      const std::string line = "Tester " + std::to_string(i) + (binary ? "\n" : "\r\n");
+      if (unicode) {
+        const std::vector<unsigned char> units = Utf16Bytes(FromUtf8(line), false);
+        whole.insert(whole.end(), units.begin(), units.end());
+      } else {
+        whole.insert(whole.end(), line.begin(), line.end());
+      }
+    }
+
+    TempFolder dir;
+    const std::string host = dir.path() + "/users.da~";
+    RecordFileWritesForTests(true);
+    InjectFileFaultForTests(FileFault::kWrite, c.failingWrite, ENOSPC, "users.da~");
+    FILE* f = _wfopen(dir.win(u"users.da~").c_str(), c.mode);
+    ASSERT_NE(f, nullptr);
+    // The line whose write fails, and every later one, is reported as failed; those before are not.
+    const int failingLine = c.failingWrite - (unicode ? 2 : 1);
+    for (int i = 0; i < 6; ++i) {
+      bool failed = fwprintf(f, u"%s %d\n", u"Tester", i) < 0;
+      if (binary) failed = std::fflush(f) != 0;  // each line reaches the file on its own
+      EXPECT_EQ(failed, i >= failingLine) << "line " << i;
+    }
+    ClearFileFaultsForTests();  // the disk has room again: still nothing may follow
+    errno = 0;
+    EXPECT_FALSE(fwprintf(f, u"%s\n", u"after") >= 0 && std::fflush(f) == 0);
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_NE(FlushFileToDisk(f), 0);
+    EXPECT_EQ(errno, ENOSPC);
+    errno = 0;
+    EXPECT_EQ(std::fclose(f), EOF);
+    EXPECT_EQ(errno, ENOSPC);
+
+    const std::vector<RecordedFileWrite> writes = RecordedFileWritesForTests();
+    RecordFileWritesForTests(false);
+    std::size_t firstFailure = writes.size();
+    std::string reached;  // what the writes before the failure put into the file
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_EQ(writes[i].path, host);
+      if (writes[i].failed && firstFailure == writes.size()) firstFailure = i;
+      if (firstFailure == writes.size()) reached += writes[i].bytes;
+    }
+    EXPECT_EQ(firstFailure + 1, static_cast<std::size_t>(c.failingWrite));
+    EXPECT_EQ(writes.size(), static_cast<std::size_t>(c.failingWrite)) << "a write followed the failed one";
+    const std::vector<unsigned char> onDisk = ReadBytes(host);
+    EXPECT_EQ(std::string(onDisk.begin(), onDisk.end()), reached);
+    ASSERT_LE(onDisk.size(), whole.size());
+    EXPECT_TRUE(std::equal(onDisk.begin(), onDisk.end(), whole.begin())) << "bytes not of the lines written";
+  }
 }
 
 // ------------------------------------------------------------------------------------------ strings

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,18 @@ const Fault kFaults[] = {
 };
 
 const EditionData* const kEditions[] = {&kBrakmereEdition, &kOltavaEdition};
+
+// Writes that reached a file after one of its writes had failed: none may.
+std::string WritesAfterAFailure(const std::vector<RecordedFileWrite>& writes) {
+  std::vector<std::string> failed;
+  std::string out;
+  for (const RecordedFileWrite& w : writes) {
+    if (std::find(failed.begin(), failed.end(), w.path) != failed.end())
+      out += w.path + " took " + std::to_string(w.bytes.size()) + " bytes after its failed write\n";
+    if (w.failed) failed.push_back(w.path);
+  }
+  return out;
+}
 
 class SaveFailureTest : public UserDataTest {
  protected:
@@ -186,6 +199,80 @@ TEST_F(SaveFailureTest, EverySaveFlushesTheFileAndTheFolder) {
   }
 }
 
+// A disk that fills up part-way through a save: the write that fails is the file's last, nothing
+// of a later write, of a buffer or of any other memory follows it, what went before is the start
+// of the file as it would have been, and the save is abandoned with nothing left on disk.
+TEST_F(SaveFailureTest, AFailedWriteIsTheLastOfItsFile) {
+  struct Case {
+    const char* file;
+    int failingWrite;  // users.dat: its byte-order mark, then one write per line
+  };
+  const Case cases[] = {{"users.dat", 2}, {"users.dat", 3},    {"users.dat", 4},
+                        {"Ann.sav", 1},   {"settings.dat", 1}, {"hs.dat", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", write " + std::to_string(c.failingWrite));
+    const std::vector<PlayerFile> files = PlayerFiles();
+    const PlayerFile& file = *std::find_if(
+        files.begin(), files.end(), [&](const PlayerFile& f) { return std::string(f.name) == c.file; });
+    StartWithSavedFiles(kBrakmereEdition);
+    const Bytes old = ReadBytes(file.name);
+    file.change();
+    const std::string temp = File(Stem(file.name) + "~").string();
+    RecordFileWritesForTests(true);
+    InjectFileFaultForTests(FileFault::kWrite, c.failingWrite, ENOSPC, Stem(file.name).c_str());
+    file.save();
+    ClearFileFaultsForTests();
+    const std::vector<RecordedFileWrite> writes = RecordedFileWritesForTests();
+    RecordFileWritesForTests(false);
+
+    EXPECT_EQ(WritesAfterAFailure(writes), "");
+    std::string reached;  // what the writes before the failure put into the temporary file
+    int toTemp = 0, failed = 0;
+    for (const RecordedFileWrite& w : writes) {
+      if (w.path != temp) continue;
+      ++toTemp;
+      if (w.failed) ++failed;
+      if (!failed) reached += w.bytes;
+    }
+    EXPECT_EQ(toTemp, c.failingWrite);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(ReadBytes(file.name), old);
+    EXPECT_FALSE(Exists(Stem(file.name) + "~"));
+    EXPECT_EQ(FailedSaveLines(file.name), 1) << Log();
+
+    file.save();  // room again: the whole file, of which the failed save wrote the start
+    const Bytes whole = ReadBytes(file.name);
+    ASSERT_LE(reached.size(), whole.size());
+    EXPECT_EQ(Bytes(reached.begin(), reached.end()), Bytes(whole.begin(), whole.begin() + reached.size()));
+  }
+}
+
+// A log record that cannot be written (a file-size limit, a full disk) goes whole to the standard
+// error stream; nothing more reaches the log after the failed write, and the next record is
+// written as usual.
+TEST_F(SaveFailureTest, AFailedLogRecordIsTheLastWriteOfItsStream) {
+  LogMessage("first\n");
+  const std::string before = Log();
+  RecordFileWritesForTests(true);
+  InjectFileFaultForTests(FileFault::kWrite, 1, EFBIG, "error.log");
+  ::testing::internal::CaptureStderr();
+  LogMessage("a record %d\n", 7);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ClearFileFaultsForTests();
+  const std::vector<RecordedFileWrite> writes = RecordedFileWritesForTests();
+  RecordFileWritesForTests(false);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_TRUE(writes[0].failed);
+  EXPECT_TRUE(writes[0].bytes.ends_with("\ta record 7\r\n")) << writes[0].bytes;
+  EXPECT_NE(err.find("\ta record 7\n"), std::string::npos) << err;
+  EXPECT_EQ(Log(), before);
+
+  LogMessage("then %s\n", "this");
+  EXPECT_EQ(Log().substr(0, before.size()), before);
+  EXPECT_TRUE(Log().substr(before.size()).ends_with("\tthen this\r\n")) << Log();
+  EXPECT_EQ(Log().size(), before.size() + 8 + 12) << Log();
+}
+
 // A whole disk that takes nothing: the save's line cannot go to the log either, so it goes to the
 // standard error stream.
 TEST_F(SaveFailureTest, WhenTheLogCannotBeWrittenItsLinesGoToStandardError) {
@@ -232,8 +319,12 @@ TEST_F(SaveFailureTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
     PrepareProcess();
     rlimit limit{500, 500};  // below a save file, above one log line
     ::setrlimit(RLIMIT_FSIZE, &limit);
+    RecordFileWritesForTests(true);
     SaveProgress();
-    ::_exit(ReadBytes("Ann.sav") == old && FailedSaveLines("Ann.sav") == 1 ? 0 : 3);
+    if (ReadBytes("Ann.sav") != old || FailedSaveLines("Ann.sav") != 1) ::_exit(3);
+    // A record that takes the log past the limit fails too, and is the log's last write.
+    LogMessage("%s\n", std::string(600, 'x').c_str());
+    ::_exit(WritesAfterAFailure(RecordedFileWritesForTests()).empty() ? 0 : 4);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
