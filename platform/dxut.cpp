@@ -782,11 +782,12 @@ void DXUTHandleWindowStateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
       }
       break;
     case WM_ENTERSIZEMOVE:
-      DXUTPause(true, true);
+      // One level for the drag, given back by its end only.
+      if (!s.insideSizeMove) DXUTPause(true, true);
       s.insideSizeMove = true;
       break;
     case WM_EXITSIZEMOVE:
-      DXUTPause(false, false);
+      if (s.insideSizeMove) DXUTPause(false, false);
       s.insideSizeMove = false;
       DXUTCheckForWindowSizeChange();
       break;
@@ -805,15 +806,20 @@ void DXUTHandleWindowStateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 // ---- Queries and control ----
 
-void DXUTPause(bool pauseTime, bool pauseRendering) {
+void DXUTPauseTime(bool pauseTime) {
   DXUTState& s = State();
   bool wasTimePaused = s.pauseTimeCount > 0;
   s.pauseTimeCount += pauseTime ? 1 : -1;
   if (s.pauseTimeCount < 0) s.pauseTimeCount = 0;
-  s.pauseRenderingCount += pauseRendering ? 1 : -1;
-  if (s.pauseRenderingCount < 0) s.pauseRenderingCount = 0;
   // The timer starts again from now: the paused stretch never counts.
   if (wasTimePaused && s.pauseTimeCount == 0) RestartTimer();
+}
+
+void DXUTPause(bool pauseTime, bool pauseRendering) {
+  DXUTState& s = State();
+  DXUTPauseTime(pauseTime);
+  s.pauseRenderingCount += pauseRendering ? 1 : -1;
+  if (s.pauseRenderingCount < 0) s.pauseRenderingCount = 0;
 }
 
 bool DXUTIsTimePaused() {

@@ -184,7 +184,9 @@ struct DXUTState {
   bool insideSizeMove = false;
   int pauseTimeCount = 0;
   int pauseRenderingCount = 0;
-  bool timePausedByKey = false;  // the Pause key's own level of the time pause is held
+  // Levels of the time pause held by one cause each; each cause gives back only its own.
+  bool timePausedByKey = false;    // the Pause key
+  bool timePausedByFocus = false;  // the window being inactive
   // Time
   double time = 0.0;
   double absoluteTime = 0.0;
@@ -305,6 +307,8 @@ void DXUTHandleWindowStateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 // Each flag moves its counter: up by one when set, down by one (not below 0) when not.
 void DXUTPause(bool pauseTime, bool pauseRendering);
+// Moves the time counter alone, as DXUTPause moves it; the rendering counter stays as it is.
+void DXUTPauseTime(bool pauseTime);
 bool DXUTIsTimePaused();
 bool DXUTIsRenderingPaused();
 bool DXUTIsActive();

@@ -329,8 +329,11 @@ TEST_F(FrameworkTest, ThePauseKeyTogglesGameTime) {
 }
 
 // The window's messages, the Pause key and the loading screen's hand-over in every order, a frame
-// step after each; then the window restored (as a second start asks) and active again. With the
-// Pause key pressed an even number of times, time and rendering run.
+// step after each. Each cause holds its own level and gives back only that one: after every step
+// time stands still exactly while the key's pause is on, the window is minimised or dragged, or it
+// is inactive after the hand-over; rendering stands still exactly while it is minimised or dragged.
+// In the end the window is restored (as a second start asks) and active again: rendering runs, and
+// time runs unless the key was pressed an odd number of times.
 TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive) {
   enum Event {
     kMinimize,
@@ -345,38 +348,51 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
   };
   const char* const names[] = {"minimize",       "restore", "deactivate", "activate",    "enter-size-move",
                                "exit-size-move", "Pause",   "hand-over",  "second-start"};
-  DXUTGetState().handlePause = true;
   DXUTSetCallbackFrameMove(nullptr);
   DXUTSetCallbackD3D9FrameRender(nullptr);
   const LPARAM size = MAKELPARAM(800, 600);
+  // What the window is, as the messages so far say.
+  struct Model {
+    bool minimized = false, dragged = false, inactive = false, handedOver = false, keyPause = false;
+    bool TimePaused() const { return keyPause || minimized || dragged || (inactive && handedOver); }
+    bool RenderingPaused() const { return minimized || dragged; }
+  } model;
   auto apply = [&](Event e) {
     switch (e) {
       case kMinimize:
         MainWindowProc(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+        model.minimized = true;
         break;
       case kRestore:
         MainWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, size);
+        model.minimized = false;
         break;
       case kDeactivate:
         MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
         MainWindowProc(nullptr, WM_KILLFOCUS, 0, 0);
+        model.inactive = true;
         break;
       case kActivate:
         MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
         MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        model.inactive = false;
         break;
       case kEnterSizeMove:
         MainWindowProc(nullptr, WM_ENTERSIZEMOVE, 0, 0);
+        model.dragged = true;
         break;
       case kExitSizeMove:
         MainWindowProc(nullptr, WM_EXITSIZEMOVE, 0, 0);
+        model.dragged = false;
         break;
       case kPauseKey:
         MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
         MainWindowProc(nullptr, WM_KEYUP, VK_PAUSE, 1);
+        model.keyPause = !model.keyPause;
         break;
       case kHandOver:
         g_pauseWhenInactive = 1;
+        model.handedOver = true;
         break;
       case kSecondStart:
         // What the platform posts for a second start's show, raise and focus requests.
@@ -384,6 +400,7 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
         MainWindowProc(nullptr, WM_PAINT, 0, 0);
         MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
         MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        model.minimized = model.inactive = false;
         break;
     }
     RenderStep();
@@ -393,7 +410,10 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
        kHandOver},
       {kMinimize, kMinimize, kDeactivate, kDeactivate, kSecondStart, kSecondStart, kPauseKey, kPauseKey,
        kHandOver},
-      {kMinimize, kDeactivate, kSecondStart, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey, kPauseKey}};
+      {kMinimize, kDeactivate, kSecondStart, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey, kPauseKey},
+      // The focus lost and found before and after the hand-over, with the key's pause on at the end.
+      {kDeactivate, kActivate, kDeactivate, kActivate, kHandOver, kPauseKey, kPauseKey, kPauseKey},
+      {kMinimize, kRestore, kDeactivate, kActivate, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey}};
   for (std::vector<Event> order : sets) {
     std::sort(order.begin(), order.end());
     int failures = 0;
@@ -406,18 +426,28 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
       s.settings.pp.Windowed = TRUE;
       s.handlePause = true;
       g_pauseWhenInactive = 0;
-      for (Event e : order) apply(e);
+      model = Model{};
+      std::string text;
+      bool stepFailed = false;
+      for (Event e : order) {
+        apply(e);
+        text += std::string(names[e]) + " ";
+        if (!stepFailed && (DXUTIsTimePaused() != model.TimePaused() ||
+                            DXUTIsRenderingPaused() != model.RenderingPaused())) {
+          stepFailed = true;
+          if (++failures <= 5)
+            ADD_FAILURE() << "time paused " << DXUTIsTimePaused() << ", rendering paused "
+                          << DXUTIsRenderingPaused() << " after: " << text;
+        }
+      }
       // The player lets go of a drag, and the window is restored and active again.
-      if (DXUTGetState().insideSizeMove) apply(kExitSizeMove);
+      if (model.dragged) apply(kExitSizeMove);
       apply(kSecondStart);
       for (int i = 0; i < 3; ++i) RenderStep();
       g_log.clear();
-      if ((DXUTIsTimePaused() || DXUTIsRenderingPaused()) && ++failures <= 5) {
-        std::string text;
-        for (Event e : order) text += std::string(names[e]) + " ";
+      if (!stepFailed && (DXUTIsTimePaused() != model.keyPause || DXUTIsRenderingPaused()) && ++failures <= 5)
         ADD_FAILURE() << "time paused " << DXUTIsTimePaused() << ", rendering paused "
-                      << DXUTIsRenderingPaused() << " after: " << text;
-      }
+                      << DXUTIsRenderingPaused() << " once restored and active after: " << text;
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(0, failures);
   }
