@@ -603,17 +603,25 @@ void DXUTApplyWindowMode(const DXUTDeviceSettings* settings) {
   DXUTState& s = State();
   HWND hwnd = s.hwndFocus;
   if (!hwnd || !settings) return;
+  const bool wasFullScreen = PlatformIsWindowFullscreen(hwnd);
   if (!settings->pp.Windowed) {
+    // Where the window stands now is where it comes back to. The window system's own memory of
+    // it is not to be trusted: its notes of the moves into and out of full screen can arrive
+    // late and be read against the full-screen frame.
+    if (!wasFullScreen) GetWindowRect(hwnd, &s.windowRect);
     PlatformSetWindowFullscreen(hwnd, true);
   } else {
     PlatformSetWindowFullscreen(hwnd, false);
+    RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth),
+           static_cast<LONG>(settings->pp.BackBufferHeight)};
+    AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, s.menu != nullptr);
     RECT client{};
     GetClientRect(hwnd, &client);
-    if (static_cast<UINT>(client.right) != settings->pp.BackBufferWidth ||
-        static_cast<UINT>(client.bottom) != settings->pp.BackBufferHeight) {
-      RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth),
-             static_cast<LONG>(settings->pp.BackBufferHeight)};
-      AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, s.menu != nullptr);
+    if (wasFullScreen && s.windowRect.right > s.windowRect.left) {
+      SetWindowPos(hwnd, nullptr, s.windowRect.left, s.windowRect.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER);
+    } else if (static_cast<UINT>(client.right) != settings->pp.BackBufferWidth ||
+               static_cast<UINT>(client.bottom) != settings->pp.BackBufferHeight) {
       SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     }
   }

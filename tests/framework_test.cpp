@@ -651,6 +651,27 @@ TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
   EXPECT_EQ(client.bottom, 600);
 }
 
+// Back from full screen the window stands where it stood before, whatever the window system
+// remembers of it: here it has forgotten the place and would put the window in the desktop's corner.
+TEST_F(FrameworkDeviceTest, TheWindowComesBackFromFullScreenWhereItWas) {
+  ASSERT_TRUE(SetWindowPos(hwnd_, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(ToggleFullScreen(), S_OK);
+    ASSERT_TRUE(PlatformIsWindowFullscreen(hwnd_));
+    PlatformSetWindowFullscreen(hwnd_, false);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlatformSetWindowFullscreen(hwnd_, true);
+    ASSERT_EQ(ToggleFullScreen(), S_OK);
+    ASSERT_FALSE(PlatformIsWindowFullscreen(hwnd_));
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+    EXPECT_EQ(r.left, 123) << round;
+    EXPECT_EQ(r.top, 77) << round;
+    EXPECT_EQ(r.right - r.left, 800) << round;
+    EXPECT_EQ(r.bottom - r.top, 600) << round;
+  }
+}
+
 // A display that refuses full screen: the toggle fails, comes back to the window it left and
 // reports the failure; the settings record the mode the game is really in.
 bool WindowedOnly(const D3DCAPS9*, D3DFORMAT, D3DFORMAT, bool windowed) {
