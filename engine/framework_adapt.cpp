@@ -358,6 +358,8 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == TRUE && !DXUTIsActive()) {
         s.active = true;
         HoldFocusPause(false);
+        // The clip freed when the focus went (to another program or to a message box) holds again.
+        if (!DXUTIsWindowed() && s.clipCursorWhenFullScreen) DXUTSetupCursor();
       } else if (wParam == FALSE && DXUTIsActive()) {
         if (!DXUTIsWindowed() && s.clipCursorWhenFullScreen) ClipCursor(nullptr);
         s.active = false;

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/letterbox.h"
@@ -32,6 +33,7 @@ struct PlatformWindow {
   bool trackLeave = false;
   bool mouseInside = false;
   bool closePosted = false;
+  bool pointerHeld = false;  // ClipCursor asked for the pointer to stay in this window
   // After a switch between full screen and a window: the game pixel the pointer was over, put
   // back under it whenever the window's geometry changes until warpUntil (SDL ticks).
   bool warpPending = false;
@@ -57,6 +59,8 @@ struct State {
   int showCount = 0;
   SDL_Cursor* arrow = nullptr;
   int remoteRaises = 0;
+  std::thread::id windowThread;  // the thread that made the windows
+  HWND boxOwner = nullptr;       // the window whose message box is up
 };
 
 // Never destroyed: the framework's shutdown at process exit still uses it.
@@ -598,6 +602,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     return nullptr;
   }
   auto* w = new PlatformWindow;
+  if (S().windows.empty()) S().windowThread = std::this_thread::get_id();
   w->sdl = sdl;
   w->className = c->name;
   w->proc = c->info.lpfnWndProc;
@@ -975,8 +980,11 @@ int ShowCursor(BOOL show) {
 
 BOOL ClipCursor(const RECT* rect) {
   if (!VideoReady()) return FALSE;
-  for (PlatformWindow* w : S().windows)
-    SDL_SetWindowGrab(w->sdl, rect && w == S().windows.front() ? SDL_TRUE : SDL_FALSE);
+  for (PlatformWindow* w : S().windows) {
+    w->pointerHeld = rect && w == S().windows.front();
+    // While a message box is up the pointer stays free; the box's end takes it as asked.
+    SDL_SetWindowGrab(w->sdl, w->pointerHeld && !S().boxOwner ? SDL_TRUE : SDL_FALSE);
+  }
   return TRUE;
 }
 
@@ -1063,6 +1071,36 @@ void PlatformReleaseDestroyedWindows() {
     delete w;
   }
   S().destroyed.clear();
+}
+
+PlatformModalBox PlatformBeginModalBox(HWND owner) {
+  PlatformModalBox box;
+  if (!VideoReady() || S().windows.empty() || S().boxOwner || std::this_thread::get_id() != S().windowThread)
+    return box;
+  PlatformWindow* w = Local(owner);
+  if (!w) w = S().windows.front();
+  box.owner = Handle(w);
+  box.parent = w->sdl;
+  S().boxOwner = box.owner;
+  for (PlatformWindow* held : S().windows)
+    if (held->pointerHeld) SDL_SetWindowGrab(held->sdl, SDL_FALSE);
+  return box;
+}
+
+void PlatformEndModalBox(const PlatformModalBox& box) {
+  if (!box.owner || S().boxOwner != box.owner) return;
+  S().boxOwner = nullptr;
+  for (PlatformWindow* w : S().windows)
+    if (w->pointerHeld) SDL_SetWindowGrab(w->sdl, SDL_TRUE);
+}
+
+HWND PlatformModalBoxOwner() {
+  return S().boxOwner;
+}
+
+bool PlatformIsPointerHeld(HWND hwnd) {
+  PlatformWindow* w = Local(hwnd);
+  return w && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MOUSE_GRABBED) != 0;
 }
 
 int PlatformRemoteRaiseCount() {

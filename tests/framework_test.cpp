@@ -672,6 +672,34 @@ TEST_F(FrameworkDeviceTest, TheWindowComesBackFromFullScreenWhereItWas) {
   }
 }
 
+// In full screen the window holds the pointer, except while the focus is elsewhere (another
+// program, or a message box of the game's own) or a box is up; in a window it never does.
+TEST_F(FrameworkDeviceTest, InFullScreenThePointerIsHeldExceptWhileInactiveOrABoxIsUp) {
+  DXUTSetCursorSettings(true, true);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  ASSERT_EQ(ToggleFullScreen(), S_OK);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  bool heldDuringBox = true;
+  SetMessageBoxHandlerForTests([&](std::u16string, std::u16string, UINT) {
+    heldDuringBox = PlatformIsPointerHeld(hwnd_);
+    return IDOK;
+  });
+  MessageBoxW(nullptr, u"text", u"caption", MB_OK);
+  SetMessageBoxHandlerForTests(nullptr);
+  EXPECT_FALSE(heldDuringBox);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  // The box took the focus: the queued deactivation frees the pointer, the activation holds it again.
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  ASSERT_EQ(ToggleFullScreen(), S_OK);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, FALSE, 0);
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+}
+
 // A display that refuses full screen: the toggle fails, comes back to the window it left and
 // reports the failure; the settings record the mode the game is really in.
 bool WindowedOnly(const D3DCAPS9*, D3DFORMAT, D3DFORMAT, bool windowed) {

@@ -219,6 +219,34 @@ TEST_F(WindowTest, MouseLeaveIsReportedOncePerRequest) {
   EXPECT_EQ(Only(WM_MOUSELEAVE).size(), 1u);
 }
 
+// A box belongs to its owner, or to the window when it has none, and the pointer the window holds
+// is free while the box is up and held again after it.
+TEST_F(WindowTest, AMessageBoxBelongsToTheWindowAndFreesThePointerWhileItIsUp) {
+  int notAWindow = 0;
+  const HWND owners[] = {nullptr, hwnd_, reinterpret_cast<HWND>(&notAWindow)};
+  for (bool clipped : {true, false}) {
+    for (HWND owner : owners) {
+      RECT r{0, 0, 800, 600};
+      ClipCursor(clipped ? &r : nullptr);
+      ASSERT_EQ(PlatformIsPointerHeld(hwnd_), clipped);
+      HWND boxOwner = nullptr;
+      bool heldDuringBox = true;
+      SetMessageBoxHandlerForTests([&](std::u16string, std::u16string, UINT) {
+        boxOwner = PlatformModalBoxOwner();
+        heldDuringBox = PlatformIsPointerHeld(hwnd_);
+        return IDOK;
+      });
+      EXPECT_EQ(MessageBoxW(owner, u"text", u"caption", MB_OK), IDOK);
+      SetMessageBoxHandlerForTests(nullptr);
+      EXPECT_EQ(boxOwner, hwnd_) << clipped;
+      EXPECT_FALSE(heldDuringBox) << clipped;
+      EXPECT_EQ(PlatformModalBoxOwner(), nullptr);
+      EXPECT_EQ(PlatformIsPointerHeld(hwnd_), clipped);
+    }
+  }
+  ClipCursor(nullptr);
+}
+
 TEST_F(WindowTest, QuitMessageEndsGetMessage) {
   PostMessageW(hwnd_, WM_USER, 7, 0);
   PostQuitMessage(3);
