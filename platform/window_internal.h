@@ -81,6 +81,10 @@ void PlatformCountDrawnPixels(bool on);
 long long PlatformDrawnPixels();
 FillShortcutCheck PlatformFillShortcutCheck();
 
+// Tests: where the pointer is on the desktop, read when a window is shown or its place, size or
+// mode changes (false: no pointer). Null restores the display's own (none on a headless driver).
+void PlatformSetDesktopPointerSourceForTests(bool (*source)(int* x, int* y));
+
 // How many raise requests from a second instance this process has carried out.
 int PlatformRemoteRaiseCount();
 
