@@ -605,9 +605,8 @@ void DXUTApplyWindowMode(const DXUTDeviceSettings* settings) {
   if (!hwnd || !settings) return;
   const bool wasFullScreen = PlatformIsWindowFullscreen(hwnd);
   if (!settings->pp.Windowed) {
-    // Where the window stands now is where it comes back to. The window system's own memory of
-    // it is not to be trusted: its notes of the moves into and out of full screen can arrive
-    // late and be read against the full-screen frame.
+    // Where the window stands now is where it comes back to, asked for in so many words: what
+    // the window system remembers of its place through the switch can be stale.
     if (!wasFullScreen) GetWindowRect(hwnd, &s.windowRect);
     PlatformSetWindowFullscreen(hwnd, true);
   } else {
