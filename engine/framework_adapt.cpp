@@ -74,11 +74,21 @@ HRESULT ChangeToMode(const DXUTDeviceSettings& current, bool windowed) {
 // The Pause key holds one level of the time pause and gives back only that one. Were it to resume
 // whenever time stood still, a press while minimised would give back the minimise's level, the
 // restore would find nothing left to give back, and the next press would leave time paused with
-// the key pressed twice.
+// the key pressed twice. It moves the time counter alone: the rendering levels are the window's.
 void TogglePauseTime() {
   DXUTState& s = DXUTGetState();
   s.timePausedByKey = !s.timePausedByKey;
-  DXUTPause(s.timePausedByKey, false);
+  DXUTPauseTime(s.timePausedByKey);
+}
+
+// The window being inactive holds one level of the time pause (once the loading screen has handed
+// over) and its activation gives back only that one. Were the activation to give back a level it
+// never took, it would take the Pause key's, and the key's next press would change nothing.
+void HoldFocusPause(bool hold) {
+  DXUTState& s = DXUTGetState();
+  if (s.timePausedByFocus == hold) return;
+  s.timePausedByFocus = hold;
+  DXUTPauseTime(hold);
 }
 
 }  // namespace
@@ -231,7 +241,7 @@ void RenderStep() {
   if (!s.device) return;
   if (s.deviceLost || DXUTIsRenderingPaused()) g_frameworkSleep(500);
   if (!s.active) {
-    if (g_pauseWhenInactive && !DXUTIsTimePaused()) DXUTPause(true, false);
+    if (g_pauseWhenInactive) HoldFocusPause(true);
     g_frameworkSleep(100);
   }
 
@@ -347,11 +357,13 @@ LRESULT MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATEAPP:
       if (wParam == TRUE && !DXUTIsActive()) {
         s.active = true;
-        DXUTPause(false, false);
+        HoldFocusPause(false);
+        // The clip freed when the focus went (to another program or to a message box) holds again.
+        if (!DXUTIsWindowed() && s.clipCursorWhenFullScreen) DXUTSetupCursor();
       } else if (wParam == FALSE && DXUTIsActive()) {
         if (!DXUTIsWindowed() && s.clipCursorWhenFullScreen) ClipCursor(nullptr);
         s.active = false;
-        if (g_pauseWhenInactive) DXUTPause(true, false);
+        if (g_pauseWhenInactive) HoldFocusPause(true);
       }
       break;
     case WM_SETCURSOR:

@@ -603,17 +603,24 @@ void DXUTApplyWindowMode(const DXUTDeviceSettings* settings) {
   DXUTState& s = State();
   HWND hwnd = s.hwndFocus;
   if (!hwnd || !settings) return;
+  const bool wasFullScreen = PlatformIsWindowFullscreen(hwnd);
   if (!settings->pp.Windowed) {
+    // Where the window stands now is where it comes back to, asked for in so many words: what
+    // the window system remembers of its place through the switch can be stale.
+    if (!wasFullScreen) GetWindowRect(hwnd, &s.windowRect);
     PlatformSetWindowFullscreen(hwnd, true);
   } else {
     PlatformSetWindowFullscreen(hwnd, false);
+    RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth),
+           static_cast<LONG>(settings->pp.BackBufferHeight)};
+    AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, s.menu != nullptr);
     RECT client{};
     GetClientRect(hwnd, &client);
-    if (static_cast<UINT>(client.right) != settings->pp.BackBufferWidth ||
-        static_cast<UINT>(client.bottom) != settings->pp.BackBufferHeight) {
-      RECT r{0, 0, static_cast<LONG>(settings->pp.BackBufferWidth),
-             static_cast<LONG>(settings->pp.BackBufferHeight)};
-      AdjustWindowRect(&r, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, s.menu != nullptr);
+    if (wasFullScreen && s.windowRect.right > s.windowRect.left) {
+      SetWindowPos(hwnd, nullptr, s.windowRect.left, s.windowRect.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER);
+    } else if (static_cast<UINT>(client.right) != settings->pp.BackBufferWidth ||
+               static_cast<UINT>(client.bottom) != settings->pp.BackBufferHeight) {
       SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     }
   }
@@ -782,11 +789,12 @@ void DXUTHandleWindowStateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
       }
       break;
     case WM_ENTERSIZEMOVE:
-      DXUTPause(true, true);
+      // One level for the drag, given back by its end only.
+      if (!s.insideSizeMove) DXUTPause(true, true);
       s.insideSizeMove = true;
       break;
     case WM_EXITSIZEMOVE:
-      DXUTPause(false, false);
+      if (s.insideSizeMove) DXUTPause(false, false);
       s.insideSizeMove = false;
       DXUTCheckForWindowSizeChange();
       break;
@@ -805,15 +813,20 @@ void DXUTHandleWindowStateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
 
 // ---- Queries and control ----
 
-void DXUTPause(bool pauseTime, bool pauseRendering) {
+void DXUTPauseTime(bool pauseTime) {
   DXUTState& s = State();
   bool wasTimePaused = s.pauseTimeCount > 0;
   s.pauseTimeCount += pauseTime ? 1 : -1;
   if (s.pauseTimeCount < 0) s.pauseTimeCount = 0;
-  s.pauseRenderingCount += pauseRendering ? 1 : -1;
-  if (s.pauseRenderingCount < 0) s.pauseRenderingCount = 0;
   // The timer starts again from now: the paused stretch never counts.
   if (wasTimePaused && s.pauseTimeCount == 0) RestartTimer();
+}
+
+void DXUTPause(bool pauseTime, bool pauseRendering) {
+  DXUTState& s = State();
+  DXUTPauseTime(pauseTime);
+  s.pauseRenderingCount += pauseRendering ? 1 : -1;
+  if (s.pauseRenderingCount < 0) s.pauseRenderingCount = 0;
 }
 
 bool DXUTIsTimePaused() {

@@ -160,7 +160,7 @@ struct DXUTState {
   HWND hwndDeviceFullScreen = nullptr;
   HMENU menu = nullptr;
   RECT windowClientRect{};  // client rectangle last recorded in windowed mode
-  RECT windowRect{};        // window rectangle last recorded in windowed mode
+  RECT windowRect{};        // window rectangle last recorded in windowed mode (kept on going full screen)
   // Kept sizes of each mode, for the full-screen toggle (0: never used)
   UINT windowedBackBufferWidth = 0;
   UINT windowedBackBufferHeight = 0;
@@ -184,7 +184,9 @@ struct DXUTState {
   bool insideSizeMove = false;
   int pauseTimeCount = 0;
   int pauseRenderingCount = 0;
-  bool timePausedByKey = false;  // the Pause key's own level of the time pause is held
+  // Levels of the time pause held by one cause each; each cause gives back only its own.
+  bool timePausedByKey = false;    // the Pause key
+  bool timePausedByFocus = false;  // the window being inactive
   // Time
   double time = 0.0;
   double absoluteTime = 0.0;
@@ -271,7 +273,8 @@ bool DXUTCanDeviceBeReset(const DXUTDeviceSettings* oldSettings, const DXUTDevic
 // Makes the Direct3D object when there is none. Null (and the framework error) when it fails.
 IDirect3D9* DXUTGetOrCreateD3D9();
 // Puts the window into the mode of settings: full screen over its display, or windowed with the
-// back buffer's size as client size.
+// back buffer's size as client size. Going to full screen keeps the window's place (windowRect);
+// coming back puts the window there again.
 void DXUTApplyWindowMode(const DXUTDeviceSettings* settings);
 // Creates the device from the state's settings (or takes deviceFromApp), records caps and the
 // back-buffer description, calls the created and reset callbacks. Framework errors are reported.
@@ -305,6 +308,8 @@ void DXUTHandleWindowStateMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 // Each flag moves its counter: up by one when set, down by one (not below 0) when not.
 void DXUTPause(bool pauseTime, bool pauseRendering);
+// Moves the time counter alone, as DXUTPause moves it; the rendering counter stays as it is.
+void DXUTPauseTime(bool pauseTime);
 bool DXUTIsTimePaused();
 bool DXUTIsRenderingPaused();
 bool DXUTIsActive();

@@ -42,6 +42,15 @@ inline void WindowToGame(const Letterbox& box, int wx, int wy, int* gx, int* gy)
   *gy = static_cast<int>(dy >= 0 ? dy / box.height : -((-dy + box.height - 1) / box.height));
 }
 
+// Where the pointer is on the game screen: the game pixel under it, or, with the pointer off the
+// picture (in a bar beside or above it, or outside the window), the nearest pixel of the picture's
+// edge.
+inline void PointerToGame(const Letterbox& box, int wx, int wy, int* gx, int* gy) {
+  WindowToGame(box, wx, wy, gx, gy);
+  *gx = *gx < 0 ? 0 : *gx >= kScreenWidth ? kScreenWidth - 1 : *gx;
+  *gy = *gy < 0 ? 0 : *gy >= kScreenHeight ? kScreenHeight - 1 : *gy;
+}
+
 // Game pixel -> the first window pixel that maps back onto it (the letterbox scales by whole
 // pixels, so a game pixel covers one or more window pixels; this is the top-left one).
 inline void GameToWindow(const Letterbox& box, int gx, int gy, int* wx, int* wy) {

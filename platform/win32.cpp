@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/window_internal.h"
 #include "platform/winfile.h"
 
 // ===================================================================================== time
@@ -243,13 +244,7 @@ int AnswerWithoutDisplay(const std::string& text, const std::string& caption, UI
   return HasYes(type) ? IDYES : IDOK;
 }
 
-int ShowBox(const std::u16string& text, const std::u16string& caption, UINT type) {
-  std::function<int(std::u16string, std::u16string, UINT)> handler;
-  {
-    std::lock_guard<std::mutex> lock(g_boxMutex);
-    handler = g_boxHandler;
-  }
-  if (handler) return handler(text, caption, type);
+int ShowSdlBox(SDL_Window* parent, const std::u16string& text, const std::u16string& caption, UINT type) {
   std::string text8 = ToUtf8(text), caption8 = ToUtf8(caption);
   if (!DisplayAvailable()) return AnswerWithoutDisplay(text8, caption8, type);
 
@@ -295,7 +290,7 @@ int ShowBox(const std::u16string& text, const std::u16string& caption, UINT type
   }
   SDL_MessageBoxData data{};
   data.flags = flags;
-  data.window = nullptr;
+  data.window = parent;
   data.title = caption8.c_str();
   data.message = text8.c_str();
   data.numbuttons = count;
@@ -305,14 +300,28 @@ int ShowBox(const std::u16string& text, const std::u16string& caption, UINT type
   return chosen < 0 ? closed : chosen;
 }
 
-}  // namespace
-
-int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return ShowBox(text ? text : u"", caption ? caption : u"Error", type);
+// The box belongs to the game's window (the owner, or the window when there is no owner), stays
+// above it and is centred on it, and the pointer is free while it is up, also in full screen.
+int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+  std::function<int(std::u16string, std::u16string, UINT)> handler;
+  {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    handler = g_boxHandler;
+  }
+  const PlatformModalBox box = PlatformBeginModalBox(owner);
+  const int answer = handler ? handler(text, caption, type) : ShowSdlBox(box.parent, text, caption, type);
+  PlatformEndModalBox(box);
+  return answer;
 }
 
-int MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
-  return ShowBox(FromUtf8(text ? text : ""), FromUtf8(caption ? caption : "Error"), type);
+}  // namespace
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowBox(owner, text ? text : u"", caption ? caption : u"Error", type);
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return ShowBox(owner, FromUtf8(text ? text : ""), FromUtf8(caption ? caption : "Error"), type);
 }
 
 void SetMessageBoxHandlerForTests(

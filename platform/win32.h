@@ -99,11 +99,13 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows a modal box with SDL (buttons and icon from `type`) and returns the button chosen. With no
-// display (SDL video driver "offscreen" or "dummy", or no X11/Wayland display) or when SDL cannot
-// show it, the caption and text are written to stderr and the answer is IDYES for boxes with a Yes
-// button, IDOK otherwise. Closing a box without a button answers IDCANCEL when it has one, IDNO
-// for Yes/No boxes, IDOK otherwise.
+// Shows a modal box with SDL (buttons and icon from `type`) and returns the button chosen. The box
+// belongs to the owner, or to the program's window when the owner is null, and can be answered
+// with the mouse: a window that holds the pointer (full screen) lets go of it while the box is up,
+// also while a test's handler answers in its place. With no display (SDL video driver "offscreen"
+// or "dummy", or no X11/Wayland display) or when SDL cannot show it, the caption and text are
+// written to stderr and the answer is IDYES for boxes with a Yes button, IDOK otherwise. Closing a
+// box without a button answers IDCANCEL when it has one, IDNO for Yes/No boxes, IDOK otherwise.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // The same with UTF-8 text.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -25,6 +25,22 @@ void PlatformReleaseDestroyedWindows();
 // Moves SDL's pending events into the message queue (PeekMessageW does this itself).
 void PlatformPumpEvents();
 
+// A message box shown over the program's windows. Begin gives the window the box belongs to (the
+// owner when it is a live window of ours, else the program's first window; null when there is
+// none or when called off the thread that makes the windows) and lets go of the pointer while the
+// box is up: a window that holds it (a cursor clip) would keep every click from the box. End takes
+// the pointer again as it was held.
+struct PlatformModalBox {
+  HWND owner = nullptr;
+  SDL_Window* parent = nullptr;
+};
+PlatformModalBox PlatformBeginModalBox(HWND owner);
+void PlatformEndModalBox(const PlatformModalBox& box);
+// The window whose box is up (null when none) and whether a window holds the pointer as SDL has
+// been asked to (tests).
+HWND PlatformModalBoxOwner();
+bool PlatformIsPointerHeld(HWND hwnd);
+
 // Benchmarks: false presents frames back to back even where they would wait for the display's
 // refresh (paced or vsynced), true (the default) paces them again. Finishing waits until the
 // graphics driver has drawn everything asked of it so far.
@@ -64,6 +80,10 @@ void PlatformCheckFillShortcuts(bool on);
 void PlatformCountDrawnPixels(bool on);
 long long PlatformDrawnPixels();
 FillShortcutCheck PlatformFillShortcutCheck();
+
+// Tests: where the pointer is on the desktop, read when a window is shown or its place, size or
+// mode changes (false: no pointer). Null restores the display's own (none on a headless driver).
+void PlatformSetDesktopPointerSourceForTests(bool (*source)(int* x, int* y));
 
 // How many raise requests from a second instance this process has carried out.
 int PlatformRemoteRaiseCount();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/letterbox.h"
@@ -32,6 +33,7 @@ struct PlatformWindow {
   bool trackLeave = false;
   bool mouseInside = false;
   bool closePosted = false;
+  bool pointerHeld = false;  // ClipCursor asked for the pointer to stay in this window
   // After a switch between full screen and a window: the game pixel the pointer was over, put
   // back under it whenever the window's geometry changes until warpUntil (SDL ticks).
   bool warpPending = false;
@@ -57,6 +59,8 @@ struct State {
   int showCount = 0;
   SDL_Cursor* arrow = nullptr;
   int remoteRaises = 0;
+  std::thread::id windowThread;  // the thread that made the windows
+  HWND boxOwner = nullptr;       // the window whose message box is up
 };
 
 // Never destroyed: the framework's shutdown at process exit still uses it.
@@ -117,7 +121,9 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Mouse position: window points -> drawable pixels -> game screen ----
 
-void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
+// onPicture: a point off the picture is taken to the picture's nearest edge (where the pointer
+// is shown on the game screen), else it is mapped as it is (it may fall outside the screen).
+void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy, bool onPicture) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   if (w->sdl) {
     SDL_GetWindowSize(w->sdl, &ww, &wh);
@@ -132,8 +138,11 @@ void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
     px = px * dw / ww;
     py = py * dh / wh;
   }
-  platform::WindowToGame(platform::ComputeLetterbox(dw, dh), static_cast<int>(px), static_cast<int>(py), gx,
-                         gy);
+  const platform::Letterbox box = platform::ComputeLetterbox(dw, dh);
+  if (onPicture)
+    platform::PointerToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
+  else
+    platform::WindowToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
 }
 
 // Puts the pointer over the game pixel kept before a full-screen switch, with the window's
@@ -175,13 +184,13 @@ void PostMouse(PlatformWindow* w, UINT message, WPARAM wParam) {
 
 void MouseMove(PlatformWindow* w, int wx, int wy) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
+  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
   PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
 }
 
 void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int clicks) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
+  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
   UINT downMsg, upMsg, dblMsg;
   WPARAM flag, extra = 0;
   switch (button) {
@@ -222,6 +231,35 @@ void MouseLeave(PlatformWindow* w) {
     w->trackLeave = false;
     Post(Handle(w), WM_MOUSELEAVE, 0, 0);
   }
+}
+
+bool (*g_desktopPointerSource)(int* x, int* y) = nullptr;
+
+// The pointer's place on the desktop; false where the display has none (a headless driver).
+bool DesktopPointer(int* x, int* y) {
+  if (g_desktopPointerSource) return g_desktopPointerSource(x, y);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) return false;
+  SDL_GetGlobalMouseState(x, y);
+  return true;
+}
+
+// The window was shown, or its place, size or mode changed, under a pointer that need not have
+// moved: reads where the pointer is and tells the window, as a move when the pointer is over it
+// (its game position is known before the first real move) and as a leave when it is not.
+void SyncPointer(PlatformWindow* w) {
+  const Uint32 flags = SDL_GetWindowFlags(w->sdl);
+  if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) return;
+  int px = 0, py = 0;
+  if (!DesktopPointer(&px, &py)) return;
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w->sdl, &x, &y);
+  SDL_GetWindowSize(w->sdl, &width, &height);
+  const int wx = px - x, wy = py - y;
+  if (wx >= 0 && wy >= 0 && wx < width && wy < height)
+    MouseMove(w, wx, wy);
+  else if (w->mouseInside)
+    MouseLeave(w);
 }
 
 // ---- Keys ----
@@ -379,11 +417,15 @@ void TranslateSdlEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           Focus(w, false);
           break;
+        case SDL_WINDOWEVENT_SHOWN:
+          SyncPointer(w);
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           WarpToKeptGamePoint(w);
           Post(Handle(w), WM_SIZE,
                (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                ClientSizeParam(w));
+          SyncPointer(w);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           Post(Handle(w), WM_SIZE, SIZE_MINIMIZED, 0);
@@ -397,6 +439,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MOVED:
           WarpToKeptGamePoint(w);
           Post(Handle(w), WM_MOVE, 0, MAKELPARAM(e.window.data1, e.window.data2));
+          SyncPointer(w);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           Post(Handle(w), WM_PAINT, 0, 0);
@@ -598,6 +641,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, 
     return nullptr;
   }
   auto* w = new PlatformWindow;
+  if (S().windows.empty()) S().windowThread = std::this_thread::get_id();
   w->sdl = sdl;
   w->className = c->name;
   w->proc = c->info.lpfnWndProc;
@@ -975,8 +1019,11 @@ int ShowCursor(BOOL show) {
 
 BOOL ClipCursor(const RECT* rect) {
   if (!VideoReady()) return FALSE;
-  for (PlatformWindow* w : S().windows)
-    SDL_SetWindowGrab(w->sdl, rect && w == S().windows.front() ? SDL_TRUE : SDL_FALSE);
+  for (PlatformWindow* w : S().windows) {
+    w->pointerHeld = rect && w == S().windows.front();
+    // While a message box is up the pointer stays free; the box's end takes it as asked.
+    SDL_SetWindowGrab(w->sdl, w->pointerHeld && !S().boxOwner ? SDL_TRUE : SDL_FALSE);
+  }
   return TRUE;
 }
 
@@ -995,7 +1042,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   int x = 0, y = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   int gx, gy;
-  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy);
+  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy, false);
   *point = POINT{gx, gy};
   return TRUE;
 }
@@ -1063,6 +1110,40 @@ void PlatformReleaseDestroyedWindows() {
     delete w;
   }
   S().destroyed.clear();
+}
+
+PlatformModalBox PlatformBeginModalBox(HWND owner) {
+  PlatformModalBox box;
+  if (!VideoReady() || S().windows.empty() || S().boxOwner || std::this_thread::get_id() != S().windowThread)
+    return box;
+  PlatformWindow* w = Local(owner);
+  if (!w) w = S().windows.front();
+  box.owner = Handle(w);
+  box.parent = w->sdl;
+  S().boxOwner = box.owner;
+  for (PlatformWindow* held : S().windows)
+    if (held->pointerHeld) SDL_SetWindowGrab(held->sdl, SDL_FALSE);
+  return box;
+}
+
+void PlatformEndModalBox(const PlatformModalBox& box) {
+  if (!box.owner || S().boxOwner != box.owner) return;
+  S().boxOwner = nullptr;
+  for (PlatformWindow* w : S().windows)
+    if (w->pointerHeld) SDL_SetWindowGrab(w->sdl, SDL_TRUE);
+}
+
+HWND PlatformModalBoxOwner() {
+  return S().boxOwner;
+}
+
+bool PlatformIsPointerHeld(HWND hwnd) {
+  PlatformWindow* w = Local(hwnd);
+  return w && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MOUSE_GRABBED) != 0;
+}
+
+void PlatformSetDesktopPointerSourceForTests(bool (*source)(int* x, int* y)) {
+  g_desktopPointerSource = source;
 }
 
 int PlatformRemoteRaiseCount() {

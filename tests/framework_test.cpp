@@ -329,8 +329,11 @@ TEST_F(FrameworkTest, ThePauseKeyTogglesGameTime) {
 }
 
 // The window's messages, the Pause key and the loading screen's hand-over in every order, a frame
-// step after each; then the window restored (as a second start asks) and active again. With the
-// Pause key pressed an even number of times, time and rendering run.
+// step after each. Each cause holds its own level and gives back only that one: after every step
+// time stands still exactly while the key's pause is on, the window is minimised or dragged, or it
+// is inactive after the hand-over; rendering stands still exactly while it is minimised or dragged.
+// In the end the window is restored (as a second start asks) and active again: rendering runs, and
+// time runs unless the key was pressed an odd number of times.
 TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive) {
   enum Event {
     kMinimize,
@@ -345,38 +348,51 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
   };
   const char* const names[] = {"minimize",       "restore", "deactivate", "activate",    "enter-size-move",
                                "exit-size-move", "Pause",   "hand-over",  "second-start"};
-  DXUTGetState().handlePause = true;
   DXUTSetCallbackFrameMove(nullptr);
   DXUTSetCallbackD3D9FrameRender(nullptr);
   const LPARAM size = MAKELPARAM(800, 600);
+  // What the window is, as the messages so far say.
+  struct Model {
+    bool minimized = false, dragged = false, inactive = false, handedOver = false, keyPause = false;
+    bool TimePaused() const { return keyPause || minimized || dragged || (inactive && handedOver); }
+    bool RenderingPaused() const { return minimized || dragged; }
+  } model;
   auto apply = [&](Event e) {
     switch (e) {
       case kMinimize:
         MainWindowProc(nullptr, WM_SIZE, SIZE_MINIMIZED, 0);
+        model.minimized = true;
         break;
       case kRestore:
         MainWindowProc(nullptr, WM_SIZE, SIZE_RESTORED, size);
+        model.minimized = false;
         break;
       case kDeactivate:
         MainWindowProc(nullptr, WM_ACTIVATEAPP, FALSE, 0);
         MainWindowProc(nullptr, WM_KILLFOCUS, 0, 0);
+        model.inactive = true;
         break;
       case kActivate:
         MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
         MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        model.inactive = false;
         break;
       case kEnterSizeMove:
         MainWindowProc(nullptr, WM_ENTERSIZEMOVE, 0, 0);
+        model.dragged = true;
         break;
       case kExitSizeMove:
         MainWindowProc(nullptr, WM_EXITSIZEMOVE, 0, 0);
+        model.dragged = false;
         break;
       case kPauseKey:
         MainWindowProc(nullptr, WM_KEYDOWN, VK_PAUSE, 1);
         MainWindowProc(nullptr, WM_KEYUP, VK_PAUSE, 1);
+        model.keyPause = !model.keyPause;
         break;
       case kHandOver:
         g_pauseWhenInactive = 1;
+        model.handedOver = true;
         break;
       case kSecondStart:
         // What the platform posts for a second start's show, raise and focus requests.
@@ -384,6 +400,7 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
         MainWindowProc(nullptr, WM_PAINT, 0, 0);
         MainWindowProc(nullptr, WM_ACTIVATEAPP, TRUE, 0);
         MainWindowProc(nullptr, WM_SETFOCUS, 0, 0);
+        model.minimized = model.inactive = false;
         break;
     }
     RenderStep();
@@ -393,7 +410,10 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
        kHandOver},
       {kMinimize, kMinimize, kDeactivate, kDeactivate, kSecondStart, kSecondStart, kPauseKey, kPauseKey,
        kHandOver},
-      {kMinimize, kDeactivate, kSecondStart, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey, kPauseKey}};
+      {kMinimize, kDeactivate, kSecondStart, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey, kPauseKey},
+      // The focus lost and found before and after the hand-over, with the key's pause on at the end.
+      {kDeactivate, kActivate, kDeactivate, kActivate, kHandOver, kPauseKey, kPauseKey, kPauseKey},
+      {kMinimize, kRestore, kDeactivate, kActivate, kEnterSizeMove, kExitSizeMove, kHandOver, kPauseKey}};
   for (std::vector<Event> order : sets) {
     std::sort(order.begin(), order.end());
     int failures = 0;
@@ -406,18 +426,28 @@ TEST_F(FrameworkTest, EveryOrderOfWindowMessagesEndsRunningOnceRestoredAndActive
       s.settings.pp.Windowed = TRUE;
       s.handlePause = true;
       g_pauseWhenInactive = 0;
-      for (Event e : order) apply(e);
+      model = Model{};
+      std::string text;
+      bool stepFailed = false;
+      for (Event e : order) {
+        apply(e);
+        text += std::string(names[e]) + " ";
+        if (!stepFailed && (DXUTIsTimePaused() != model.TimePaused() ||
+                            DXUTIsRenderingPaused() != model.RenderingPaused())) {
+          stepFailed = true;
+          if (++failures <= 5)
+            ADD_FAILURE() << "time paused " << DXUTIsTimePaused() << ", rendering paused "
+                          << DXUTIsRenderingPaused() << " after: " << text;
+        }
+      }
       // The player lets go of a drag, and the window is restored and active again.
-      if (DXUTGetState().insideSizeMove) apply(kExitSizeMove);
+      if (model.dragged) apply(kExitSizeMove);
       apply(kSecondStart);
       for (int i = 0; i < 3; ++i) RenderStep();
       g_log.clear();
-      if ((DXUTIsTimePaused() || DXUTIsRenderingPaused()) && ++failures <= 5) {
-        std::string text;
-        for (Event e : order) text += std::string(names[e]) + " ";
+      if (!stepFailed && (DXUTIsTimePaused() != model.keyPause || DXUTIsRenderingPaused()) && ++failures <= 5)
         ADD_FAILURE() << "time paused " << DXUTIsTimePaused() << ", rendering paused "
-                      << DXUTIsRenderingPaused() << " after: " << text;
-      }
+                      << DXUTIsRenderingPaused() << " once restored and active after: " << text;
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(0, failures);
   }
@@ -619,6 +649,55 @@ TEST_F(FrameworkDeviceTest, AltEnterTogglesFullScreenByResetting) {
   ASSERT_TRUE(GetClientRect(hwnd_, &client));
   EXPECT_EQ(client.right, 800);
   EXPECT_EQ(client.bottom, 600);
+}
+
+// Back from full screen the window stands where it stood before, whatever the window system
+// remembers of it: here it has forgotten the place and would put the window in the desktop's corner.
+TEST_F(FrameworkDeviceTest, TheWindowComesBackFromFullScreenWhereItWas) {
+  ASSERT_TRUE(SetWindowPos(hwnd_, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(ToggleFullScreen(), S_OK);
+    ASSERT_TRUE(PlatformIsWindowFullscreen(hwnd_));
+    PlatformSetWindowFullscreen(hwnd_, false);
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlatformSetWindowFullscreen(hwnd_, true);
+    ASSERT_EQ(ToggleFullScreen(), S_OK);
+    ASSERT_FALSE(PlatformIsWindowFullscreen(hwnd_));
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+    EXPECT_EQ(r.left, 123) << round;
+    EXPECT_EQ(r.top, 77) << round;
+    EXPECT_EQ(r.right - r.left, 800) << round;
+    EXPECT_EQ(r.bottom - r.top, 600) << round;
+  }
+}
+
+// In full screen the window holds the pointer, except while the focus is elsewhere (another
+// program, or a message box of the game's own) or a box is up; in a window it never does.
+TEST_F(FrameworkDeviceTest, InFullScreenThePointerIsHeldExceptWhileInactiveOrABoxIsUp) {
+  DXUTSetCursorSettings(true, true);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  ASSERT_EQ(ToggleFullScreen(), S_OK);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  bool heldDuringBox = true;
+  SetMessageBoxHandlerForTests([&](std::u16string, std::u16string, UINT) {
+    heldDuringBox = PlatformIsPointerHeld(hwnd_);
+    return IDOK;
+  });
+  MessageBoxW(nullptr, u"text", u"caption", MB_OK);
+  SetMessageBoxHandlerForTests(nullptr);
+  EXPECT_FALSE(heldDuringBox);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  // The box took the focus: the queued deactivation frees the pointer, the activation holds it again.
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_TRUE(PlatformIsPointerHeld(hwnd_));
+  ASSERT_EQ(ToggleFullScreen(), S_OK);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, FALSE, 0);
+  MainWindowProc(hwnd_, WM_ACTIVATEAPP, TRUE, 0);
+  EXPECT_FALSE(PlatformIsPointerHeld(hwnd_));
 }
 
 // A display that refuses full screen: the toggle fails, comes back to the window it left and

@@ -4,6 +4,7 @@
 
 using platform::ComputeLetterbox;
 using platform::GameToWindow;
+using platform::PointerToGame;
 using platform::WindowToGame;
 
 TEST(Letterbox, PlacesTheScreenAndMapsWindowPixelsBack) {
@@ -51,4 +52,39 @@ TEST(Letterbox, AGamePixelMapsToAWindowPixelThatMapsBackOntoIt) {
   GameToWindow(ComputeLetterbox(1280, 1024), 400, 300, &wx, &wy);
   EXPECT_EQ(640, wx);
   EXPECT_EQ(512, wy);
+}
+
+// Where the pointer is shown: under it on the picture, at the nearest edge off it (bars, outside
+// the window).
+TEST(Letterbox, APointerOffThePictureIsAtItsNearestEdge) {
+  struct Case {
+    int winW, winH, wx, wy, gx, gy;
+    const char* where;
+  };
+  const Case cases[] = {
+      {800, 600, 400, 300, 400, 300, "window, inside"},
+      {800, 600, 0, 0, 0, 0, "window, top-left pixel"},
+      {800, 600, 799, 599, 799, 599, "window, bottom-right pixel"},
+      {800, 600, -40, 250, 0, 250, "left of the window"},
+      {800, 600, 900, 250, 799, 250, "right of the window"},
+      {800, 600, 300, -5, 300, 0, "above the window"},
+      {800, 600, 300, 700, 300, 599, "below the window"},
+      {800, 600, -10, 650, 0, 599, "beyond the bottom-left corner"},
+      {1280, 1024, 640, 512, 400, 300, "full screen, centre"},
+      {1280, 1024, 640, 10, 400, 0, "full screen, band above"},
+      {1280, 1024, 640, 31, 400, 0, "full screen, band above, last row"},
+      {1280, 1024, 640, 32, 400, 0, "full screen, first row of the picture"},
+      {1280, 1024, 320, 1010, 200, 599, "full screen, band below"},
+      {1280, 1024, 0, 0, 0, 0, "full screen, top-left corner of the band"},
+      {1280, 1024, 1279, 1023, 799, 599, "full screen, bottom-right corner of the band"},
+      {1920, 1080, 100, 540, 0, 300, "wide full screen, left bar"},
+      {1920, 1080, 1800, 540, 799, 300, "wide full screen, right bar"},
+      {1920, 1080, 1919, 0, 799, 0, "wide full screen, top-right corner"},
+  };
+  for (const Case& c : cases) {
+    int gx = -1, gy = -1;
+    PointerToGame(ComputeLetterbox(c.winW, c.winH), c.wx, c.wy, &gx, &gy);
+    EXPECT_EQ(c.gx, gx) << c.where;
+    EXPECT_EQ(c.gy, gy) << c.where;
+  }
 }

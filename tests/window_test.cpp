@@ -81,13 +81,14 @@ TEST_F(WindowTest, ClassesRegisterOnceAndWindowsGetTheirCreationMessages) {
   EXPECT_EQ(FindWindowW(u"WindowTestClass", nullptr), nullptr);
 }
 
-// Window pixels -> game pixels through the letterbox of the window's current size.
+// Window pixels -> game pixels through the letterbox of the window's current size; off the
+// picture, its nearest edge.
 TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
   struct Case {
     int width, height, wx, wy, gx, gy;
   } cases[] = {
       {800, 600, 0, 0, 0, 0},          {800, 600, 799, 599, 799, 599},   {1000, 600, 100, 0, 0, 0},
-      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, -50, 300},   {800, 900, 400, 150, 400, 0},
+      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, 0, 300},     {800, 900, 400, 150, 400, 0},
       {800, 900, 400, 749, 400, 599},  {1600, 1200, 801, 601, 400, 300},
   };
   for (const Case& c : cases) {
@@ -101,6 +102,53 @@ TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
     EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy)
         << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
   }
+}
+
+POINT g_desktopPointer;
+bool FakeDesktopPointer(int* x, int* y) {
+  *x = g_desktopPointer.x;
+  *y = g_desktopPointer.y;
+  return true;
+}
+
+// A change of the window's size under a pointer that does not move reports where the pointer now
+// is on the game screen: a move over the window (off the picture at its edge), a leave beside it.
+TEST_F(WindowTest, ASizeChangeReportsWhereThePointerIsNow) {
+  PlatformSetDesktopPointerSourceForTests(FakeDesktopPointer);
+  ShowWindow(hwnd_, SW_SHOW);
+  struct Case {
+    int width, height, wx, wy;  // the new size; the pointer in window pixels
+    bool move;
+    int gx, gy;
+  } cases[] = {
+      {1000, 600, 600, 300, true, 500, 300}, {1000, 600, 20, 590, true, 0, 590},
+      {800, 900, 400, 100, true, 400, 0},    {800, 900, 799, 899, true, 799, 599},
+      {800, 600, 900, 300, false, 0, 0},     {800, 600, 400, -3, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    // The pointer is over the window, which asks to hear when it leaves.
+    SetWindowPos(hwnd_, nullptr, 0, 0, c.width + 10, c.height + 10, SWP_NOMOVE | SWP_NOZORDER);
+    Drain();
+    PlatformInjectMouseMove(hwnd_, 5, 5);
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    Drain();
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+    g_desktopPointer = POINT{r.left + c.wx, r.top + c.wy};
+    SetWindowPos(hwnd_, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    std::vector<MSG> moves, leaves;
+    for (const MSG& m : Drain()) {
+      if (m.message == WM_MOUSEMOVE) moves.push_back(m);
+      if (m.message == WM_MOUSELEAVE) leaves.push_back(m);
+    }
+    ASSERT_EQ(moves.size(), c.move ? 1u : 0u) << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+    EXPECT_EQ(leaves.size(), c.move ? 0u : 1u) << c.width << "x" << c.height << " at " << c.wx << "," << c.wy;
+    if (!c.move) continue;
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx) << c.width << "x" << c.height << " at " << c.wx;
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy) << c.width << "x" << c.height << " at " << c.wy;
+  }
+  PlatformSetDesktopPointerSourceForTests(nullptr);
 }
 
 TEST_F(WindowTest, ButtonsCarryTheirFlagsAndACursorRequestComesFirst) {
@@ -217,6 +265,34 @@ TEST_F(WindowTest, MouseLeaveIsReportedOncePerRequest) {
   // Asking while the mouse is outside reports at once.
   ASSERT_TRUE(TrackMouseEvent(&track));
   EXPECT_EQ(Only(WM_MOUSELEAVE).size(), 1u);
+}
+
+// A box belongs to its owner, or to the window when it has none, and the pointer the window holds
+// is free while the box is up and held again after it.
+TEST_F(WindowTest, AMessageBoxBelongsToTheWindowAndFreesThePointerWhileItIsUp) {
+  int notAWindow = 0;
+  const HWND owners[] = {nullptr, hwnd_, reinterpret_cast<HWND>(&notAWindow)};
+  for (bool clipped : {true, false}) {
+    for (HWND owner : owners) {
+      RECT r{0, 0, 800, 600};
+      ClipCursor(clipped ? &r : nullptr);
+      ASSERT_EQ(PlatformIsPointerHeld(hwnd_), clipped);
+      HWND boxOwner = nullptr;
+      bool heldDuringBox = true;
+      SetMessageBoxHandlerForTests([&](std::u16string, std::u16string, UINT) {
+        boxOwner = PlatformModalBoxOwner();
+        heldDuringBox = PlatformIsPointerHeld(hwnd_);
+        return IDOK;
+      });
+      EXPECT_EQ(MessageBoxW(owner, u"text", u"caption", MB_OK), IDOK);
+      SetMessageBoxHandlerForTests(nullptr);
+      EXPECT_EQ(boxOwner, hwnd_) << clipped;
+      EXPECT_FALSE(heldDuringBox) << clipped;
+      EXPECT_EQ(PlatformModalBoxOwner(), nullptr);
+      EXPECT_EQ(PlatformIsPointerHeld(hwnd_), clipped);
+    }
+  }
+  ClipCursor(nullptr);
 }
 
 TEST_F(WindowTest, QuitMessageEndsGetMessage) {
