@@ -803,6 +803,52 @@ TEST_F(MapSceneBDrawTest, StationsLitDimmedAndMarked) {
   g_back.OnDestroyDevice();
 }
 
+// Game B's own stations, not game A's column: unscaled, in three columns of four, white when lit
+// and dark otherwise, the finished-scene marks over them; the station being played shows its won
+// pieces again in white.
+TEST_F(MapSceneBDrawTest, StationsStandInTheirOwnPlacesUnscaled) {
+  REQUIRE_CONTENT();
+  SetProgress(14, 2);  // stations 0-7 lit, 8-11 open
+  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+  g_back.OnCreateDevice(device_, nullptr);
+  ASSERT_EQ(g_back.SetState(CBack::INGAME, 0, 14), 0);
+  const CSpriteBank* stations = CMapScene::StationBank();
+  ASSERT_NE(stations, nullptr);
+  Render();
+  const Composite* markFrame = scene_.menuBank.GetAnimationComposite(5, 0);
+  ASSERT_TRUE(markFrame && !markFrame->pieces.empty());
+  const SpritePiece* markPiece = scene_.menuBank.GetPiece(markFrame->pieces[0]);
+  const auto marks = DrawsOf(scene_.menuBank, 5, 0);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const float x = static_cast<float>(636 + 64 * (i / 4)), y = static_cast<float>(56 + 60 * (i % 4));
+    const Composite* c = stations->GetAnimationComposite(3 + i / 4, i % 4);
+    ASSERT_TRUE(c && !c->pieces.empty());
+    const SpritePiece* first = stations->GetPiece(c->pieces[0]);
+    const auto draws = DrawsOf(*stations, 3 + i / 4, i % 4);
+    ASSERT_EQ(draws.size(), i == 8 ? 2u : 1u);
+    for (const auto& d : draws) {
+      // Unscaled, the frame's origin on the station.
+      EXPECT_EQ(d.transform._11, 1.0f);
+      EXPECT_EQ(d.transform._22, 1.0f);
+      EXPECT_EQ(d.transform._41 + d.position.x - static_cast<float>(first->dx), x);
+      EXPECT_EQ(d.transform._42 + d.position.y - static_cast<float>(first->dy), y);
+    }
+    if (i == 8) {
+      EXPECT_EQ(draws[1].color, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(draws[0].color, i < 8 ? 0xFFFFFFFFu : 0xAA444444u);
+    const bool marked = std::any_of(marks.begin(), marks.end(), [&](const auto& d) {
+      return d.position.x == x + static_cast<float>(markPiece->dx) &&
+             d.position.y == y + static_cast<float>(markPiece->dy);
+    });
+    EXPECT_EQ(marked, i < 8);
+  }
+  EXPECT_EQ(marks.size(), 8u);
+  g_back.ReleaseResources();
+  g_back.OnDestroyDevice();
+}
+
 TEST_F(MapSceneBDrawTest, LevelBarFillsWithTheLevel) {
   REQUIRE_CONTENT();
   SetProgress(48, 0);
