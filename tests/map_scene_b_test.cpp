@@ -28,6 +28,7 @@
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "scratch_dir.h"
+#include "tests/random_draws.h"
 
 namespace {
 
@@ -423,6 +424,7 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
   REQUIRE_CONTENT();
   SetProgress(24, -1);
   ASSERT_EQ(scene_.Setup(kMapBank, 6), 0);
+  const auto stream = random_draws::Stream(59, 1000);
   scene_.Update(0.01f, 0.0f, false);
   EXPECT_EQ(g_mapEntryMode, 0);
   EXPECT_EQ(scene_.bookState, kBookClosed);
@@ -437,6 +439,22 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
     }
   }
   EXPECT_EQ(near, 6);
+  // Each star's centre takes its offset u, then v.
+  int star = 0;
+  for (const auto& p : g_effectsManager.SpriteParticles()) {
+    if (p->sprite.animation != 10) continue;
+    SCOPED_TRACE(star);
+    const float x = 250.0f + 50.0f * star, y = 420.0f - 45.0f * star;
+    const std::vector<random_draws::Value> centre = {
+        {"u", [=](float r) { return x + (-20.0f + 40.0f * (r / 32767.0f)); },
+         [](const SpriteParticle& s) { return s.x; }},
+        {"v", [=](float r) { return y + (-20.0f + 40.0f * (r / 32767.0f)); },
+         [](const SpriteParticle& s) { return s.y; }},
+    };
+    EXPECT_GE(random_draws::Locate(stream, *p, centre), 0);
+    ++star;
+  }
+  EXPECT_EQ(star, 6);
 }
 
 float R() {

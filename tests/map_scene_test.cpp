@@ -24,6 +24,7 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
+#include "tests/random_draws.h"
 
 namespace {
 
@@ -346,6 +347,70 @@ TEST_F(MapSceneTest, StationBurstAfterAWin) {
     EXPECT_EQ(star.x, static_cast<float>(StationPosition(c.station).x));
     EXPECT_EQ(star.y, static_cast<float>(StationPosition(c.station).y));
     EXPECT_EQ(star.layerMask, kEffectsLayerBoardAdditive);
+  }
+}
+
+// The ambient particles of two finished chapters take their draws one call at a time: a chapter
+// light its offsets u and v, its rise w, its rotation speed, its scale; a smoke puff its velocity,
+// its position, its scale, its life.
+TEST_F(MapSceneTest, AmbientParticlesDrawInTheirOrder) {
+  REQUIRE_CONTENT();
+  using random_draws::Value;
+  SetProgress(48, -1);  // chapter 3: two medallions
+  ASSERT_EQ(scene_.Setup(38, 3), 0);
+  const auto random = [](float lo, float hi) {
+    return [=](float r) { return lo + (hi - lo) * (r / 32767.0f); };
+  };
+  const auto& particles = g_effectsManager.SpriteParticles();
+  auto stream = random_draws::Stream(61, 200);
+  g_tick50ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick50ms = 0;
+  ASSERT_EQ(particles.size(), 2u);
+  int first = -1;  // the first light's first draw
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto u = random(-10.0f, 10.0f), v = random(-10.0f, 10.0f), w = random(0.0f, 10.0f);
+    const std::vector<Value> light = {
+        {"u", [=](float r) { return 385.0f + 60.0f * i + u(r); },
+         [](const SpriteParticle& p) { return p.x; }},
+        {"v", [=](float r) { return 412.0f + v(r); }, [](const SpriteParticle& p) { return p.y; }},
+        {"w", [=](float r) { return -20.0f - w(r); }, [](const SpriteParticle& p) { return p.vy; }},
+        {"rotation speed", random(-4.0f, 4.0f), [](const SpriteParticle& p) { return p.rotationSpeed; }},
+        {"scale", random(0.8f, 1.2f), [](const SpriteParticle& p) { return p.scale; }},
+    };
+    const int at = random_draws::Locate(stream, *particles[static_cast<std::size_t>(i)], light);
+    if (i == 0) first = at;
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(at, first + 5 * i);
+  }
+
+  g_effectsManager.Clear();
+  stream = random_draws::Stream(67, 200);
+  g_tick500ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick500ms = 0;
+  struct Chimney {
+    float x, spread, y;
+  };
+  const Chimney chimneys[5] = {{380, 25, 430}, {380, 25, 430}, {490, 5, 420}, {557, 5, 423}, {621, 5, 392}};
+  ASSERT_EQ(particles.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Chimney c = chimneys[i];
+    const auto x = random(-c.spread, c.spread), y = random(0.0f, 20.0f);
+    const std::vector<Value> smoke = {
+        {"velocity x", random(-3.0f, 3.0f), [](const SpriteParticle& p) { return p.vx; }},
+        {"velocity y", random(40.0f, 50.0f), [](const SpriteParticle& p) { return p.vy; }},
+        {"x", [=](float r) { return c.x + x(r); }, [](const SpriteParticle& p) { return p.x; }},
+        {"y", [=](float r) { return c.y + y(r); }, [](const SpriteParticle& p) { return p.y; }},
+        {"scale", random(1.0f, 1.4f), [](const SpriteParticle& p) { return p.scale; }},
+        {"life", random(3.0f, 5.0f), [](const SpriteParticle& p) { return p.life; }},
+    };
+    const int at = random_draws::Locate(stream, *particles[static_cast<std::size_t>(i)], smoke);
+    if (i == 0) first = at;
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(at, first + 6 * i);
   }
 }
 
