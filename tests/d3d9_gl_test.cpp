@@ -373,6 +373,16 @@ class GlFillCheckTest : public GlDeviceTest {
     PlatformCheckFillShortcuts(false);
   }
 
+  // Presents the frame drawn since `before` was taken; the check must have compared it and found
+  // every pixel the same. The check's counts after it.
+  FillShortcutCheck PresentCompared(const FillShortcutCheck& before) {
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1);
+    EXPECT_EQ(after.differingPixels, before.differingPixels);
+    return after;
+  }
+
   // One frame of the scene the depth cases draw: a clear to `background`; then, with depth tested
   // (and written when `depthWrites`) and the blend and alpha states `setStates` sets, `quad` at
   // depth 0.25 textured with `tex`; behind it, a translucent veil over the whole screen that shows
@@ -806,13 +816,10 @@ TEST_F(GlFillCheckTest, ACutNextToABorderOfClearAndOpaqueTexelsChangesNoPixel) {
         dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
         dev->SetTexture(0, tex);
         ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
-        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const FillShortcutCheck after = PresentCompared(before);
         dev->SetTexture(0, nullptr);
         tex->Release();
-        const FillShortcutCheck after = PlatformFillShortcutCheck();
-        EXPECT_EQ(after.frames, before.frames + 1);
         EXPECT_EQ(after.partDraws - before.partDraws, 1);
-        EXPECT_EQ(after.differingPixels, before.differingPixels);
         ++cases;
       }
     }
@@ -859,13 +866,11 @@ TEST_F(GlFillCheckTest, AnAlphaTestAgainst255IsLeftOffOnlyWhereOpaqueFragmentsPa
                             {300, 100, 0, 1, 0xFFFFFFFF, 1, 0},
                             {100, 300, 0, 1, 0xFFFFFFFF, 0, 1},
                             {300, 300, 0, 1, 0xFFFFFFFF, 1, 1}};
-    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK) << c.name;
-    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    const FillShortcutCheck after = PlatformFillShortcutCheck();
-    EXPECT_EQ(after.frames, before.frames + 1) << c.name;
-    EXPECT_EQ(after.opaqueDraws - before.opaqueDraws, 1) << c.name;
-    EXPECT_EQ(after.alphaTestsLeftOff - before.alphaTestsLeftOff, c.leftOff ? 1 : 0) << c.name;
-    EXPECT_EQ(after.differingPixels, before.differingPixels) << c.name;
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    const FillShortcutCheck after = PresentCompared(before);
+    EXPECT_EQ(after.opaqueDraws - before.opaqueDraws, 1);
+    EXPECT_EQ(after.alphaTestsLeftOff - before.alphaTestsLeftOff, c.leftOff ? 1 : 0);
     want += c.leftOff;
   }
   const FillShortcutCheck check = PlatformFillShortcutCheck();

@@ -679,6 +679,16 @@ class MapSceneBDrawTest : public MapSceneBTest {
     }
     return n;
   }
+  // Draws the map at `level` and `marker` over the chapter background of that level; the bank of
+  // the station pictures (null when it is missing).
+  const CSpriteBank* RenderStations(int level, int marker) {
+    SetProgress(level, marker);
+    EXPECT_EQ(scene_.Setup(kMapBank, 3), 0);
+    g_back.OnCreateDevice(device_, nullptr);
+    EXPECT_EQ(g_back.SetState(CBack::INGAME, 0, level), 0);
+    Render();
+    return CMapScene::StationBank();
+  }
   void Render(float time = 0.0f) {
     g_pSprite = &sprite_;
     device_->draws.clear();
@@ -794,13 +804,9 @@ TEST_F(MapSceneBDrawTest, StationTextSitsOnThePageAndLongTextsShrink) {
 
 TEST_F(MapSceneBDrawTest, StationsLitDimmedAndMarked) {
   REQUIRE_CONTENT();
-  SetProgress(14, 1);  // stage 14: stations 0-3 lit, 4-7 open, station 4 shows two of its pieces
-  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
-  g_back.OnCreateDevice(device_, nullptr);
-  ASSERT_EQ(g_back.SetState(CBack::INGAME, 0, 14), 0);
-  const CSpriteBank* stations = CMapScene::StationBank();
+  // Stage 14: stations 0-3 lit, 4-7 open, station 4 shows two of its pieces.
+  const CSpriteBank* stations = RenderStations(14, 1);
   ASSERT_NE(stations, nullptr);
-  Render();
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     const auto draws = DrawsOf(*stations, 3 + i / 4, i % 4);
@@ -826,13 +832,8 @@ TEST_F(MapSceneBDrawTest, StationsLitDimmedAndMarked) {
 // pieces again in white.
 TEST_F(MapSceneBDrawTest, StationsStandInTheirOwnPlacesUnscaled) {
   REQUIRE_CONTENT();
-  SetProgress(14, 2);  // stations 0-7 lit, 8-11 open
-  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
-  g_back.OnCreateDevice(device_, nullptr);
-  ASSERT_EQ(g_back.SetState(CBack::INGAME, 0, 14), 0);
-  const CSpriteBank* stations = CMapScene::StationBank();
+  const CSpriteBank* stations = RenderStations(14, 2);  // stations 0-7 lit, 8-11 open
   ASSERT_NE(stations, nullptr);
-  Render();
   const Composite* markFrame = scene_.menuBank.GetAnimationComposite(5, 0);
   ASSERT_TRUE(markFrame && !markFrame->pieces.empty());
   const SpritePiece* markPiece = scene_.menuBank.GetPiece(markFrame->pieces[0]);
