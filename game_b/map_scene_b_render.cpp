@@ -85,7 +85,7 @@ void CMapScene::RenderB(float time) {
   SetDestBlend(device, D3DBLEND_INVSRCALPHA);
 
   DrawFrame(menuBank, 4, 0, 0, 0, 0xFFFFFFFF);
-  DrawProgressB();
+  DrawProgress(time);
   DrawBook(time);
   g_effectsManager.RenderSprites(kEffectsLayerBackAdditive, true);
 }

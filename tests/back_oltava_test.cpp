@@ -181,8 +181,13 @@ TEST_F(BackBTest, FloatingSpritesAreCappedAndRetargetInTheirGroup) {
       t.x = t.targetX = group ? 730.0f : 270.0f;
       t.y = t.targetY = group ? 430.0f : 150.0f;
       t.x += 3;  // within 10 pixels
+      std::srand(static_cast<unsigned>(n));
       SteerFloatingSprite(t, 0.001f, empty);
       const float cx = group ? 730.0f : 270.0f, cy = group ? 430.0f : 150.0f;
+      // x drawn before y.
+      std::srand(static_cast<unsigned>(n));
+      ASSERT_EQ(t.targetX, cx - 50.0f + R() / 327.67f);
+      ASSERT_EQ(t.targetY, cy - 50.0f + R() / 327.67f);
       ASSERT_GE(t.targetX, cx - 50);
       ASSERT_LE(t.targetX, cx + 50);
       ASSERT_GE(t.targetY, cy - 50);

@@ -2,9 +2,11 @@
 // arrivals, texts, the list walk, and swaps whose pieces are taken away while they move.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "board/effects_manager.h"
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/formats/string_format.h"
 #include "engine/globals.h"
@@ -27,6 +30,7 @@
 #include "platform/winfile.h"
 #include "scratch_dir.h"
 #include "tests/board_fixture.h"
+#include "tests/random_draws.h"
 #include "tests/resource_test_fixture.h"
 
 namespace {
@@ -485,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(Games, BecomeSpecialInBothGames, ::testing::Values(fals
 
 // Where one call takes several random values, they are drawn from its last argument to its
 // first, random vectors before single values: the charge glow's scale before its life; a thrown
-// piece's velocity, then its position, then its start frame.
+// piece's velocity, then its position, then its start frame; a flight's sparks.
 TEST_F(BoardEventsTest, RandomDrawsOfOneCallGoFromTheLastArgument) {
   auto b = Make(Group, Rect, {"abc"});
   ASSERT_TRUE(b);
@@ -526,6 +530,212 @@ TEST_F(BoardEventsTest, RandomDrawsOfOneCallGoFromTheLastArgument) {
   EXPECT_FLOAT_EQ(piece.x, 200 + x);
   EXPECT_FLOAT_EQ(piece.y, 300 + y);
   EXPECT_FLOAT_EQ(piece.rotationSpeed, vx / 20);
+  b->ClearEvents();
+
+  // A flight's spark pair, spark by spark: the velocity, then the rotation speed, the rotation and
+  // the scale.
+  g_effectsManager.Clear();
+  ASSERT_EQ(b->AddEvent(ComboStrike, 100, 100, 300, 100, 0, 0, 1), 0);
+  g_tick50ms = 1;
+  srand(7);
+  b->UpdateEvents(0.001f);
+  g_tick50ms = 0;
+  srand(7);
+  const auto& sparks = g_effectsManager.SpriteParticles();
+  ASSERT_EQ(sparks.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const float sparkVx = rand() / 819.175f - 20.0f;
+    const float sparkVy = rand() / 819.175f - 20.0f;
+    const float rotationSpeed = rand() / 4095.875f - 4.0f;
+    const float rotation = rand() / 10430.06f;
+    const float scale = rand() / 54611.664f + 1.0f;
+    const SpriteParticle& spark = *sparks[static_cast<std::size_t>(k)];
+    EXPECT_EQ(spark.sprite.animation, k == 0 ? 2 : 1);
+    EXPECT_FLOAT_EQ(spark.vx, sparkVx);
+    EXPECT_FLOAT_EQ(spark.vy, sparkVy);
+    EXPECT_FLOAT_EQ(spark.rotationSpeed, rotationSpeed);
+    EXPECT_FLOAT_EQ(spark.rotation, rotation);
+    EXPECT_FLOAT_EQ(spark.scale, scale);
+  }
+  b->ClearEvents();
+}
+
+// The same rule for the particles of a hit, a combo's meter and a scene item, and the strikes,
+// each found by its draws in the stream: falling debris takes its velocity, its position, its
+// rotation speed, its rotation and its start frame; a layer's debris its rotation speed, rotation
+// and start frame; a piece flying off its velocity; the meter's sparks their scale before their
+// life; a scene item's firework its x before its y.
+TEST_F(BoardEventsTest, RandomDrawsOfBurstsGoFromTheLastArgument) {
+  using random_draws::Value;
+  const auto vx = [](const SpriteParticle& s) { return s.vx; };
+  const auto vy = [](const SpriteParticle& s) { return s.vy; };
+  const auto px = [](const SpriteParticle& s) { return s.x; };
+  const auto py = [](const SpriteParticle& s) { return s.y; };
+  const auto spin = [](const SpriteParticle& s) { return s.rotationSpeed; };
+  const auto turn = [](const SpriteParticle& s) { return s.rotation; };
+  const auto frame = [](const SpriteParticle& s) { return static_cast<float>(s.sprite.frame); };
+  const auto scale = [](const SpriteParticle& s) { return s.scale; };
+  const auto life = [](const SpriteParticle& s) { return s.life; };
+  const auto debris = [&](const CBoard& b, const Piece& p, bool stone, int frames, bool mask) {
+    const float x0 = p.x + b.drawOffsetX, y0 = p.y + b.drawOffsetY;
+    const int cellWidth = b.cellWidth, rowStep = b.rowStep;
+    return std::vector<Value>{
+        {"velocity x", [](float r) { return r / 81.9175f - 200.0f; }, vx},
+        {"velocity y", [stone](float r) { return stone ? r / -109.223335f : -100.0f - r / 109.223335f; }, vy},
+        {"x", [=](float r) { return x0 + r / (32767.0f / cellWidth); }, px},
+        {"y", [=](float r) { return y0 + r / (32767.0f / rowStep); }, py},
+        {"rotation speed", [](float r) { return r / 8191.75f - 2.0f; }, spin},
+        {"rotation", [](float r) { return r / 5215.03f; }, turn},
+        {"start frame",
+         [=](float r) {
+           const int i = static_cast<int>(r);
+           return static_cast<float>(mask ? i & (frames - 1) : i % frames);
+         },
+         frame},
+    };
+  };
+  struct Row {
+    const char* name;
+    const char* cell;  // the hit piece
+    int animation, count;
+    std::function<std::vector<Value>(const CBoard&, const Piece&)> values;
+  };
+  const Row rows[] = {
+      {"ice", "af", 18, 6, [&](const CBoard& b, const Piece& p) { return debris(b, p, false, 5, false); }},
+      {"chains", "al", 8, 6, [&](const CBoard& b, const Piece& p) { return debris(b, p, false, 4, true); }},
+      {"stone", "S", 20, 5, [&](const CBoard& b, const Piece& p) { return debris(b, p, true, 3, false); }},
+      {"block", "K", 21, 5, [&](const CBoard& b, const Piece& p) { return debris(b, p, true, 4, true); }},
+      {"layer", "a2", 22, 6,
+       [&](const CBoard&, const Piece&) {
+         return std::vector<Value>{
+             {"rotation speed", [](float r) { return r / 3276.7f - 5.0f; }, spin},
+             {"rotation", [](float r) { return r / 5215.03f; }, turn},
+             {"start frame", [](float r) { return static_cast<float>(static_cast<int>(r) % 5 + 5); }, frame},
+         };
+       }},
+      {"flying off", "a", 19, 1,
+       [&](const CBoard&, const Piece&) {
+         return std::vector<Value>{
+             {"velocity x", [](float r) { return r / 54.611668f - 300.0f; }, vx},
+             {"velocity y", [](float r) { return -250.0f - r / 327.67f; }, vy},
+         };
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    g_effectsManager.Clear();
+    auto b = Make(Group, Rect, {std::string(row.cell) + " b c"});
+    ASSERT_TRUE(b);
+    Piece* p = b->PieceAt(X(0), Y(0));
+    ASSERT_NE(p, nullptr);
+    p->state = Hit;
+    const Piece before = *p;
+    const auto stream = random_draws::Stream(41, 600);
+    b->ColumnPass(0.01f);
+    EXPECT_EQ(random_draws::ExpectDrawnInOrder(stream, row.animation, row.values(*b, before)), row.count);
+  }
+
+  // A strike's cell is a column, then a row (drawn again until a piece will take it); its flight
+  // time and its arc, x then y, follow.
+  using EventValue = random_draws::ValueOf<BoardEvent>;
+  const auto strikesDrawnInOrder = [](const CBoard& board, int type, const std::vector<float>& stream) {
+    const int columns = board.columns, rows = board.rows;
+    const std::vector<EventValue> values = {
+        {"column", [=](float r) { return static_cast<float>(static_cast<int>(r) % columns); },
+         [](const BoardEvent& e) { return static_cast<float>(e.valueA); }},
+        {"row", [=](float r) { return static_cast<float>(static_cast<int>(r) % rows); },
+         [](const BoardEvent& e) { return static_cast<float>(e.valueB); }},
+        {"flight time", nullptr, nullptr},
+        {"arc x", [](float r) { return r / 163.835f - 100.0f; }, [](const BoardEvent& e) { return e.arcX; }},
+        {"arc y", [](float r) { return r / 163.835f - 100.0f; }, [](const BoardEvent& e) { return e.arcY; }},
+    };
+    int n = 0;
+    for (const BoardEvent* e : board.events) {
+      if (e->type != type) continue;
+      ++n;
+      EXPECT_GE(random_draws::Locate(stream, *e, values), 0)
+          << "strike " << n << ": no run of draws gives " << random_draws::Order(values);
+    }
+    return n;
+  };
+
+  // A multi-strike piece's projectiles.
+  g_effectsManager.Clear();
+  auto b = Make(Group, Rect, {"a b c a b", "b c a b c", "M a b c a"});
+  ASSERT_TRUE(b);
+  Piece* multiStrike = b->PieceAt(X(0), Y(2));
+  multiStrike->state = Hit;
+  multiStrike->timer = 0.001f;
+  auto stream = random_draws::Stream(37, 2000);
+  b->ColumnPass(0.01f);
+  EXPECT_GT(strikesDrawnInOrder(*b, Projectile, stream), 5);
+  b->ClearEvents();
+
+  // The combo strikes and the meter's sparks.
+  g_effectsManager.Clear();
+  b = Make(Group, Rect, {"abc", "bca", "cab"});
+  ASSERT_TRUE(b);
+  b->combo = 6;
+  b->busy = 1;
+  const EffectSprite& spark = Roles().comboMeter.spark;
+  stream = random_draws::Stream(43, 600);
+  b->SettledChecks();
+  EXPECT_GT(strikesDrawnInOrder(*b, ComboStrike, stream), 2);
+  EXPECT_EQ(
+      random_draws::ExpectDrawnInOrder(stream, spark.animation,
+                                       {{"scale", [&](float r) { return r / 32767.0f + spark.scale; }, scale},
+                                        {"life", [&](float r) { return r / 163835.0f + spark.life; }, life}}),
+      Roles().comboMeter.sparkCount);
+  b->ClearEvents();
+
+  // A scene item's fireworks, on the 250 ms tick: the first particle of each is at its centre.
+  g_effectsManager.Clear();
+  ASSERT_EQ(b->AddEvent(SceneItem, 400, 300, 0, 1, 0, 0, 0), 0);
+  stream = random_draws::Stream(47, 600);
+  g_tick250ms = 1;
+  b->UpdateEvents(0.01f);
+  g_tick250ms = 0;
+  EXPECT_EQ(random_draws::ExpectDrawnInOrder(stream, 11,
+                                             {{"x", [](float r) { return 100 + r / 54.6117f; }, px},
+                                              {"y", [](float r) { return 100 + r / 81.9175f; }, py}}),
+            1);
+  b->ClearEvents();
+}
+
+// A pair of draws for an x and a y takes the x first: the shake's direction, a selected piece's
+// tremble, and a time-bonus flight's arc (after its flight time).
+TEST_F(BoardEventsTest, RandomPairsDrawTheirXBeforeTheirY) {
+  auto b = Make(Group, Rect, {"abc", "bca"});
+  ASSERT_TRUE(b);
+  b->shakeAmplitude = 5;
+  g_tick25ms = 1;
+  srand(71);
+  b->Update(0.01f, 0.0f);
+  srand(71);
+  const float dx = rand() / 16383.5f - 1.0f;
+  const float dy = rand() / 16383.5f - 1.0f;
+  EXPECT_NEAR(std::hypot(b->shakeX, b->shakeY), 4.5f, 1e-4f);
+  EXPECT_NEAR(b->shakeX * dy - b->shakeY * dx, 0.0f, 1e-4f);
+  EXPECT_GT(b->shakeX * dx, 0.0f);
+
+  Piece* p = b->PieceAt(X(1), Y(0));
+  p->selected = 1;
+  srand(73);
+  b->StepPiece(X(1), Y(0), 0.01f);
+  g_tick25ms = 0;
+  srand(73);
+  EXPECT_FLOAT_EQ(p->jitterX, rand() / 8191.75f - 2.0f);
+  EXPECT_FLOAT_EQ(p->jitterY, rand() / 20479.375f - 0.8f);
+  p->selected = 0;
+
+  b->ClearEvents();
+  srand(79);
+  ASSERT_EQ(b->AddEvent(TimeBonusFlight, 100, 100, 300, 100, 0, 0, 0), 0);
+  srand(79);
+  rand();  // the flight time
+  EXPECT_FLOAT_EQ(b->events[0]->arcX, rand() / 163.835f - 100.0f);
+  EXPECT_FLOAT_EQ(b->events[0]->arcY, rand() / -327.67f);
   b->ClearEvents();
 }
 

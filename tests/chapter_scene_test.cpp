@@ -30,6 +30,7 @@
 #include "platform/recording_sprite.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
+#include "tests/random_draws.h"
 #include "tests/resource_test_fixture.h"
 #include "tools/sound_synth.h"
 
@@ -495,6 +496,41 @@ TEST_F(SyntheticSceneTest, AFlightLeavesTwoParticlesPerTick) {
   g_effectsManager.Clear();
   g_back.Update(0.01f, 1.01f);
   EXPECT_TRUE(particles.empty());
+}
+
+// A target appearing sparkles twice on each 25 ms tick, each sparkle drawn in order: its
+// velocity, its place in the target's box, its rotation speed, rotation, scale and life.
+TEST_F(SyntheticSceneTest, AnAppearingTargetSparklesInDrawOrder) {
+  using random_draws::Value;
+  ASSERT_EQ(0, Enter({{Target(0), 100, 400, 60, 40}}));
+  g_back.itemStates[0] = 1;
+  g_back.itemAlphas[0] = 0.5f;
+  g_effectsManager.Clear();
+  g_tick25ms = 1;
+  g_tick50ms = g_tick250ms = g_tick500ms = g_tick1s = 0;
+  const auto stream = random_draws::Stream(323, 100);
+  g_back.Update(0.01f, 1.0f);
+  g_tick25ms = 0;
+  const SpriteBox box = Box(0);
+  ASSERT_GT(box.width, 0);
+  ASSERT_GT(box.height, 0);
+  const float left = static_cast<float>(box.x), top = static_cast<float>(box.y);
+  const float width = static_cast<float>(box.width), height = static_cast<float>(box.height);
+  const std::vector<Value> sparkle = {
+      {"velocity x", [](float r) { return r / 819.175f - 20; }, [](const SpriteParticle& p) { return p.vx; }},
+      {"velocity y", [](float r) { return r / 819.175f - 20; }, [](const SpriteParticle& p) { return p.vy; }},
+      {"x", [=](float r) { return left + r / (32767.0f / width); },
+       [](const SpriteParticle& p) { return p.x; }},
+      {"y", [=](float r) { return top + r / (32767.0f / height); },
+       [](const SpriteParticle& p) { return p.y; }},
+      {"rotation speed", [](float r) { return 3 - r / 5461.1665f; },
+       [](const SpriteParticle& p) { return p.rotationSpeed; }},
+      {"rotation", [](float r) { return r / 5217.675f; }, [](const SpriteParticle& p) { return p.rotation; }},
+      {"scale", [](float r) { return 0.4f + r / 40958.75f; },
+       [](const SpriteParticle& p) { return p.scale; }},
+      {"life", [](float r) { return 1 + r / 32767.0f; }, [](const SpriteParticle& p) { return p.life; }},
+  };
+  EXPECT_EQ(random_draws::ExpectDrawnInOrder(stream, 1, sparkle), 2);
 }
 
 // The completion runs once: after it saved and left, later seconds change nothing.

@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "back_fixture.h"
+#include "engine/bitmap_font.h"
+#include "engine/edition_roles.h"
+#include "engine/string_table.h"
 
 namespace {
 
@@ -250,6 +253,89 @@ TEST_F(ComicTest, EndingRunsTwelveSlidesThenTheCredits) {
   EXPECT_EQ(g_transitionTarget, 7);
   EXPECT_EQ(g_transitionArg1, 1);
   EXPECT_EQ(g_saveBlock[SaveSlot::IntroComicSeen], 0);
+}
+
+// The caption as the player sees it, with the comic run by its own update in frames of 1/16 s
+// (exact in floats): each slide's caption fades in over its first half second, stays, and fades out
+// over the last half second of its duration.
+class ComicCaptionTest : public ComicTest {
+ protected:
+  void SetUp() override {
+    ComicTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadStringTable());
+    const int(&font)[2] = Roles().loading.fonts[1];  // font 1, the second loaded
+    g_fonts[1].OnCreateDevice(device_);
+    ASSERT_EQ(g_fonts[1].Load(font[0], font[1], nullptr), 0);
+  }
+  void TearDown() override {
+    g_fonts[1].OnDestroyDevice();
+    g_fonts[1].OnCreateDevice(nullptr);
+    FreeStringTable();
+    ComicTest::TearDown();
+  }
+  // Draws a frame; the alpha byte of the caption's glyphs (all alike), -1 when none is drawn.
+  int DrawnCaptionAlpha() {
+    sprite_.Clear();
+    g_back.Render(0.0f);
+    int alpha = -1;
+    for (const auto& d : sprite_.Draws()) {
+      if (d.texture != g_fonts[1].Texture()) continue;
+      EXPECT_EQ(d.color & 0xFFFFFF, 0xFFFFFFu);
+      const int a = static_cast<int>(d.color >> 24);
+      if (alpha >= 0) {
+        EXPECT_EQ(a, alpha);
+      }
+      alpha = a;
+    }
+    return alpha;
+  }
+};
+
+TEST_F(ComicCaptionTest, CaptionFadesInAndOutAsTheSlidesRun) {
+  ASSERT_EQ(g_back.SetState(CBack::COMICS, 0, 0), 0);
+  ASSERT_NE(g_fonts[1].Texture(), nullptr);
+  constexpr float kFrame = 1.0f / 16;
+  // The 161st frame takes a slide's clock above 10 s: that frame starts the next slide, whose clocks
+  // begin again at 0.
+  constexpr int kSlideFrames = 161;
+  struct Case {
+    int slide, frame;  // frames into the slide's caption
+    int alpha;
+  };
+  const Case cases[] = {
+      {0, 1, 32},
+      {0, 4, 128},
+      {0, 7, 223},
+      {0, 8, 255},
+      {0, 80, 255},
+      {0, 156, 128},
+      {0, 160, 0},
+      {1, 0, 0},
+      {1, 1, 32},
+      {1, 8, 255},
+      // Slide 8's caption lasts 8 s and is gone for the rest of the slide.
+      {8, 4, 128},
+      {8, 124, 128},
+      {8, 128, 0},
+      {8, 144, 0},
+      {9, 8, 255},
+  };
+  int slide = 0, frame = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slide " << c.slide << ", frame " << c.frame);
+    while (slide < c.slide || frame < c.frame) {
+      g_back.Update(kFrame, 0.0f);
+      if (++frame == kSlideFrames) {
+        ++slide;
+        frame = 0;
+      }
+    }
+    ASSERT_EQ(g_back.comic.slide, c.slide);
+    EXPECT_EQ(g_back.comic.captionString, 208 + c.slide);
+    EXPECT_EQ(g_back.comic.captionClock, c.frame * kFrame);
+    EXPECT_EQ(DrawnCaptionAlpha(), c.alpha);
+  }
 }
 
 // A comic of two slides whose banks are `first` and `second`.

@@ -141,7 +141,8 @@ class GlDeviceTest : public ::testing::Test {
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
   }
 
-  IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, D3DCOLOR (*texel)(UINT, UINT)) {
+  template <class Texel>  // D3DCOLOR (UINT x, UINT y)
+  IDirect3DTexture9* MakeTexture(UINT w, UINT h, D3DFORMAT format, Texel texel) {
     IDirect3DTexture9* t = nullptr;
     EXPECT_EQ(dev->CreateTexture(w, h, 1, 0, format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
     if (!t) return nullptr;
@@ -370,6 +371,16 @@ class GlFillCheckTest : public GlDeviceTest {
   void TearDown() override {
     GlDeviceTest::TearDown();
     PlatformCheckFillShortcuts(false);
+  }
+
+  // Presents the frame drawn since `before` was taken; the check must have compared it and found
+  // every pixel the same. The check's counts after it.
+  FillShortcutCheck PresentCompared(const FillShortcutCheck& before) {
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const FillShortcutCheck after = PlatformFillShortcutCheck();
+    EXPECT_EQ(after.frames, before.frames + 1);
+    EXPECT_EQ(after.differingPixels, before.differingPixels);
+    return after;
   }
 
   // One frame of the scene the depth cases draw: a clear to `background`; then, with depth tested
@@ -765,6 +776,107 @@ TEST_F(GlFillCheckTest, ABlendedQuadIsDrawnInPartsOnlyWhereNoPixelChanges) {
   const FillShortcutCheck check = PlatformFillShortcutCheck();
   EXPECT_EQ(check.differingFrames, 0);
   EXPECT_EQ(check.partDraws, want);
+  dev->SetTexture(0, nullptr);
+  tex->Release();
+}
+
+// A stretched, filtered quad cut next to a border between clear and opaque texels. Four pixels to a
+// texel, so a block of 32 pixels shows eight texels; the border is put at every texel from one block
+// edge to the next and one past it, across and down, with the clear texels before it and after it.
+// Filtering reaches one texel past the texels a block covers: a block whose own texels are all of one
+// kind but whose neighbour across the border is within that reach must still be drawn blended.
+TEST_F(GlFillCheckTest, ACutNextToABorderOfClearAndOpaqueTexelsChangesNoPixel) {
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  dev->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  dev->SetFVF(kFvfRhw);
+  // The quad's pixels start a block: texels 8k to 8k + 7 lie under block k.
+  const VertexRhw q[4] = {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0},
+                          {356, 100, 0, 1, 0xFFFFFFFF, 1, 0},
+                          {100, 356, 0, 1, 0xFFFFFFFF, 0, 1},
+                          {356, 356, 0, 1, 0xFFFFFFFF, 1, 1}};
+  long cases = 0;
+  for (const bool down : {false, true}) {
+    for (const bool clearFirst : {true, false}) {
+      for (UINT border = 7; border <= 17; ++border) {
+        SCOPED_TRACE(testing::Message() << (down ? "down" : "across") << (clearFirst ? ", clear" : ", opaque")
+                                        << " before texel " << border);
+        // Clear texels are red, so that drawing them unblended would show; opaque ones differ from
+        // their neighbours, so that filtering shows.
+        IDirect3DTexture9* tex = MakeTexture(64, 64, D3DFMT_A8R8G8B8, [&](UINT x, UINT y) -> D3DCOLOR {
+          const bool clear = ((down ? y : x) < border) == clearFirst;
+          return clear ? 0x00FF0000u : 0xFF000000u | (x * 4) << 16 | (y * 4) << 8 | ((x ^ y) & 1) * 0xFF;
+        });
+        ASSERT_NE(tex, nullptr);
+        const FillShortcutCheck before = PlatformFillShortcutCheck();
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+        dev->SetTexture(0, tex);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+        const FillShortcutCheck after = PresentCompared(before);
+        dev->SetTexture(0, nullptr);
+        tex->Release();
+        EXPECT_EQ(after.partDraws - before.partDraws, 1);
+        ++cases;
+      }
+    }
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.partDraws, cases);
+}
+
+// An alpha test against 255 over opaque fragments (which also leave blending off): greater than
+// 255, not equal to 255 and less than 255 discard every fragment, so the test must stay; at least
+// 255, or greater than 254, passes them all and may go.
+TEST_F(GlFillCheckTest, AnAlphaTestAgainst255IsLeftOffOnlyWhereOpaqueFragmentsPass) {
+  IDirect3DTexture9* tex = MakeTexture(16, 16, D3DFMT_A8R8G8B8, [](UINT x, UINT y) -> D3DCOLOR {
+    return 0xFF000000 | (x * 15) << 16 | (y * 15) << 8 | 0x40;
+  });
+  ASSERT_NE(tex, nullptr);
+  struct Case {
+    const char* name;
+    DWORD func, ref;
+    bool leftOff;
+  };
+  const Case cases[] = {
+      {"greater than 255", D3DCMP_GREATER, 255, false}, {"not equal to 255", D3DCMP_NOTEQUAL, 255, false},
+      {"less than 255", D3DCMP_LESS, 255, false},       {"at least 255", D3DCMP_GREATEREQUAL, 255, true},
+      {"greater than 254", D3DCMP_GREATER, 254, true},  {"not equal to 254", D3DCMP_NOTEQUAL, 254, true},
+  };
+  dev->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  dev->SetTexture(0, tex);
+  dev->SetFVF(kFvfRhw);
+  long want = 0;
+  for (const Case& c : cases) {
+    const FillShortcutCheck before = PlatformFillShortcutCheck();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+    dev->SetRenderState(D3DRS_ALPHAREF, c.ref);
+    // Stretched over 200 x 200 pixels.
+    const VertexRhw q[4] = {{100, 100, 0, 1, 0xFFFFFFFF, 0, 0},
+                            {300, 100, 0, 1, 0xFFFFFFFF, 1, 0},
+                            {100, 300, 0, 1, 0xFFFFFFFF, 0, 1},
+                            {300, 300, 0, 1, 0xFFFFFFFF, 1, 1}};
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(VertexRhw)), D3D_OK);
+    const FillShortcutCheck after = PresentCompared(before);
+    EXPECT_EQ(after.opaqueDraws - before.opaqueDraws, 1);
+    EXPECT_EQ(after.alphaTestsLeftOff - before.alphaTestsLeftOff, c.leftOff ? 1 : 0);
+    want += c.leftOff;
+  }
+  const FillShortcutCheck check = PlatformFillShortcutCheck();
+  EXPECT_EQ(check.differingFrames, 0);
+  EXPECT_EQ(check.alphaTestsLeftOff, want);
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
   dev->SetTexture(0, nullptr);
   tex->Release();
 }

@@ -10,6 +10,7 @@
 
 #include "engine/bitmap_font.h"
 #include "engine/edition.h"
+#include "engine/edition_roles.h"
 #include "engine/formats/sprite_set_format.h"
 #include "engine/settings.h"
 #include "engine/shared_sprite.h"
@@ -687,6 +688,102 @@ TEST_F(EffectsTest, FireworkDrawsBothColoursFirst) {
   EXPECT_FLOAT_EQ(P(1).scale, scale);
   EXPECT_FLOAT_EQ(P(1).life, life);
   EXPECT_EQ(P(1).ay, 150.0f);
+}
+
+// The other presets, particle by particle: the angle, then the speed, then the start offset, then
+// the scale or the life; the ring its offset before its rotation; the sparkle its angle, its two
+// radii, its colour's red, green and blue, then its scale.
+TEST_F(EffectsTest, PresetsDrawEachParticlesRandomsInOrder) {
+  g_effectsOn = 1;
+  constexpr float kX = 300, kY = 400, kTwoPi = 6.2831855f;
+  struct Row {
+    const char* name;
+    void (*fire)(CEffectsManager&);
+    std::size_t first, count;  // the particles that draw, each alike
+    // Checks particle p, the k-th of those, against the draws that come next.
+    void (*check)(Lcg& r, const SpriteParticle& p, int k);
+  };
+  const Row rows[] = {
+      {"star", [](CEffectsManager& f) { f.BurstStar(kX, kY, 0xFFFF0000, 1); }, 2, 20,
+       [](Lcg& r, const SpriteParticle& p, int) {
+         const float theta = r.Next() / 5215.18359375f;
+         const float speed = 30.0f + r.Next() / 327.67f;
+         const float offset = r.Next() / 1638.35f;
+         const float life = Roles().effectPresets.starSparkLifeBase + r.Next() / 81917.5f;
+         EXPECT_FLOAT_EQ(p.vx, speed * std::sin(theta));
+         EXPECT_FLOAT_EQ(p.vy, speed * std::cos(theta));
+         EXPECT_FLOAT_EQ(p.x, kX + offset * std::sin(theta));
+         EXPECT_FLOAT_EQ(p.life, life);
+       }},
+      {"radial", [](CEffectsManager& f) { f.BurstRadial(kX, kY, 0xFFFF0000, 25, 15, 1); }, 0, 15,
+       [](Lcg& r, const SpriteParticle& p, int) {
+         const float theta = r.Next() / 5215.18359375f;
+         const float speed = 20.0f + r.Next() / 327.67f;
+         const float offset = r.Next() / (32767.0f / 25);
+         const float life = 1.4f + r.Next() / 81917.5f;
+         EXPECT_FLOAT_EQ(p.vx, speed * std::sin(theta));
+         EXPECT_FLOAT_EQ(p.y, kY + offset * std::cos(theta));
+         EXPECT_FLOAT_EQ(p.life, life);
+       }},
+      {"ring", [](CEffectsManager& f) { f.BurstRing(kX, kY, 0xFFFF0000, 25, 10, 1); }, 1, 10,
+       [](Lcg& r, const SpriteParticle& p, int k) {
+         const float theta = static_cast<float>(k) * kTwoPi / 10.0f;
+         const float distance = 25 + r.Next() / 163835.0f;
+         const float rotation = r.Next() / 10430.0595703125f;
+         EXPECT_NEAR(p.x, kX + distance * std::sin(theta), 1e-3f);
+         EXPECT_NEAR(p.y, kY + distance * std::cos(theta), 1e-3f);
+         EXPECT_FLOAT_EQ(p.rotation, rotation);
+       }},
+      {"explosion", [](CEffectsManager& f) { f.BurstExplosion(kX, kY, 1.5f, 1); }, 0, 8,
+       [](Lcg& r, const SpriteParticle& p, int) {
+         const float theta = r.Next() / 5215.18359375f;
+         const float speed = 1.5f * (80.0f + r.Next() / 655.34f);
+         const float offset = 1.5f * (r.Next() / 1638.35f);
+         const float scale = (1.2f + r.Next() / 54611.6640625f) * 1.5f;
+         EXPECT_FLOAT_EQ(p.rotation, theta);
+         EXPECT_FLOAT_EQ(p.vx, speed * std::cos(theta));
+         EXPECT_FLOAT_EQ(p.x, kX + offset * std::cos(theta));
+         EXPECT_FLOAT_EQ(p.scale, scale);
+       }},
+      {"puff", [](CEffectsManager& f) { f.BurstPuff(kX, kY, 1); }, 1, 4,
+       [](Lcg& r, const SpriteParticle& p, int) {
+         const float theta = r.Next() / 5215.18359375f;
+         const float speed = 50.0f + r.Next() / 655.34f;
+         const float offset = r.Next() / 10922.333f;
+         const float scale = Roles().effectPresets.puffDebrisScaleBase + r.Next() / 81917.5f;
+         EXPECT_FLOAT_EQ(p.rotation, theta);
+         EXPECT_FLOAT_EQ(p.vy, speed * std::sin(theta));
+         EXPECT_FLOAT_EQ(p.y, kY + offset * std::sin(theta));
+         EXPECT_FLOAT_EQ(p.scale, scale);
+       }},
+      {"sparkle", [](CEffectsManager& f) { f.Sparkle(kX, kY, 40, 1); }, 0, 1,
+       [](Lcg& r, const SpriteParticle& p, int) {
+         const float a = r.Next() / 5215.03f;
+         const float r1 = r.Next() / 46810.0f;
+         const float r2 = r.Next() / 46810.0f;
+         DWORD rgb = 0;
+         for (int c = 0; c < 3; ++c)
+           rgb = rgb << 8 |
+                 (static_cast<DWORD>(static_cast<int>((0.5f + r.Next() / 65534.0f) * 255.0f)) & 0xFF);
+         const float scale = 0.7f + r.Next() / 65534.0f;
+         EXPECT_FLOAT_EQ(p.x, kX + 40 * std::cos(a) * r1);
+         EXPECT_FLOAT_EQ(p.y, kY + 40 * std::sin(a) * r2);
+         EXPECT_EQ(p.colour, 0x7F000000u | rgb);
+         EXPECT_FLOAT_EQ(p.scale, scale);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fx_->Clear();
+    std::srand(17);
+    Lcg r{17};
+    row.fire(*fx_);
+    ASSERT_GE(SpriteCount(), row.first + row.count);
+    for (std::size_t k = 0; k < row.count; ++k) {
+      SCOPED_TRACE(k);
+      row.check(r, P(row.first + k), static_cast<int>(k));
+    }
+  }
 }
 
 TEST_F(EffectsTest, GameBStarAndPuffUseTheirOwnSizes) {

@@ -28,6 +28,7 @@
 #include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "scratch_dir.h"
+#include "tests/random_draws.h"
 
 namespace {
 
@@ -423,6 +424,7 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
   REQUIRE_CONTENT();
   SetProgress(24, -1);
   ASSERT_EQ(scene_.Setup(kMapBank, 6), 0);
+  const auto stream = random_draws::Stream(59, 1000);
   scene_.Update(0.01f, 0.0f, false);
   EXPECT_EQ(g_mapEntryMode, 0);
   EXPECT_EQ(scene_.bookState, kBookClosed);
@@ -437,6 +439,22 @@ TEST_F(MapSceneBTest, NewChapterIsGreetedWithSixStars) {
     }
   }
   EXPECT_EQ(near, 6);
+  // Each star's centre takes its offset u, then v.
+  int star = 0;
+  for (const auto& p : g_effectsManager.SpriteParticles()) {
+    if (p->sprite.animation != 10) continue;
+    SCOPED_TRACE(star);
+    const float x = 250.0f + 50.0f * star, y = 420.0f - 45.0f * star;
+    const std::vector<random_draws::Value> centre = {
+        {"u", [=](float r) { return x + (-20.0f + 40.0f * (r / 32767.0f)); },
+         [](const SpriteParticle& s) { return s.x; }},
+        {"v", [=](float r) { return y + (-20.0f + 40.0f * (r / 32767.0f)); },
+         [](const SpriteParticle& s) { return s.y; }},
+    };
+    EXPECT_GE(random_draws::Locate(stream, *p, centre), 0);
+    ++star;
+  }
+  EXPECT_EQ(star, 6);
 }
 
 float R() {
@@ -661,6 +679,16 @@ class MapSceneBDrawTest : public MapSceneBTest {
     }
     return n;
   }
+  // Draws the map at `level` and `marker` over the chapter background of that level; the bank of
+  // the station pictures (null when it is missing).
+  const CSpriteBank* RenderStations(int level, int marker) {
+    SetProgress(level, marker);
+    EXPECT_EQ(scene_.Setup(kMapBank, 3), 0);
+    g_back.OnCreateDevice(device_, nullptr);
+    EXPECT_EQ(g_back.SetState(CBack::INGAME, 0, level), 0);
+    Render();
+    return CMapScene::StationBank();
+  }
   void Render(float time = 0.0f) {
     g_pSprite = &sprite_;
     device_->draws.clear();
@@ -776,13 +804,9 @@ TEST_F(MapSceneBDrawTest, StationTextSitsOnThePageAndLongTextsShrink) {
 
 TEST_F(MapSceneBDrawTest, StationsLitDimmedAndMarked) {
   REQUIRE_CONTENT();
-  SetProgress(14, 1);  // stage 14: stations 0-3 lit, 4-7 open, station 4 shows two of its pieces
-  ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
-  g_back.OnCreateDevice(device_, nullptr);
-  ASSERT_EQ(g_back.SetState(CBack::INGAME, 0, 14), 0);
-  const CSpriteBank* stations = CMapScene::StationBank();
+  // Stage 14: stations 0-3 lit, 4-7 open, station 4 shows two of its pieces.
+  const CSpriteBank* stations = RenderStations(14, 1);
   ASSERT_NE(stations, nullptr);
-  Render();
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     const auto draws = DrawsOf(*stations, 3 + i / 4, i % 4);
@@ -799,6 +823,47 @@ TEST_F(MapSceneBDrawTest, StationsLitDimmedAndMarked) {
   EXPECT_EQ(CountDraws(scene_.menuBank, 7, 0), 4);
   EXPECT_EQ(CountDraws(scene_.menuBank, 5, 0), 4);
   EXPECT_EQ(CountDraws(scene_.menuBank, 6, 0), 0);
+  g_back.ReleaseResources();
+  g_back.OnDestroyDevice();
+}
+
+// Game B's own stations, not game A's column: unscaled, in three columns of four, white when lit
+// and dark otherwise, the finished-scene marks over them; the station being played shows its won
+// pieces again in white.
+TEST_F(MapSceneBDrawTest, StationsStandInTheirOwnPlacesUnscaled) {
+  REQUIRE_CONTENT();
+  const CSpriteBank* stations = RenderStations(14, 2);  // stations 0-7 lit, 8-11 open
+  ASSERT_NE(stations, nullptr);
+  const Composite* markFrame = scene_.menuBank.GetAnimationComposite(5, 0);
+  ASSERT_TRUE(markFrame && !markFrame->pieces.empty());
+  const SpritePiece* markPiece = scene_.menuBank.GetPiece(markFrame->pieces[0]);
+  const auto marks = DrawsOf(scene_.menuBank, 5, 0);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const float x = static_cast<float>(636 + 64 * (i / 4)), y = static_cast<float>(56 + 60 * (i % 4));
+    const Composite* c = stations->GetAnimationComposite(3 + i / 4, i % 4);
+    ASSERT_TRUE(c && !c->pieces.empty());
+    const SpritePiece* first = stations->GetPiece(c->pieces[0]);
+    const auto draws = DrawsOf(*stations, 3 + i / 4, i % 4);
+    ASSERT_EQ(draws.size(), i == 8 ? 2u : 1u);
+    for (const auto& d : draws) {
+      // Unscaled, the frame's origin on the station.
+      EXPECT_EQ(d.transform._11, 1.0f);
+      EXPECT_EQ(d.transform._22, 1.0f);
+      EXPECT_EQ(d.transform._41 + d.position.x - static_cast<float>(first->dx), x);
+      EXPECT_EQ(d.transform._42 + d.position.y - static_cast<float>(first->dy), y);
+    }
+    if (i == 8) {
+      EXPECT_EQ(draws[1].color, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(draws[0].color, i < 8 ? 0xFFFFFFFFu : 0xAA444444u);
+    const bool marked = std::any_of(marks.begin(), marks.end(), [&](const auto& d) {
+      return d.position.x == x + static_cast<float>(markPiece->dx) &&
+             d.position.y == y + static_cast<float>(markPiece->dy);
+    });
+    EXPECT_EQ(marked, i < 8);
+  }
+  EXPECT_EQ(marks.size(), 8u);
   g_back.ReleaseResources();
   g_back.OnDestroyDevice();
 }

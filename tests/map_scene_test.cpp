@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/effects_manager.h"
@@ -23,6 +24,7 @@
 #include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scratch_dir.h"
+#include "tests/random_draws.h"
 
 namespace {
 
@@ -348,6 +350,70 @@ TEST_F(MapSceneTest, StationBurstAfterAWin) {
   }
 }
 
+// The ambient particles of two finished chapters take their draws one call at a time: a chapter
+// light its offsets u and v, its rise w, its rotation speed, its scale; a smoke puff its velocity,
+// its position, its scale, its life.
+TEST_F(MapSceneTest, AmbientParticlesDrawInTheirOrder) {
+  REQUIRE_CONTENT();
+  using random_draws::Value;
+  SetProgress(48, -1);  // chapter 3: two medallions
+  ASSERT_EQ(scene_.Setup(38, 3), 0);
+  const auto random = [](float lo, float hi) {
+    return [=](float r) { return lo + (hi - lo) * (r / 32767.0f); };
+  };
+  const auto& particles = g_effectsManager.SpriteParticles();
+  auto stream = random_draws::Stream(61, 200);
+  g_tick50ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick50ms = 0;
+  ASSERT_EQ(particles.size(), 2u);
+  int first = -1;  // the first light's first draw
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const auto u = random(-10.0f, 10.0f), v = random(-10.0f, 10.0f), w = random(0.0f, 10.0f);
+    const std::vector<Value> light = {
+        {"u", [=](float r) { return 385.0f + 60.0f * i + u(r); },
+         [](const SpriteParticle& p) { return p.x; }},
+        {"v", [=](float r) { return 412.0f + v(r); }, [](const SpriteParticle& p) { return p.y; }},
+        {"w", [=](float r) { return -20.0f - w(r); }, [](const SpriteParticle& p) { return p.vy; }},
+        {"rotation speed", random(-4.0f, 4.0f), [](const SpriteParticle& p) { return p.rotationSpeed; }},
+        {"scale", random(0.8f, 1.2f), [](const SpriteParticle& p) { return p.scale; }},
+    };
+    const int at = random_draws::Locate(stream, *particles[static_cast<std::size_t>(i)], light);
+    if (i == 0) first = at;
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(at, first + 5 * i);
+  }
+
+  g_effectsManager.Clear();
+  stream = random_draws::Stream(67, 200);
+  g_tick500ms = 1;
+  scene_.Update(0.01f, 0.0f, false);
+  g_tick500ms = 0;
+  struct Chimney {
+    float x, spread, y;
+  };
+  const Chimney chimneys[5] = {{380, 25, 430}, {380, 25, 430}, {490, 5, 420}, {557, 5, 423}, {621, 5, 392}};
+  ASSERT_EQ(particles.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Chimney c = chimneys[i];
+    const auto x = random(-c.spread, c.spread), y = random(0.0f, 20.0f);
+    const std::vector<Value> smoke = {
+        {"velocity x", random(-3.0f, 3.0f), [](const SpriteParticle& p) { return p.vx; }},
+        {"velocity y", random(40.0f, 50.0f), [](const SpriteParticle& p) { return p.vy; }},
+        {"x", [=](float r) { return c.x + x(r); }, [](const SpriteParticle& p) { return p.x; }},
+        {"y", [=](float r) { return c.y + y(r); }, [](const SpriteParticle& p) { return p.y; }},
+        {"scale", random(1.0f, 1.4f), [](const SpriteParticle& p) { return p.scale; }},
+        {"life", random(3.0f, 5.0f), [](const SpriteParticle& p) { return p.life; }},
+    };
+    const int at = random_draws::Locate(stream, *particles[static_cast<std::size_t>(i)], smoke);
+    if (i == 0) first = at;
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(at, first + 6 * i);
+  }
+}
+
 TEST_F(MapSceneTest, ChapterChangeTiming) {
   REQUIRE_CONTENT();
   // Chapter 1's closing scene is over and chapter 2 begins.
@@ -418,17 +484,23 @@ TEST_F(MapSceneTest, ChapterChangeWithoutAFinishedChapterBurstsNothing) {
 // Drawing: counts the draws of one frame's first piece, recognised by its source rectangle.
 class MapSceneDrawTest : public MapSceneTest {
  protected:
+  // The draws of the frame's first piece; -1 when the frame has no piece.
   int CountDraws(const CSpriteBank& bank, int animation, int frame) {
     const Composite* c = bank.GetAnimationComposite(animation, frame);
     if (!c || c->pieces.empty()) return -1;
+    return static_cast<int>(DrawsOf(bank, animation, frame).size());
+  }
+  std::vector<platform::RecordedSpriteCall> DrawsOf(const CSpriteBank& bank, int animation, int frame) {
+    std::vector<platform::RecordedSpriteCall> out;
+    const Composite* c = bank.GetAnimationComposite(animation, frame);
+    if (!c || c->pieces.empty()) return out;
     const ImageRect* ir = bank.GetImageRect(bank.GetPiece(c->pieces[0])->imageRect);
-    int n = 0;
     for (const auto& d : sprite_.Draws())
       if (d.hasSrc && d.src.left == ir->source.left && d.src.top == ir->source.top &&
           d.src.right == ir->source.right && d.src.bottom == ir->source.bottom &&
           d.texture == bank.Textures().GetTexture(ir->textureIndex))
-        ++n;
-    return n;
+        out.push_back(d);
+    return out;
   }
   void Render() {
     g_pSprite = &sprite_;
@@ -480,6 +552,50 @@ TEST_F(MapSceneDrawTest, StationPicturesComeFromTheChapterSet) {
   EXPECT_TRUE(clipped);
   // Each of the twelve stations shows its picture from the chapter set (slot animations 3-5).
   for (int i = 0; i < 12; ++i) EXPECT_GE(CountDraws(g_back.bank, 3 + i / 4, i % 4), 1) << i;
+  g_back.ReleaseResources();
+  g_back.OnDestroyDevice();
+}
+
+// Game A's station column: each station's picture from the chapter set at its place in the
+// column, at 0.55 of its size, white when lit and grey otherwise, a lit one over its glow.
+TEST_F(MapSceneDrawTest, StationColumnStandsAtItsPlacesAtItsScale) {
+  REQUIRE_CONTENT();
+  SetProgress(14, 2);  // stations 0-7 lit, 8-11 open
+  ASSERT_EQ(scene_.Setup(38, 3), 0);
+  scene_.fade = 1.0f;
+  g_back.OnCreateDevice(device_, nullptr);
+  ASSERT_EQ(g_back.SetState(CBack::INGAME, 0, 14), 0);
+  const CSpriteBank* stations = CMapScene::StationBank();
+  ASSERT_NE(stations, nullptr);
+  Render();
+  const auto glows = DrawsOf(scene_.menuBank, 3, 1);
+  const Composite* glowFrame = scene_.menuBank.GetAnimationComposite(3, 1);
+  ASSERT_TRUE(glowFrame && !glowFrame->pieces.empty());
+  const SpritePiece* glowPiece = scene_.menuBank.GetPiece(glowFrame->pieces[0]);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const int row = i % 4;
+    const float x = row == 1 || row == 2 ? 748.0f : 780.0f;
+    const float y = static_cast<float>(27 + 31 * row + 158 * (i / 4) + (row >= 2 ? 15 : 0));
+    const Composite* c = stations->GetAnimationComposite(3 + i / 4, row);
+    ASSERT_TRUE(c && !c->pieces.empty());
+    const SpritePiece* first = stations->GetPiece(c->pieces[0]);
+    const auto draws = DrawsOf(*stations, 3 + i / 4, row);
+    ASSERT_FALSE(draws.empty());
+    for (const auto& d : draws) {
+      EXPECT_FLOAT_EQ(d.transform._11, 0.55f);
+      EXPECT_FLOAT_EQ(d.transform._22, 0.55f);
+      // The frame's origin on the screen.
+      EXPECT_FLOAT_EQ(d.transform._41 + 0.55f * (d.position.x - static_cast<float>(first->dx)), x);
+      EXPECT_FLOAT_EQ(d.transform._42 + 0.55f * (d.position.y - static_cast<float>(first->dy)), y);
+    }
+    EXPECT_EQ(draws[0].color, i < 8 ? 0xFFFFFFFFu : 0xB24C4C4Cu);
+    const bool glow = std::any_of(glows.begin(), glows.end(), [&](const auto& d) {
+      return d.transform._11 == 1.0f && d.position.x == x - 20 + static_cast<float>(glowPiece->dx) &&
+             d.position.y == y - 20 + static_cast<float>(glowPiece->dy);
+    });
+    EXPECT_EQ(glow, i < 8);
+  }
   g_back.ReleaseResources();
   g_back.OnDestroyDevice();
 }

@@ -32,6 +32,7 @@
 #include "platform/winfile.h"
 #include "scratch_dir.h"
 #include "tests/board_fixture.h"
+#include "tests/random_draws.h"
 
 namespace {
 
@@ -442,6 +443,7 @@ TEST_F(OltavaBoardTest, LightningBoltsLeaveTheButton) {
   ASSERT_EQ(1, b->powerUpPhase);
   EXPECT_EQ(20, b->powerUpX);
   for (int x = 0; x < b->columns; ++x) EXPECT_TRUE(b->columnFlags[x] & 0x02) << "refill held";
+  std::srand(97);
   for (int i = 0; i < 40 && b->powerUpPhase == 1; ++i) b->UpdatePowerUp(0.1f, 0.0f);
   EXPECT_EQ(2, b->powerUpPhase);
   const auto bolts = Events(*b, EventTypes().lightningStrike);
@@ -460,6 +462,19 @@ TEST_F(OltavaBoardTest, LightningBoltsLeaveTheButton) {
     EXPECT_TRUE(p->flags & 0x01);
     EXPECT_EQ(p->x + b->originX + b->drawOffsetX, e->targetX);
   }
+  // The first bolt's draws follow its cell's: its arc, x then y, then its flight time.
+  std::srand(97);
+  bool found = false;
+  for (int k = 0; k < 20 && !found; ++k) {
+    const int cx = std::rand() % b->columns;
+    const int cy = std::rand() % b->rows;
+    found = cx == bolts[0]->valueA && cy == bolts[0]->valueB;
+  }
+  ASSERT_TRUE(found);
+  EXPECT_FLOAT_EQ(bolts[0]->arcX, std::rand() / 163.835f - 100.0f);
+  EXPECT_FLOAT_EQ(bolts[0]->arcY, std::rand() / 163.835f - 100.0f);
+  const float dx = bolts[0]->targetX - 285.0f, dy = bolts[0]->targetY - 570.0f;
+  EXPECT_FLOAT_EQ(bolts[0]->duration, std::sqrt(dx * dx + dy * dy) / 800.0f + std::rand() / 81917.5f);
   for (int i = 0; i < 60 && b->activePowerUp != -1; ++i) b->UpdatePowerUp(0.02f, 0.0f);
   EXPECT_EQ(-1, b->activePowerUp);
   for (int x = 0; x < b->columns; ++x) EXPECT_FALSE(b->columnFlags[x] & 0x02);
@@ -482,6 +497,25 @@ TEST_F(OltavaBoardTest, TheLightningStrikesTwentyTimes) {
   for (const auto& p : g_effectsManager.SpriteParticles())
     flashes += p->sprite.animation == 24 && p->x == 285.0f && p->y == 570.0f ? 1 : 0;
   EXPECT_EQ(10, flashes);
+}
+
+// While the reshuffle shakes the board, each frame's flash takes its x before its y.
+TEST_F(OltavaBoardTest, ReshuffleFlashDrawsItsXBeforeItsY) {
+  auto b = Make(Swap, Rect, {"abab", "baba"});
+  ASSERT_TRUE(b);
+  b->stable = 0;  // held in the shaking phase
+  ASSERT_TRUE(b->StartPowerUp(Reshuffle, 0, 0));
+  b->UpdatePowerUp(1.0f, 0.0f);
+  ASSERT_EQ(1, b->powerUpPhase);
+  g_effectsManager.Clear();
+  const auto stream = random_draws::Stream(53, 50);
+  b->UpdatePowerUp(0.02f, 0.0f);
+  EXPECT_EQ(random_draws::ExpectDrawnInOrder(stream, 11,
+                                             {{"x", [](float r) { return r / 54.611668f + 100.0f; },
+                                               [](const SpriteParticle& p) { return p.x; }},
+                                              {"y", [](float r) { return r / 81.9175f + 100.0f; },
+                                               [](const SpriteParticle& p) { return p.y; }}}),
+            1);
 }
 
 TEST_F(OltavaBoardTest, ReshuffleShakesAtOnceAndRecoloursOnceSettled) {

@@ -290,6 +290,46 @@ TEST_F(PowerUpsTest, LightningStrikesTwentyTimesThenEnds) {
   for (int x = 0; x < b->columns; ++x) EXPECT_EQ(b->columnFlags[x] & 0x02, 0);
 }
 
+// Each strike's spark at the figure takes its rotation speed before its rotation, after the
+// strike's own draws: its cell (a column, then a row, until one holds a piece), its flight time
+// and its arc.
+TEST_F(PowerUpsTest, LightningSparkDrawsItsRotationSpeedBeforeItsRotation) {
+  std::vector<std::string> rows(6, "abcdef");
+  auto b = Make(Group, Rect, rows);
+  ASSERT_TRUE(b);
+  ASSERT_TRUE(b->StartPowerUp(Lightning, 0, 0));
+  b->UpdatePowerUp(0.01f, 0);  // the figure sets off
+  ASSERT_EQ(b->powerUpPhase, 1);
+  g_effectsManager.Clear();
+  std::srand(31);
+  for (int i = 0; i < 30 && EventCount(*b, LightningStrike) == 0; ++i) b->UpdatePowerUp(0.01f, 0);
+  ASSERT_EQ(EventCount(*b, LightningStrike), 1);
+  const BoardEvent* strike = nullptr;
+  for (const BoardEvent* e : b->events)
+    if (e->type == LightningStrike) strike = e;
+  ASSERT_NE(strike, nullptr);
+  ASSERT_EQ(g_effectsManager.SpriteParticles().size(), 1u);
+  const SpriteParticle& spark = *g_effectsManager.SpriteParticles()[0];
+  EXPECT_EQ(spark.sprite.animation, 5);
+
+  std::srand(31);
+  bool found = false;
+  for (int k = 0; k < 20 && !found; ++k) {
+    const int cx = std::rand() % b->columns;
+    const int cy = std::rand() % b->rows;
+    found = cx == strike->valueA && cy == strike->valueB;
+  }
+  ASSERT_TRUE(found);
+  std::rand();  // the flight time
+  EXPECT_FLOAT_EQ(strike->arcX, std::rand() / 163.835f - 100.0f);
+  EXPECT_FLOAT_EQ(strike->arcY, std::rand() / 163.835f - 100.0f);
+  const float rotationSpeed = std::rand() / 8191.75f - 2.0f;
+  const float rotation = std::rand() / 10430.06f;
+  EXPECT_FLOAT_EQ(spark.rotationSpeed, rotationSpeed);
+  EXPECT_FLOAT_EQ(spark.rotation, rotation);
+  b->ClearEvents();
+}
+
 TEST_F(PowerUpsTest, LightningWithoutTargetsWastesItsStrikes) {
   // Nothing but placeholders and pieces already struck: every draw misses.
   auto b = Make(Group, Rect, {"PPP", "abP"});
