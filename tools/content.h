@@ -22,6 +22,10 @@ inline constexpr int kCaretGlyph = 75;
 std::vector<std::string> BrakmereStrings();
 std::vector<std::string> OltavaStrings();
 
+// The play modes' names, as the mode-name strings ("<name> Mode"), the map hints and tooltips
+// ("<name> mode: ...") and the map's mode buttons spell them (game B has the first three).
+inline constexpr const char* kModeNames[4] = {"Group", "Chain", "Swap", "Exchange"};
+
 // Texts that a game draws wrapped into a box of `width` pixels in font `font`: ids first..last.
 struct WrapRule {
   int first, last, font, width;
