@@ -1,6 +1,7 @@
 // Where the built placeholder art of each game meets what the game draws on it, measured in the
 // content's own pixels: the white texts the chapter map writes over its pictures stand on dark
-// ground, and every text that names a play mode names it by the mode's one name.
+// ground, every text that names a play mode names it by the mode's one name, and the window
+// picture ends under the controls the windows hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -358,6 +359,66 @@ TEST_P(ContentFit, EveryTextNamesEachModeByItsOneName) {
       EXPECT_NE(names.end(), std::find(names.begin(), names.end(), (*it)[1].str()))
           << "string " << id << " \"" << text << "\" names a mode \"" << (*it)[1] << "\"";
   }
+}
+
+// Every window takes the background picture's own height, and the game lays the inner frame on it
+// that much shorter: the inner frame holds the lowest control of every window, the picture holds
+// the inner frame and ends a margin under it, and the height is no more than the tallest window
+// needs, so no window has an empty band of leather under its controls beyond what its place
+// among the others gives it.
+TEST_P(ContentFit, TheWindowPictureEndsUnderTheControlsTheWindowsHold) {
+  const InterfaceArt& art = GetInterfaceArt();
+  Texels texels;
+  const SpriteBox picture = FrameInk(texels, ui_.interfaceBank, art.windowBackground, 0, 0.5f);
+  const int pictureBottom = picture.y + picture.height;
+  // The inner frame's border below the box it frames: its bottom edge piece.
+  const SpriteBox border = FrameInk(texels, ui_.interfaceBank, art.innerFrame, 7, 0.5f);
+  int tallest = 0, innerFace = 0, windows = 0;
+  for (int layout = 0; layout < static_cast<int>(InterfaceLayout::Count); ++layout) {
+    const WindowLayout wl = GetWindowLayout(static_cast<InterfaceLayout>(layout));
+    CInterfaceWindow* w =
+        ui_.OpenWindow(wl.table, wl.length, true, true, false, false, false, 0, false, false, 0, 0);
+    ASSERT_NE(nullptr, w);
+    const CInterfaceControl* back = nullptr;
+    int lowest = -1;
+    for (const CInterfaceControl* c : w->controls) {
+      switch (c->type) {
+        case ControlType::WindowBackground:
+          back = c;
+          break;
+        case ControlType::Button:
+        case ControlType::Image:
+        case ControlType::NameBox:
+        case ControlType::Slider:
+        case ControlType::CheckBox:
+        case ControlType::List:
+        case ControlType::TextBox:
+        case ControlType::TextBoxAlt:
+          lowest = std::max(lowest, c->y + c->height);
+          break;
+        case ControlType::HighScoreList:
+          lowest = std::max(lowest, c->y + Edition().highScoreRows * g_fonts[1].lineHeight);
+          break;
+        default:  // labels stand above the controls, the dimmer over the whole screen
+          break;
+      }
+    }
+    const std::string what = "window " + std::to_string(w->id) + " (layout " + std::to_string(layout) + ")";
+    const int backY = back ? back->y : 0, backHeight = back ? back->height : 0;
+    ui_.CloseAll(true);
+    ui_.Update(0.0f, 0.0);
+    if (!back || lowest < 0) continue;
+    ++windows;
+    const int bottom = lowest - backY;  // below the background's origin
+    innerFace = art.innerTop + backHeight - art.innerHeightLess;
+    const int innerBottom = innerFace + border.y + border.height;
+    EXPECT_GE(innerFace, bottom + 4) << what << ": its lowest control reaches the inner frame's border";
+    EXPECT_GE(pictureBottom, innerBottom) << what << ": the inner frame hangs below the picture";
+    EXPECT_LE(pictureBottom, innerBottom + 24) << what << ": the picture runs on under the inner frame";
+    tallest = std::max(tallest, bottom);
+  }
+  EXPECT_GE(windows, 8);
+  EXPECT_LE(innerFace, tallest + 16) << "the inner frame runs on under the tallest window's controls";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, ContentFit, ::testing::ValuesIn(kGames),

@@ -30,8 +30,11 @@ void AddNineSlice(BankBuilder& bank, const NineSlice& n, std::vector<int>& frame
       frames.push_back(bank.ImageFrame(n.whole.Crop(xs[col], xs[row], ws[col], ws[row]), dxs[col], dxs[row]));
 }
 
+// The frame of text boxes, lists, tooltips and the window's inner frame; its border lies outside
+// the framed box.
+constexpr int kParchmentBorder = 12;
 NineSlice ParchmentFrame() {
-  NineSlice n{12, 16, Canvas(40, 40)};
+  NineSlice n{kParchmentBorder, 16, Canvas(40, 40)};
   n.whole.FillRoundRect(0, 0, 40, 40, 10, Canvas::Vertical(0, 40, kGold, kGoldDark));
   // A dark face: text boxes, lists and tooltips write their texts on it in white.
   n.whole.FillRoundRect(4, 4, 32, 32, 7, Canvas::Solid(0xF02C3448));
@@ -111,14 +114,23 @@ Canvas Portrait(bool keeper, const char* name) {
 // The window background, drawn with its top kWindowHeader pixels above the window's origin: wide
 // enough that the inner frame the game lays on it holds the windows' controls (game A: 40 in from
 // the left and 110 narrower, so 410 centres it on the controls at x 190; game B: 50 in and 130
-// narrower, so 420 reaches past the name box and the high scores at x 335), and tall enough that
-// the inner frame (game A 165 shorter, game B 180) reaches below the lowest button. The header ribbon is
-// opaque over the title's place (y -15 .. 20), so a window opened over another hides the title beneath.
+// narrower, so 420 reaches past the name box and the high scores at x 335). Every window takes the
+// picture's height, and the game makes the inner frame innerHeightLess shorter: 509 makes it reach
+// just below the lowest button of the tallest window (game A's options, profile list and high
+// scores, game B's options). The leather ends a margin below the inner frame's border; the rows
+// under it stay clear, so the picture ends where the frame's controls do. The header ribbon is
+// opaque over the title's place (y -15 .. 20), so a window opened over another hides the title
+// beneath.
 constexpr int kWindowHeader = 24;
-Canvas WindowBackground(int width) {
-  Canvas c(width, 509);
+constexpr int kWindowHeight = 509;
+constexpr int kWindowBottomMargin = 18;  // leather under the inner frame's border
+Canvas WindowBackground(const InterfaceLayout& L) {
+  Canvas c(L.windowWidth, kWindowHeight);
+  const int leatherBottom =
+      kWindowHeader + L.innerTop + kWindowHeight - L.innerHeightLess + kParchmentBorder + kWindowBottomMargin;
   // Dark leather: the window's labels are drawn on it in white.
-  DrawPanel(c, 0, 18, static_cast<float>(width), 491, 24, 0xFF3E3428);
+  DrawPanel(c, 0, 18, static_cast<float>(L.windowWidth), static_cast<float>(leatherBottom - 18 - 4), 24,
+            0xFF3E3428);
   // The header ribbon behind the title.
   c.FillRoundRect(25, 0, 330, 64, 16, Canvas::Vertical(0, 64, 0xFF7A2A22, 0xFF4A140E));
   c.StrokeRoundRect(25, 0, 330, 64, 16, 3, kGold);
@@ -387,8 +399,7 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     bank.SetAnimation(L.frame, frames);
   }
   // 10: window background (410 or 420 x 509, from 24 pixels above the origin).
-  bank.SetAnimation(L.windowBackground,
-                    {bank.ImageFrame(WindowBackground(L.windowWidth), 0, -kWindowHeader)});
+  bank.SetAnimation(L.windowBackground, {bank.ImageFrame(WindowBackground(L), 0, -kWindowHeader)});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
