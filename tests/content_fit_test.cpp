@@ -1,7 +1,8 @@
 // Where the built placeholder art of each game meets what the game draws on it, measured in the
 // content's own pixels: the white texts the chapter map writes over its pictures stand on dark
-// ground, every text that names a play mode names it by the mode's one name, and the window
-// picture ends under the controls the windows hold.
+// ground, every text that names a play mode names it by the mode's one name, the window picture
+// ends under the controls the windows hold, and the chapter scene's buttons stand inside the
+// screen on their click circles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -419,6 +420,54 @@ TEST_P(ContentFit, TheWindowPictureEndsUnderTheControlsTheWindowsHold) {
   }
   EXPECT_GE(windows, 8);
   EXPECT_LE(innerFace, tallest + 16) << "the inner frame runs on under the tallest window's controls";
+}
+
+// The chapter scene's panel buttons, at rest once the panel has slid in, lie inside the screen
+// with room above them and round the circles the game takes their clicks in, and the panel the
+// game draws over them is open there; the panel's own top rows are its plain face, so that no rim
+// round a button or a slot is cut by the screen's edge.
+TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
+  const ChapterPanelRoles& L = Roles().chapterPanel;
+  const CSpriteBank& hud = ui_.ingameBank;
+  Texels texels;
+  struct Part {
+    const char* what;
+    int frame, x, y;
+    float cx, cy;
+  };
+  const Part parts[] = {
+      {"hint button", L.hintFrame, L.hintX, L.hintY, L.hintClickX, L.hintClickY},
+      {"hint charge", L.fillFrame, L.hintX, L.hintY, L.hintClickX, L.hintClickY},
+      {"pause button", L.pauseFrame, L.pauseX, L.pauseY, L.pauseCircleX, L.pauseCircleY},
+      {"pause pressed", L.pauseFrame + 1, L.pauseX, L.pauseY, L.pauseCircleX, L.pauseCircleY},
+  };
+  for (const Part& p : parts) {
+    const SpriteBox ink = FrameInk(texels, hud, L.animation, p.frame, 0.1f);
+    ASSERT_GT(ink.width, 0) << p.what;
+    EXPECT_GE(p.y + ink.y, 3) << p.what;
+    EXPECT_NEAR(p.x + ink.x + ink.width / 2.0f, p.cx, 4.0f) << p.what;
+    EXPECT_NEAR(p.y + ink.y + ink.height / 2.0f, p.cy, 4.0f) << p.what;
+    // The panel, drawn over the buttons, is open over their click circles.
+    int covered = 0;
+    for (int y = static_cast<int>(p.cy) - 20; y <= static_cast<int>(p.cy) + 20; ++y)
+      for (int x = static_cast<int>(p.cx) - 20; x <= static_cast<int>(p.cx) + 20; ++x) {
+        const float dx = static_cast<float>(x) - p.cx, dy = static_cast<float>(y) - p.cy;
+        if (dx * dx + dy * dy <= 400 && FramePixel(texels, hud, L.animation, 0, x - L.panelX, y).a > 0)
+          ++covered;
+      }
+    EXPECT_EQ(0, covered) << p.what << ": pixels of its click circle under the panel";
+  }
+  const SpriteBox panel = FrameInk(texels, hud, L.animation, 0, 0.1f);
+  ASSERT_GT(panel.width, 0);
+  for (int y = 0; y < 3; ++y) {
+    const Rgba face = FramePixel(texels, hud, L.animation, 0, 0, y);
+    int off = 0;
+    for (int x = panel.x; x < panel.x + panel.width; ++x) {
+      const Rgba c = FramePixel(texels, hud, L.animation, 0, x, y);
+      if (c.r != face.r || c.g != face.g || c.b != face.b || c.a != face.a) ++off;
+    }
+    EXPECT_EQ(0, off) << "row " << y << " of the panel";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, ContentFit, ::testing::ValuesIn(kGames),

@@ -583,28 +583,39 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
       else
         panel.FillCircle(258.0f + 95 * k, 44, 36, 0xFF0A0E18);
     }
-    if (gameB) {
-      // Game B draws its hint and pause buttons (58 x 58 at (186, 0) and (557, 0)) before the
-      // panel: the panel is open over them, with a gold rim round each opening.
-      for (const float cx : {215.0f, 586.0f}) {
-        for (int y = 0; y < panel.Height(); ++y)
-          for (int x = 0; x < panel.Width(); ++x) {
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - 29;
-            if (dx * dx + dy * dy < 30.0f * 30.0f) panel.Set(x, y, 0);
-          }
-        panel.Ring(cx, 29, 31, 3, kGold);
-      }
+    // The hint and pause buttons, which the game draws before the panel: the panel is open over
+    // them, with a gold rim round each opening. Game A's are discs of radius 28 in 58 x 58, drawn
+    // at (150, 6) and (593, 6) round their click circles; game B's, drawn at (186, 0) and (557, 0),
+    // are discs of radius 26 in 58 x 64 centred 33 down, so that the button and the rim stand
+    // clear of the screen's top edge and the disc lies on the click circles at (215, 30) and
+    // (587, 30).
+    const float buttonR = gameB ? 26.0f : 28.0f, buttonY = gameB ? 33.0f : 29.0f;
+    const int buttonH = gameB ? 64 : 58;
+    const float buttonTop = gameB ? 0.0f : 6.0f;
+    const float buttonLefts[2] = {gameB ? 186.0f : 150.0f, gameB ? 557.0f : 593.0f};
+    for (const float left : buttonLefts) {
+      const float cx = left + 29, cy = buttonTop + buttonY;
+      for (int y = 0; y < panel.Height(); ++y)
+        for (int x = 0; x < panel.Width(); ++x) {
+          const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+          if (dx * dx + dy * dy < (buttonR + 2) * (buttonR + 2)) panel.Set(x, y, 0);
+        }
+      panel.Ring(cx, cy, buttonR + 2.5f, 3, kGold);
     }
-    auto button = [](const char* label, std::uint32_t tint, float shade) {
-      Canvas b(58, 58);
-      b.FillCircle(29, 29, 28, kInk);
-      b.FillCircle(29, 29, 25,
-                   Canvas::Radial(22, 20, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
-      Caption(b, label, 29, 29, 13);
+    auto button = [&](const char* label, std::uint32_t tint, float shade) {
+      Canvas b(58, buttonH);
+      b.FillCircle(29, buttonY, buttonR, kInk);
+      b.FillCircle(
+          29, buttonY, buttonR - 3,
+          Canvas::Radial(22, buttonY - 9, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
+      Caption(b, label, 29, buttonY, 13);
       return b;
     };
-    Canvas fill(58, 58);
-    fill.FillCircle(29, 29, 25, 0xC0FFE060);
+    // The hint button's charge, which the game lays over the button and reveals from the bottom:
+    // the button's face lit, with its label again so that the label stays readable as it fills.
+    Canvas fill(58, buttonH);
+    fill.FillCircle(29, buttonY, buttonR - 3, 0xC0FFE060);
+    Caption(fill, "Hint", 29, buttonY, 13);
     Canvas glow(80, 80);
     glow.Glow(40, 40, 40, 0xFFFFF0A0, 1.2f);
     Canvas badge(26, 26);
