@@ -38,9 +38,10 @@ struct FitGame {
   // f the part of it filled, the marker (animation, frame) stands at (markerX, markerY + h - f)
   // and the level caption, centred, at (captionX, captionY + h - f) in font 2, flags 0xA.
   int fillAnimation, markerAnimation, markerFrame, markerX, markerY, captionX, captionY;
-  // The map's bottom line in font 1, flags 0x12, over animation 0 of these sets (the map's
-  // picture of each chapter), drawn at (0, 0).
-  int footerString, footerX, footerY;
+  // The texts written along the map's bottom edge in font 1, flags 0x12, over animation 0 of
+  // these sets (the map's picture of each chapter), drawn at (0, 0).
+  std::vector<int> footerStrings;
+  int footerX, footerY;
   std::vector<int> footerGrounds;
 };
 
@@ -49,38 +50,38 @@ void PrintTo(const FitGame& g, std::ostream* os) {
 }
 
 const FitGame kGames[] = {
-    {"brakmere",
-     &kBrakmereEdition,
-     {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
-     54,
-     49,
-     0,
-     0,
-     3,
-     5,
-     72,
-     120,
-     72,
-     206,
-     400,
-     595,
-     {43, 44, 45, 46}},
-    {"oltava",
-     &kOltavaEdition,
-     {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
-     30,
-     25,
-     1,
-     8,
-     0,
-     35,
-     58,
-     140,
-     48,
-     193,
-     382,
-     595,
-     {23}},
+    {.folder = "brakmere",
+     .edition = &kBrakmereEdition,
+     .fonts = {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
+     .interfaceSet = 54,
+     .ingameSet = 49,
+     .fillAnimation = 0,
+     .markerAnimation = 0,
+     .markerFrame = 3,
+     .markerX = 5,
+     .markerY = 72,
+     .captionX = 120,
+     .captionY = 72,
+     .footerStrings = {206, 55},  // the map's bottom line, the picture view's prompt in its place
+     .footerX = 400,
+     .footerY = 595,
+     .footerGrounds = {43, 44, 45, 46}},
+    {.folder = "oltava",
+     .edition = &kOltavaEdition,
+     .fonts = {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
+     .interfaceSet = 30,
+     .ingameSet = 25,
+     .fillAnimation = 1,
+     .markerAnimation = 8,
+     .markerFrame = 0,
+     .markerX = 35,
+     .markerY = 58,
+     .captionX = 140,
+     .captionY = 48,
+     .footerStrings = {193},
+     .footerX = 382,
+     .footerY = 595,
+     .footerGrounds = {23}},
 };
 
 struct Rgba {
@@ -309,17 +310,18 @@ TEST_P(ContentFit, TheMapsLevelCaptionStandsOnTheMarkersPlate) {
   }
 }
 
-// The map's bottom line is written in white over the map's picture of every chapter.
+// The texts along the map's bottom edge are written in white over the map's picture of every
+// chapter.
 TEST_P(ContentFit, TheMapsBottomLineStandsOnDarkGround) {
   const FitGame& g = GetParam();
   Texels texels;
-  const std::vector<Point> ink =
-      TextInk(texels, g_fonts[1], g.footerString, g.footerX, g.footerY, 0x12, 0.25f);
   for (const int set : g.footerGrounds) {
     const CSpriteBank& picture = Bank(set);
-    OnDarkGround(
-        ink, [&](int x, int y) { return FramePixel(texels, picture, 0, 0, x, y); },
-        "\"" + Utf8(g.footerString) + "\" over sprite set " + std::to_string(set));
+    for (const int id : g.footerStrings)
+      OnDarkGround(
+          TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.25f),
+          [&](int x, int y) { return FramePixel(texels, picture, 0, 0, x, y); },
+          "\"" + Utf8(id) + "\" over sprite set " + std::to_string(set));
   }
 }
 
