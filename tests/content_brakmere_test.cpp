@@ -274,6 +274,62 @@ TEST_F(BrakmereContentTest, ComicPicturesFillTheMaskOpeningThroughEveryPan) {
   }
 }
 
+// The comic screen lays six ornaments cut from the mask (source rectangle -> screen place) over the
+// bands. Each is whole inside its rectangle: its edge rows and columns are clear, but for a
+// pillar's outer side, which lies on the side band, so nothing of one ornament shows cut off in
+// another's place. And each pillar stands flush with the opening's side edge, covering it from
+// the band inwards on every row, so no strip of the picture shows between band and pillar.
+TEST_F(BrakmereContentTest, ComicMaskOrnamentsAreWholeAndThePillarsCoverTheOpeningsSides) {
+  CTextureManager textures;
+  textures.OnCreateDevice(device_);
+  int index = -1;
+  ASSERT_EQ(textures.AddTexture(u"media.sfp", 1, D3DFMT_A8R8G8B8, index), 0);
+  IDirect3DTexture9* mask = textures.GetTexture(index);
+  ASSERT_NE(mask, nullptr);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(mask->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  auto alpha = [&](int x, int y) {
+    return static_cast<const std::uint8_t*>(
+        locked.pBits)[static_cast<std::ptrdiff_t>(y) * locked.Pitch + 4 * x + 3];
+  };
+  struct Ornament {
+    RECT source;
+    int x, y;
+    int openSide;  // -1 the left column, 1 the right column may be drawn; 0 neither
+  };
+  const Ornament ornaments[6] = {
+      {{3, 3, 91, 363}, 60, 121, -1},      {{104, 2, 193, 361}, 650, 120, 1},
+      {{212, 1, 398, 141}, 30, 100, 0},    {{209, 145, 401, 296}, 30, 360, 0},
+      {{135, 367, 313, 507}, 590, 100, 0}, {{316, 371, 506, 510}, 590, 360, 0},
+  };
+  for (const Ornament& o : ornaments) {
+    const RECT& r = o.source;
+    SCOPED_TRACE(testing::Message() << "ornament at (" << o.x << ", " << o.y << ")");
+    int drawn = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const bool edge = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
+        const bool open = (o.openSide < 0 && x == r.left) || (o.openSide > 0 && x == r.right - 1);
+        if (edge && !open && alpha(x, y) != 0) ++drawn;
+      }
+    EXPECT_EQ(drawn, 0) << "texels drawn on the rectangle's edge";
+  }
+  // On every row of the opening (y 130..470), the 16 columns inside each side edge (x 65 and 735)
+  // are the pillar's, opaque.
+  const Ornament &left = ornaments[0], &right = ornaments[1];
+  int open = 0, firstRow = -1;
+  for (int y = 130; y < 470; ++y)
+    for (int k = 0; k < 16; ++k) {
+      const bool covered =
+          alpha(left.source.left + 65 + k - left.x, left.source.top + y - left.y) == 255 &&
+          alpha(right.source.left + 734 - k - right.x, right.source.top + y - right.y) == 255;
+      if (!covered && open++ == 0) firstRow = y;
+    }
+  EXPECT_EQ(open, 0) << "columns beside the opening's sides left open, the first on row " << firstRow;
+  mask->UnlockRect(0);
+  textures.OnDestroyDevice();
+}
+
 // A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and
 // every slot has a visible place to use its relic.
 TEST_F(BrakmereContentTest, ChapterScenesCanBeCompleted) {

@@ -116,6 +116,12 @@ void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std:
                   Canvas::Vertical(y, y + h, Mix(face, 0xFFFFFFFF, 0.25f), Shade(face, 0.88f)));
 }
 
+void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius) {
+  c.FillRoundRect(x, y, w, h, radius, kGoldDark);
+  c.FillRoundRect(x + 2, y + 2, w - 4, h - 4, std::max(1.0f, radius - 2),
+                  Canvas::Vertical(y, y + h, 0xFF24324C, 0xFF101828));
+}
+
 void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, std::uint32_t colour,
              bool outline) {
   TextStyle s;
@@ -125,6 +131,16 @@ void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, s
   s.outlineColour = kInk;
   int lh = Canvas::LineHeight(s);
   c.Text(text, cx, cy - lh / 2.0f, s, Align::kCenter);
+}
+
+int CaptionSizeToFit(const std::string& text, int size, float width) {
+  for (; size > 6; --size) {
+    TextStyle s;
+    s.size = size;
+    s.outline = std::max(1, size / 14);
+    if (static_cast<float>(Canvas::TextWidth(text, s)) <= width) break;
+  }
+  return size;
 }
 
 Canvas LabelledPicture(int w, int h, std::uint32_t top, std::uint32_t bottom, const std::string& title,

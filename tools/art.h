@@ -28,9 +28,13 @@ void DrawPieceShape(Canvas& c, int type, float cx, float cy, float r, const Canv
 
 // A rounded panel with a gold rim and a parchment face.
 void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std::uint32_t face = kParchment);
+// A dark plate with a gold rim under white text that the game draws over a pale picture.
+void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius);
 // A small caption drawn centred at (cx, cy).
 void Caption(Canvas& c, const std::string& text, float cx, float cy, int size,
              std::uint32_t colour = 0xFFFFFFFF, bool outline = true);
+// The largest size up to `size` at which Caption draws `text` (outlined) no wider than `width`.
+int CaptionSizeToFit(const std::string& text, int size, float width);
 // A picture of a labelled placeholder: a framed, tinted area with a title (for art that only
 // needs to be recognisable).
 Canvas LabelledPicture(int w, int h, std::uint32_t top, std::uint32_t bottom, const std::string& title,

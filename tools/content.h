@@ -22,6 +22,10 @@ inline constexpr int kCaretGlyph = 75;
 std::vector<std::string> BrakmereStrings();
 std::vector<std::string> OltavaStrings();
 
+// The play modes' names, as the mode-name strings ("<name> Mode"), the map hints and tooltips
+// ("<name> mode: ...") and the map's mode buttons spell them (game B has the first three).
+inline constexpr const char* kModeNames[4] = {"Group", "Chain", "Swap", "Exchange"};
+
 // Texts that a game draws wrapped into a box of `width` pixels in font `font`: ids first..last.
 struct WrapRule {
   int first, last, font, width;
@@ -75,11 +79,16 @@ struct InterfaceLayout {
   // The window background's width: the game lays its inner frame innerLeft in and innerLess
   // narrower, which the width makes wide enough for the windows' controls.
   int windowWidth;
+  // The game lays the inner frame innerTop below the window's origin and innerHeightLess shorter
+  // than the background's height.
+  int innerTop, innerHeightLess;
 };
 inline constexpr InterfaceLayout kBrakmereInterface = {
-    0, -1, 1, 2, 3, 4, 5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, 13, "Ilsa", "Old Marrow", 14, 410};
+    0,      -1,           1,  2,   3,  4,  5, 4, 6, 7, 8, 9, 10, 12, -1, 14, 15, 16, -1, 13,
+    "Ilsa", "Old Marrow", 14, 410, 70, 165};
 inline constexpr InterfaceLayout kOltavaInterface = {
-    0, 1, 3, 4, 5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, 13, "Vessa", "Captain Orr", 9, 420};
+    0, 1,   3,  4,  5, 6, 7, 6, 8, -1, 10, 11, 12, 14, 15, 16, 17, 2, 19, 13, "Vessa", "Captain Orr",
+    9, 420, 75, 180};
 void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& layout);  // every interface control
 // The heads-up display, power-up markers and the chapter scene's panel (game A 49, game B 25).
 void BuildIngameBank(BankBuilder& bank, bool gameB);

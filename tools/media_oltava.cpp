@@ -168,6 +168,9 @@ void BuildMenuBankB(BankBuilder& bank) {
 // due" mark and a station not yet open, 7 a closed station, 8 the bar's marker, 9 the open
 // book's pages (frames 8 and 9 at (402, 95)), 10 the chapter tokens (centred), 11 the selected
 // pulse (centred).
+// The level caption's plate on the bar's marker: its rows in the marker's picture.
+constexpr int kCaptionPlateTop = 0, kCaptionPlateHeight = 21;
+
 void BuildMapBankB(BankBuilder& bank) {
   {
     Canvas map(800, 600);
@@ -177,6 +180,8 @@ void BuildMapBankB(BankBuilder& bank) {
     Canvas land = Landscape(520, 380, 0xFF8AA0C0, 0xFFE0E8F0, 0xFF6A8A5A, 44, true, true, true);
     map.Draw(land, 60, 90);
     map.StrokeRoundRect(60, 90, 520, 380, 6, 4, 0xFF6A4A2A);
+    // The plate under the white bottom line, clear of the buttons above it.
+    DrawTextPlate(map, 145, 574, 474, 34, 10);
     bank.TopLeftAnimation(0, {map});
   }
   {
@@ -202,9 +207,10 @@ void BuildMapBankB(BankBuilder& bank) {
       const char* label;
     };
     // Play lies under the tip of the first map hint's arrow, (650, 460), below the book.
-    const Btn buttons[8] = {{95, 545, 30, "Back"},   {287, 520, 28, "Cluster"}, {352, 520, 28, "Chain"},
-                            {417, 520, 28, "Swap"},  {640, 495, 42, "Play"},    {200, 140, 28, "Hex"},
-                            {265, 140, 28, "Mixed"}, {330, 140, 28, "Square"}};
+    const Btn buttons[8] = {{95, 545, 30, "Back"},         {287, 520, 28, kModeNames[0]},
+                            {352, 520, 28, kModeNames[1]}, {417, 520, 28, kModeNames[2]},
+                            {640, 495, 42, "Play"},        {200, 140, 28, "Hex"},
+                            {265, 140, 28, "Mixed"},       {330, 140, 28, "Square"}};
     std::vector<int> frames;
     for (int i = 0; i < 8; ++i) {
       const Btn& b = buttons[i];
@@ -214,7 +220,7 @@ void BuildMapBankB(BankBuilder& bank) {
       c.FillCircle(m, m, b.r, Canvas::Vertical(0, static_cast<float>(size), kGold, kGoldDark));
       c.FillCircle(m, m, b.r - 4, Canvas::Radial(m - 6, m - 8, b.r * 1.4f, 0xFF4A6A9A, 0xFF14203A));
       if (i >= 1 && i <= 3) DrawPieceShape(c, i - 1, m, m - 6, b.r * 0.35f, Canvas::Solid(0x80FFFFFF));
-      Caption(c, b.label, m, m + b.r * 0.45f, i == 4 ? 14 : 9);
+      Caption(c, b.label, m, m + b.r * 0.45f, CaptionSizeToFit(b.label, i == 4 ? 14 : 9, 2 * b.r - 12));
       frames.push_back(bank.ImageFrame(c, static_cast<int>(b.x - m), static_cast<int>(b.y - m)));
     }
     bank.SetAnimation(3, frames);
@@ -236,7 +242,10 @@ void BuildMapBankB(BankBuilder& bank) {
     closed.FillCircle(25, 25, 22, 0xC0303848);
     closed.Ring(25, 19, 8, 3, 0xFFB0B0B0);
     closed.FillRoundRect(15, 21, 20, 15, 3, 0xFFB0B0B0);
-    Canvas marker(16, 16);
+    // The bar's marker, drawn 8 pixels above its y, with the plate on which the game writes the
+    // level caption in white, centred 105 pixels right of the marker and 10 pixels above it.
+    Canvas marker(190, 22);
+    DrawTextPlate(marker, 20, kCaptionPlateTop, 166, kCaptionPlateHeight, 8);
     marker.FillPolygon({{0, 0}, {16, 8}, {0, 16}}, Canvas::Solid(0xFFFFFFFF));
     bank.CentredAnimation(5, {star});
     bank.CentredAnimation(6, {due});
@@ -267,8 +276,12 @@ void BuildMapBankB(BankBuilder& bank) {
       tokens.push_back(t);
     }
     bank.CentredAnimation(10, tokens);
-    Canvas pulse(80, 80);
-    pulse.Ring(40, 40, 38, 5, 0xFFFFF0A0);
+    // The pulse the game adds over a selected mode or shape button, which it greys: a warm light
+    // in the disc and a gold halo round the rim, so that the choice reads as lit, not off.
+    Canvas pulse(84, 84);
+    pulse.FillCircle(42, 42, 24, Canvas::Radial(42, 42, 24, 0xB0FFD070, 0x80FFB040));
+    pulse.Ring(42, 42, 34, 8, 0x70FFC040);
+    pulse.Ring(42, 42, 32, 3, 0xFFFFE890);
     bank.CentredAnimation(11, {pulse});
   }
 }

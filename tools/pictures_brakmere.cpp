@@ -116,30 +116,46 @@ Canvas ComicMask() {
   c.Grain(5, 0.0f);
   for (int y = 388; y < 508; y += 8)
     c.Line(4, static_cast<float>(y), 124, static_cast<float>(y) + 2, 1, 0x18FFFFFF);
-  // Ornaments.
-  auto pillar = [&](int x0, int y0, int x1, int y1) {
-    float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
-    c.FillRoundRect(x0 + w * 0.3f, y0 + 10.0f, w * 0.4f, h - 20, 8,
-                    Canvas::Horizontal(x0 + w * 0.3f, x0 + w * 0.7f, kGoldDark, kGold));
-    c.FillCircle(x0 + w / 2, y0 + 14.0f, w * 0.3f,
-                 Canvas::Radial(x0 + w / 2, y0 + 10.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
-    c.FillCircle(x0 + w / 2, y1 - 14.0f, w * 0.3f,
-                 Canvas::Radial(x0 + w / 2, y1 - 18.0f, w * 0.4f, 0xFFFFF0B0, kGoldDark));
+  // Ornaments, each drawn whole inside the rectangle the comic screen cuts it from, so that
+  // nothing of one shows in another's place.
+  auto place = [&](int x0, int y0, int x1, int y1, const auto& draw) {
+    Canvas o(x1 - x0, y1 - y0);
+    draw(o, static_cast<float>(x1 - x0), static_cast<float>(y1 - y0));
+    c.Draw(o, x0, y0);
   };
-  pillar(3, 3, 91, 363);
-  pillar(104, 2, 193, 361);
+  // The pillars stand on the opening's side edges (x 65 and 735 on the screen, their rectangles
+  // laid at x 60 and 650): each shaft is flush with its rectangle's outer side, so it covers the
+  // picture from the band inwards and no strip of the picture shows beside it.
+  auto pillar = [&](int x0, int y0, int x1, int y1, bool left) {
+    place(x0, y0, x1, y1, [left](Canvas& o, float w, float h) {
+      constexpr float kShaft = 34, kCapital = 46, kCapitalH = 18;
+      const float sx = left ? 0 : w - kShaft, cx = left ? -10 : w - kCapital;
+      o.FillRect(sx, kCapitalH, kShaft, h - 2 * kCapitalH,
+                 Canvas::Horizontal(sx, sx + kShaft, left ? kGold : kGoldDark, left ? kGoldDark : kGold));
+      for (int k = 1; k < 4; ++k)
+        o.Line(sx + 8.5f * k, kCapitalH + 4, sx + 8.5f * k, h - kCapitalH - 4, 1.5f, 0x60403010);
+      for (const float y : {1.0f, h - kCapitalH - 1}) {
+        o.FillRoundRect(cx, y, kCapital + 10, kCapitalH, 6,
+                        Canvas::Vertical(y, y + kCapitalH, 0xFFFFF0B0, kGoldDark));
+        o.StrokeRoundRect(cx, y, kCapital + 10, kCapitalH, 6, 1.5f, kGoldDark);
+      }
+    });
+  };
+  pillar(3, 3, 91, 363, true);
+  pillar(104, 2, 193, 361, false);
   // The corners hug the comic's picture (65..735 by 130..470 on the screen): each is laid with its
-  // rectangle's top-left at `place`, and its bars run along the picture's edges, so nothing of them
-  // reaches the caption under the picture (from y 480, x 150..650).
+  // rectangle's top-left at (placeX, placeY), and its bars run along the picture's edges, so nothing
+  // of them reaches the caption under the picture (from y 480, x 150..650).
   auto corner = [&](int x0, int y0, int x1, int y1, bool right, bool bottom, int placeX, int placeY) {
-    const float cx = static_cast<float>(x0 + ((right ? 735 : 65) - placeX));
-    const float cy = static_cast<float>(y0 + ((bottom ? 470 : 130) - placeY));
-    const float dx = right ? -1.0f : 1.0f, dy = bottom ? -1.0f : 1.0f;
-    const float w = static_cast<float>(x1 - x0), h = static_cast<float>(y1 - y0);
-    c.Line(cx, cy, cx + dx * std::min(110.0f, w - 40), cy, 7, kGold);
-    c.Line(cx, cy, cx, cy + dy * std::min(90.0f, h - 40), 7, kGold);
-    c.Ring(cx + dx * 24, cy + dy * 24, 14, 4, kGold);
-    c.FillCircle(cx, cy, 11, Canvas::Radial(cx, cy, 13, 0xFFFFF0B0, kGoldDark));
+    place(x0, y0, x1, y1, [=](Canvas& o, float w, float h) {
+      const float cx = static_cast<float>((right ? 735 : 65) - placeX);
+      const float cy = static_cast<float>((bottom ? 470 : 130) - placeY);
+      const float dx = right ? -1.0f : 1.0f, dy = bottom ? -1.0f : 1.0f;
+      o.Line(cx, cy, cx + dx * std::min(110.0f, w - 40), cy, 7, kGold);
+      o.Line(cx, cy, cx, cy + dy * std::min(90.0f, h - 40), 7, kGold);
+      o.Ring(cx + dx * 24, cy + dy * 24, 14, 4, kGold);
+      o.FillCircle(cx, cy, 11, Canvas::Radial(cx, cy, 13, 0xFFFFF0B0, kGoldDark));
+    });
   };
   corner(212, 1, 398, 141, false, false, 30, 100);
   corner(209, 145, 401, 296, false, true, 30, 360);

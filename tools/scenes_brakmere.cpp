@@ -266,6 +266,9 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
     }
     // The chapter's name above the country, clear of the menu's buttons and banner and of the map's buttons.
     Caption(map, ch.name, 370, 66, 22, 0xFF4A2A10, false);
+    // The plate under the map's white bottom line (and the picture view's prompt in its place),
+    // clear of the Back button, the medallions and the compass.
+    DrawTextPlate(map, 160, 574, 480, 34, 10);
     bank.TopLeftAnimation(0, {map});
   }
   // 1, 2: the map's corner ornaments and compass, over the picture.
@@ -311,6 +314,10 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
   }
 }
 
+// The level caption's plate on the level bar's marker: its rows in the marker's picture, which the
+// game draws 8 pixels above the caption's y.
+constexpr int kCaptionPlateTop = 12, kCaptionPlateHeight = 20;
+
 void BuildMapBank(BankBuilder& bank) {
   // Button places (centres) and radii: 0 Play, 1 Back, 2-4 board shapes, 5-8 play modes.
   struct Btn {
@@ -318,11 +325,13 @@ void BuildMapBank(BankBuilder& bank) {
     const char* label;
   };
   // Play lies under the tip of the first map hint's arrow, (650, 460).
-  const Btn buttons[9] = {{625, 440, 45, "Play"},  {95, 545, 30, "Back"},    {320, 185, 28, "Hex"},
-                          {385, 185, 28, "Mixed"}, {450, 185, 28, "Square"}, {287, 395, 28, "Cluster"},
-                          {352, 395, 28, "Chain"}, {417, 395, 28, "Swap"},   {482, 395, 28, "Trade"}};
+  const Btn buttons[9] = {
+      {625, 440, 45, "Play"},        {95, 545, 30, "Back"},         {320, 185, 28, "Hex"},
+      {385, 185, 28, "Mixed"},       {450, 185, 28, "Square"},      {287, 395, 28, kModeNames[0]},
+      {352, 395, 28, kModeNames[1]}, {417, 395, 28, kModeNames[2]}, {482, 395, 28, kModeNames[3]}};
   // 0: the level bar: 0 its well (absolute), 1 its fill (24 x 400 at x 8), 2 the picture-view
-  // hot spot lit (at (6, 7)), 3 the marker at the fill's top (drawn at (5, y)).
+  // hot spot lit (at (6, 7)), 3 the marker at the fill's top (drawn at (5, y)) with the plate on
+  // which the game writes the level caption, centred at (120, y), in white.
   {
     Canvas well(40, 480);
     well.FillRoundRect(4, 64, 32, 416, 8, 0xE0101828);
@@ -332,7 +341,8 @@ void BuildMapBank(BankBuilder& bank) {
     Canvas eye(44, 24);
     eye.FillEllipse(22, 12, 20, 10, Canvas::Solid(0xC0FFF0A0));
     eye.FillCircle(22, 12, 5, kInk);
-    Canvas marker(16, 16);
+    Canvas marker(196, 34);
+    DrawTextPlate(marker, 33, kCaptionPlateTop, 160, kCaptionPlateHeight, 8);
     marker.FillPolygon({{0, 0}, {16, 8}, {0, 16}}, Canvas::Solid(0xFFFFFFFF));
     bank.SetAnimation(0, {bank.TopLeftFrame(well), bank.ImageFrame(fill, 8, 0), bank.TopLeftFrame(eye),
                           bank.ImageFrame(marker, 0, -8)});
@@ -376,6 +386,19 @@ void BuildMapBank(BankBuilder& bank) {
   }
   // 4: the nine buttons (0-8, absolute), then the selected glow of each (9-17).
   {
+    // A button's sign and label around its centre (m, m).
+    auto face = [&](Canvas& c, int i, float m, std::uint32_t sign, std::uint32_t label, bool outline) {
+      const Btn& b = buttons[i];
+      if (i >= 5) DrawPieceShape(c, i - 5, m, m - 6, b.r * 0.35f, Canvas::Solid(sign));
+      if (i >= 2 && i <= 4) {
+        if (i != 4)
+          c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), m - 6, 9, 6, 0), Canvas::Solid(sign));
+        if (i != 2) c.FillRect(m - (i == 3 ? -1 : 8), m - 14, 14, 14, sign);
+      }
+      // The label across the disc's lower half, inside its rim.
+      Caption(c, b.label, m, m + b.r * 0.45f, CaptionSizeToFit(b.label, i == 0 ? 16 : 9, 2 * b.r - 12), label,
+              outline);
+    };
     std::vector<int> frames;
     for (int i = 0; i < 9; ++i) {
       const Btn& b = buttons[i];
@@ -384,21 +407,21 @@ void BuildMapBank(BankBuilder& bank) {
       const float m = size / 2.0f;
       c.FillCircle(m, m, b.r, Canvas::Vertical(0, static_cast<float>(size), kGold, kGoldDark));
       c.FillCircle(m, m, b.r - 4, Canvas::Radial(m - 6, m - 8, b.r * 1.4f, 0xFF4A6A9A, 0xFF14203A));
-      if (i >= 5) DrawPieceShape(c, i - 5, m, m - 6, b.r * 0.35f, Canvas::Solid(0x80FFFFFF));
-      if (i >= 2 && i <= 4) {
-        if (i != 4)
-          c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), m - 6, 9, 6, 0),
-                        Canvas::Solid(0x80FFFFFF));
-        if (i != 2) c.FillRect(m - (i == 3 ? -1 : 8), m - 14, 14, 14, 0x80FFFFFF);
-      }
-      Caption(c, b.label, m, m + b.r * 0.45f, i == 0 ? 16 : 9);
+      face(c, i, m, 0x80FFFFFF, 0xFFFFFFFF, true);
       frames.push_back(bank.ImageFrame(c, static_cast<int>(b.x - m), static_cast<int>(b.y - m)));
     }
+    // The game greys a selected button and shifts it by a pixel right and down, then adds its
+    // selected frame over it, pulsing: a warm light in the disc, its sign and label lit again in
+    // their new place and a gold halo round the rim, so that the choice reads as lit, not off.
     for (int i = 0; i < 9; ++i) {
       const Btn& b = buttons[i];
-      const int size = static_cast<int>(b.r * 2 + 16);
+      const int size = static_cast<int>(b.r * 2 + 24);
+      const float m = size / 2.0f;
       Canvas g(size, size);
-      g.Ring(size / 2.0f, size / 2.0f, b.r + 6, 5, 0xFFFFF0A0);
+      g.FillCircle(m + 1, m + 1, b.r - 4, Canvas::Radial(m + 1, m + 1, b.r - 4, 0x90FFD070, 0x50FFB040));
+      face(g, i, m + 1, 0x90FFF0C0, 0xFFFFFFFF, false);
+      g.Ring(m + 1, m + 1, b.r + 5, 8, 0x70FFC040);
+      g.Ring(m + 1, m + 1, b.r + 3, 3, 0xFFFFE890);
       frames.push_back(
           bank.ImageFrame(g, static_cast<int>(b.x) - size / 2, static_cast<int>(b.y) - size / 2));
     }

@@ -107,10 +107,7 @@ const Entry kTexts[] = {
     {87, "The Windward Cliffs"},                  // chapter 3 name
     {88, "Brakmere Town"},                        // chapter 4 name
     {89, "The End"},                              // not read by the program
-    {90, "Cluster Mode"},                         // play mode 0 name
-    {91, "Chain Mode"},                           // play mode 1 name
-    {92, "Swap Mode"},                            // play mode 2 name
-    {93, "Exchange Mode"},                        // play mode 3 name
+    // 90 to 93: the play modes' names, "<name> Mode", from the names the map's buttons show (below).
     // Tooltips (tooltip table rows).
     {94, "The relic of this level. Each level restores a part of it."},         // HUD relic
     {95, "Time left. Clear the level before the bar runs out."},                // HUD time bar
@@ -132,10 +129,10 @@ const Entry kTexts[] = {
     {111, "Draw the game's own mouse pointer."},                                // options: cursor
     {112, "Turn the extra effects off on slow computers."},                     // options: effects
     {113, "Back to the main menu."},                                            // map: back
-    {114, "Cluster mode: click a group of 3 or more like pieces."},             // map: mode 0
+    {114, "Group mode: click a group of 3 or more like pieces."},               // map: mode 0
     {115, "Chain mode: drag a chain of 3 or more like pieces."},                // map: mode 1
     {116, "Swap mode: swap two neighbours to make rows of 3 or more."},         // map: mode 2
-    {117, "Exchange mode: trade a piece with the one you hold to make rows."},  // map: mode 3
+    {117, "Exchange mode: exchange a piece for yours to make rows of three."},  // map: mode 3
     {118, "Play the next level."},                                              // map: play
     {119, "Play on hexagonal boards."},                                         // map: hex shape
     {120, "Play on hexagonal and square boards, mixed."},                       // map: mixed shape
@@ -148,14 +145,14 @@ const Entry kTexts[] = {
     {127, "Pause the game."},                                                   // scene: pause
     // Hints (hint windows 50 to 68).
     {128,
-     "Cluster mode: click a group of three or more touching pieces of the same kind to remove it. Pieces "
+     "Group mode: click a group of three or more touching pieces of the same kind to remove it. Pieces "
      "removed from a marked cell clear one of its layers."},
     {129,
      "Chain mode: hold the mouse button and drag through three or more like pieces that touch each other, "
      "then let go. Long chains make bombs."},
     {130, "Swap mode: swap two neighbouring pieces so that three or more like pieces line up."},
     {131,
-     "Exchange mode: click a piece on the board to trade it with the piece you hold. Make rows of three or "
+     "Exchange mode: click a piece on the board to exchange it for the piece you hold. Make rows of three or "
      "more."},
     {132, "Combo! Quick moves one after another light up the combo lamps and give extra points."},
     {133, "A power-up is ready! Click its button, then click where it should strike."},
@@ -302,6 +299,7 @@ const Entry kTexts[] = {
 std::vector<std::string> BrakmereStrings() {
   std::vector<std::string> out(260);
   for (const Entry& e : kTexts) out[static_cast<size_t>(e.id)] = e.text;
+  for (int m = 0; m < 4; ++m) out[static_cast<size_t>(90 + m)] = std::string(kModeNames[m]) + " Mode";
   return out;
 }
 

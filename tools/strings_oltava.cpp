@@ -95,9 +95,7 @@ const Entry kTexts[] = {
     {76, "The Sunken Orchard"},               // chapter 3 name
     {77, "Oltava Harbour"},                   // chapter 4 name
     {78, "Oltava"},                           // not read by the program
-    {79, "Cluster Mode"},                     // play mode 0 name
-    {80, "Chain Mode"},                       // play mode 1 name
-    {81, "Swap Mode"},                        // play mode 2 name
+    // 79 to 81: the play modes' names, "<name> Mode", from the names the map's buttons show (below).
     // Tooltips (tooltip table rows 0-30).
     {82, "The lantern of this level. Each level lights a part of it."},       // HUD lantern
     {83, "Menu: pause the game, see the scores or leave the level."},         // HUD menu button
@@ -118,7 +116,7 @@ const Entry kTexts[] = {
     {98, "Draw the game's own mouse pointer."},                               // options: cursor
     {99, "Turn the extra effects off on slow computers."},                    // options: effects
     {100, "Back to the main menu."},                                          // map: back
-    {101, "Cluster mode: click a group of 3 or more like pieces."},           // map: mode 0
+    {101, "Group mode: click a group of 3 or more like pieces."},             // map: mode 0
     {102, "Chain mode: drag a chain of 3 or more like pieces."},              // map: mode 1
     {103, "Swap mode: swap two neighbours to make rows of 3 or more."},       // map: mode 2
     {104, "Play the next level."},                                            // map: play
@@ -132,7 +130,7 @@ const Entry kTexts[] = {
     {112, "Pause the game."},                                                 // scene: pause
     // Hints (hint windows 50 to 67).
     {113,
-     "Cluster mode: click a group of three or more touching pieces of the same kind. Pieces removed from a "
+     "Group mode: click a group of three or more touching pieces of the same kind. Pieces removed from a "
      "marked cell clear one of its layers."},
     {114,
      "Chain mode: hold the mouse button and drag through three or more like pieces that touch, then let go. "
@@ -375,6 +373,7 @@ const char* const kStationSights[8] = {
 std::vector<std::string> OltavaStrings() {
   std::vector<std::string> out(352);
   for (const Entry& e : kTexts) out[static_cast<size_t>(e.id)] = e.text;
+  for (int m = 0; m < 3; ++m) out[static_cast<size_t>(79 + m)] = std::string(kModeNames[m]) + " Mode";
   for (int s = 0; s < 32; ++s)
     out[static_cast<size_t>(209 + s)] =
         "Station " + std::to_string(s % 8 + 1) + " of " + kPlaces[s / 8] + ". " + kStationSights[s % 8];

@@ -30,8 +30,11 @@ void AddNineSlice(BankBuilder& bank, const NineSlice& n, std::vector<int>& frame
       frames.push_back(bank.ImageFrame(n.whole.Crop(xs[col], xs[row], ws[col], ws[row]), dxs[col], dxs[row]));
 }
 
+// The frame of text boxes, lists, tooltips and the window's inner frame; its border lies outside
+// the framed box.
+constexpr int kParchmentBorder = 12;
 NineSlice ParchmentFrame() {
-  NineSlice n{12, 16, Canvas(40, 40)};
+  NineSlice n{kParchmentBorder, 16, Canvas(40, 40)};
   n.whole.FillRoundRect(0, 0, 40, 40, 10, Canvas::Vertical(0, 40, kGold, kGoldDark));
   // A dark face: text boxes, lists and tooltips write their texts on it in white.
   n.whole.FillRoundRect(4, 4, 32, 32, 7, Canvas::Solid(0xF02C3448));
@@ -111,14 +114,23 @@ Canvas Portrait(bool keeper, const char* name) {
 // The window background, drawn with its top kWindowHeader pixels above the window's origin: wide
 // enough that the inner frame the game lays on it holds the windows' controls (game A: 40 in from
 // the left and 110 narrower, so 410 centres it on the controls at x 190; game B: 50 in and 130
-// narrower, so 420 reaches past the name box and the high scores at x 335), and tall enough that
-// the inner frame (game A 165 shorter, game B 180) reaches below the lowest button. The header ribbon is
-// opaque over the title's place (y -15 .. 20), so a window opened over another hides the title beneath.
+// narrower, so 420 reaches past the name box and the high scores at x 335). Every window takes the
+// picture's height, and the game makes the inner frame innerHeightLess shorter: 509 makes it reach
+// just below the lowest button of the tallest window (game A's options, profile list and high
+// scores, game B's options). The leather ends a margin below the inner frame's border; the rows
+// under it stay clear, so the picture ends where the frame's controls do. The header ribbon is
+// opaque over the title's place (y -15 .. 20), so a window opened over another hides the title
+// beneath.
 constexpr int kWindowHeader = 24;
-Canvas WindowBackground(int width) {
-  Canvas c(width, 509);
+constexpr int kWindowHeight = 509;
+constexpr int kWindowBottomMargin = 18;  // leather under the inner frame's border
+Canvas WindowBackground(const InterfaceLayout& L) {
+  Canvas c(L.windowWidth, kWindowHeight);
+  const int leatherBottom =
+      kWindowHeader + L.innerTop + kWindowHeight - L.innerHeightLess + kParchmentBorder + kWindowBottomMargin;
   // Dark leather: the window's labels are drawn on it in white.
-  DrawPanel(c, 0, 18, static_cast<float>(width), 491, 24, 0xFF3E3428);
+  DrawPanel(c, 0, 18, static_cast<float>(L.windowWidth), static_cast<float>(leatherBottom - 18 - 4), 24,
+            0xFF3E3428);
   // The header ribbon behind the title.
   c.FillRoundRect(25, 0, 330, 64, 16, Canvas::Vertical(0, 64, 0xFF7A2A22, 0xFF4A140E));
   c.StrokeRoundRect(25, 0, 330, 64, 16, 3, kGold);
@@ -387,8 +399,7 @@ void BuildInterfaceBank(BankBuilder& bank, const InterfaceLayout& L) {
     bank.SetAnimation(L.frame, frames);
   }
   // 10: window background (410 or 420 x 509, from 24 pixels above the origin).
-  bank.SetAnimation(L.windowBackground,
-                    {bank.ImageFrame(WindowBackground(L.windowWidth), 0, -kWindowHeader)});
+  bank.SetAnimation(L.windowBackground, {bank.ImageFrame(WindowBackground(L), 0, -kWindowHeader)});
   // 12: the confirmation image under hint texts: normal, hover overlay, pressed.
   {
     auto disc = [](std::uint32_t a, std::uint32_t b) {
@@ -572,28 +583,39 @@ void BuildIngameBank(BankBuilder& bank, bool gameB) {
       else
         panel.FillCircle(258.0f + 95 * k, 44, 36, 0xFF0A0E18);
     }
-    if (gameB) {
-      // Game B draws its hint and pause buttons (58 x 58 at (186, 0) and (557, 0)) before the
-      // panel: the panel is open over them, with a gold rim round each opening.
-      for (const float cx : {215.0f, 586.0f}) {
-        for (int y = 0; y < panel.Height(); ++y)
-          for (int x = 0; x < panel.Width(); ++x) {
-            const float dx = x + 0.5f - cx, dy = y + 0.5f - 29;
-            if (dx * dx + dy * dy < 30.0f * 30.0f) panel.Set(x, y, 0);
-          }
-        panel.Ring(cx, 29, 31, 3, kGold);
-      }
+    // The hint and pause buttons, which the game draws before the panel: the panel is open over
+    // them, with a gold rim round each opening. Game A's are discs of radius 28 in 58 x 58, drawn
+    // at (150, 6) and (593, 6) round their click circles; game B's, drawn at (186, 0) and (557, 0),
+    // are discs of radius 26 in 58 x 64 centred 33 down, so that the button and the rim stand
+    // clear of the screen's top edge and the disc lies on the click circles at (215, 30) and
+    // (587, 30).
+    const float buttonR = gameB ? 26.0f : 28.0f, buttonY = gameB ? 33.0f : 29.0f;
+    const int buttonH = gameB ? 64 : 58;
+    const float buttonTop = gameB ? 0.0f : 6.0f;
+    const float buttonLefts[2] = {gameB ? 186.0f : 150.0f, gameB ? 557.0f : 593.0f};
+    for (const float left : buttonLefts) {
+      const float cx = left + 29, cy = buttonTop + buttonY;
+      for (int y = 0; y < panel.Height(); ++y)
+        for (int x = 0; x < panel.Width(); ++x) {
+          const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+          if (dx * dx + dy * dy < (buttonR + 2) * (buttonR + 2)) panel.Set(x, y, 0);
+        }
+      panel.Ring(cx, cy, buttonR + 2.5f, 3, kGold);
     }
-    auto button = [](const char* label, std::uint32_t tint, float shade) {
-      Canvas b(58, 58);
-      b.FillCircle(29, 29, 28, kInk);
-      b.FillCircle(29, 29, 25,
-                   Canvas::Radial(22, 20, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
-      Caption(b, label, 29, 29, 13);
+    auto button = [&](const char* label, std::uint32_t tint, float shade) {
+      Canvas b(58, buttonH);
+      b.FillCircle(29, buttonY, buttonR, kInk);
+      b.FillCircle(
+          29, buttonY, buttonR - 3,
+          Canvas::Radial(22, buttonY - 9, 36, Shade(Mix(tint, 0xFFFFFFFF, 0.5f), shade), Shade(tint, shade)));
+      Caption(b, label, 29, buttonY, 13);
       return b;
     };
-    Canvas fill(58, 58);
-    fill.FillCircle(29, 29, 25, 0xC0FFE060);
+    // The hint button's charge, which the game lays over the button and reveals from the bottom:
+    // the button's face lit, with its label again so that the label stays readable as it fills.
+    Canvas fill(58, buttonH);
+    fill.FillCircle(29, buttonY, buttonR - 3, 0xC0FFE060);
+    Caption(fill, "Hint", 29, buttonY, 13);
     Canvas glow(80, 80);
     glow.Glow(40, 40, 40, 0xFFFFF0A0, 1.2f);
     Canvas badge(26, 26);

@@ -1,0 +1,480 @@
+// Where the built placeholder art of each game meets what the game draws on it, measured in the
+// content's own pixels: the white texts the chapter map writes over its pictures stand on dark
+// ground, every text that names a play mode names it by the mode's one name, the window picture
+// ends under the controls the windows hold, and the chapter scene's buttons stand inside the
+// screen on their click circles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/edition.h"
+#include "engine/edition_roles.h"
+#include "engine/frame_move.h"
+#include "engine/globals.h"
+#include "engine/interface_manager.h"
+#include "engine/interface_tables.h"
+#include "engine/sprite_bank.h"
+#include "engine/string_table.h"
+#include "platform/recording_device.h"
+#include "platform/winfile.h"
+#include "tests/gl_frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FitGame {
+  const char* folder;
+  const EditionData* edition;
+  int fonts[4][2];  // media.sfp (record, picture) of fonts 0-3
+  int interfaceSet, ingameSet;
+  // The chapter map's level bar (map set): with h the height of the fill (animation, frame 1) and
+  // f the part of it filled, the marker (animation, frame) stands at (markerX, markerY + h - f)
+  // and the level caption, centred, at (captionX, captionY + h - f) in font 2, flags 0xA.
+  int fillAnimation, markerAnimation, markerFrame, markerX, markerY, captionX, captionY;
+  // The texts written along the map's bottom edge in font 1, flags 0x12, over animation 0 of
+  // these sets (the map's picture of each chapter), drawn at (0, 0).
+  std::vector<int> footerStrings;
+  int footerX, footerY;
+  std::vector<int> footerGrounds;
+};
+
+void PrintTo(const FitGame& g, std::ostream* os) {
+  *os << g.folder;
+}
+
+const FitGame kGames[] = {
+    {.folder = "brakmere",
+     .edition = &kBrakmereEdition,
+     .fonts = {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
+     .interfaceSet = 54,
+     .ingameSet = 49,
+     .fillAnimation = 0,
+     .markerAnimation = 0,
+     .markerFrame = 3,
+     .markerX = 5,
+     .markerY = 72,
+     .captionX = 120,
+     .captionY = 72,
+     .footerStrings = {206, 55},  // the map's bottom line, the picture view's prompt in its place
+     .footerX = 400,
+     .footerY = 595,
+     .footerGrounds = {43, 44, 45, 46}},
+    {.folder = "oltava",
+     .edition = &kOltavaEdition,
+     .fonts = {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
+     .interfaceSet = 30,
+     .ingameSet = 25,
+     .fillAnimation = 1,
+     .markerAnimation = 8,
+     .markerFrame = 0,
+     .markerX = 35,
+     .markerY = 58,
+     .captionX = 140,
+     .captionY = 48,
+     .footerStrings = {193},
+     .footerX = 382,
+     .footerY = 595,
+     .footerGrounds = {23}},
+};
+
+struct Rgba {
+  float r = 0, g = 0, b = 0, a = 0;
+  float Luminance() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+};
+
+// a over b, both straight (not premultiplied) alpha.
+Rgba Over(const Rgba& a, const Rgba& b) {
+  Rgba o;
+  o.a = a.a + b.a * (1 - a.a);
+  if (o.a <= 0) return o;
+  o.r = (a.r * a.a + b.r * b.a * (1 - a.a)) / o.a;
+  o.g = (a.g * a.a + b.g * b.a * (1 - a.a)) / o.a;
+  o.b = (a.b * a.a + b.b * b.a * (1 - a.a)) / o.a;
+  return o;
+}
+
+// The texels of A8R8G8B8 textures, each locked once while the reader lives.
+class Texels {
+ public:
+  ~Texels() {
+    for (auto& entry : locks_) entry.first->UnlockRect(0);
+  }
+  Rgba At(IDirect3DTexture9* t, int x, int y) {
+    auto it = locks_.find(t);
+    if (it == locks_.end()) {
+      Lock lock;
+      D3DSURFACE_DESC desc{};
+      D3DLOCKED_RECT locked{};
+      if (!t || t->GetLevelDesc(0, &desc) != D3D_OK || desc.Format != D3DFMT_A8R8G8B8 ||
+          t->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        ADD_FAILURE() << "a picture cannot be read";
+        return {};
+      }
+      lock = {static_cast<const std::uint8_t*>(locked.pBits), locked.Pitch, static_cast<int>(desc.Width),
+              static_cast<int>(desc.Height)};
+      it = locks_.emplace(t, lock).first;
+    }
+    const Lock& l = it->second;
+    if (x < 0 || y < 0 || x >= l.width || y >= l.height) return {};
+    const std::uint8_t* p = l.bits + static_cast<std::ptrdiff_t>(y) * l.pitch + 4 * x;
+    return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};
+  }
+
+ private:
+  struct Lock {
+    const std::uint8_t* bits = nullptr;
+    int pitch = 0, width = 0, height = 0;
+  };
+  std::map<IDirect3DTexture9*, Lock> locks_;
+};
+
+// A sprite frame's colour where the game draws it, its pieces laid over each other in order, at a
+// point relative to the sprite's position.
+Rgba FramePixel(Texels& texels, const CSpriteBank& bank, int animation, int position, int x, int y) {
+  Rgba out;
+  const Composite* c = bank.GetAnimationComposite(animation, position);
+  if (!c) return out;
+  for (int p : c->pieces) {
+    const SpritePiece* piece = bank.GetPiece(p);
+    const ImageRect* r = piece ? bank.GetImageRect(piece->imageRect) : nullptr;
+    if (!r) continue;
+    const int u = x - piece->dx, v = y - piece->dy;
+    if (u < 0 || v < 0 || u >= r->source.right - r->source.left || v >= r->source.bottom - r->source.top)
+      continue;
+    out = Over(texels.At(bank.Textures().GetTexture(r->textureIndex), r->source.left + u, r->source.top + v),
+               out);
+  }
+  return out;
+}
+
+// The box of a frame's pixels of at least `minAlpha`, relative to the sprite's position.
+SpriteBox FrameInk(Texels& texels, const CSpriteBank& bank, int animation, int position, float minAlpha) {
+  const Composite* c = bank.GetAnimationComposite(animation, position);
+  int l = 1 << 20, t = 1 << 20, r = -(1 << 20), b = -(1 << 20);
+  if (c) {
+    for (int y = c->box.y; y < c->box.y + c->box.height; ++y)
+      for (int x = c->box.x; x < c->box.x + c->box.width; ++x)
+        if (FramePixel(texels, bank, animation, position, x, y).a >= minAlpha) {
+          l = std::min(l, x), t = std::min(t, y), r = std::max(r, x + 1), b = std::max(b, y + 1);
+        }
+  }
+  if (r < l) return {0, 0, 0, 0};
+  return {l, t, r - l, b - t};
+}
+
+struct Point {
+  int x, y;
+};
+
+// The screen pixels a string drawn with the font's DrawString at (x, y) with `flags` covers with
+// ink of at least `minAlpha`, each glyph's own pixels where the font lays it.
+std::vector<Point> TextInk(Texels& texels, const CBitmapFont& f, int id, int x, int y, int flags,
+                           float minAlpha) {
+  const GameString s = GetGameString(id);
+  std::vector<Point> out;
+  int pen = x;
+  if (flags & kFontRight)
+    pen = x - f.RunWidth(s.glyphs, s.length);
+  else if (flags & kFontCentre)
+    pen = x - f.RunWidth(s.glyphs, s.length) / 2;
+  const int topBase = (flags & kFontTopNone) ? 0 : (flags & kFontTopHalf) ? f.lineHeight / 2 : f.lineHeight;
+  for (int i = 0; i < s.length; ++i) {
+    const WORD g = s.glyphs[i];
+    const RECT* r = f.GlyphRect(g);
+    if (g != kGlyphSpace && g != kGlyphLineBreak && r) {
+      const int top = y + topBase + f.GlyphOffset(g);
+      for (int v = r->top; v < r->bottom; ++v)
+        for (int u = r->left; u < r->right; ++u)
+          if (texels.At(f.Texture(), u, v).a >= minAlpha)
+            out.push_back({pen + u - r->left, top + v - r->top});
+    }
+    pen += f.DrawAdvance(g);
+  }
+  return out;
+}
+
+std::string Utf8(int id) {
+  const GameString s = GetGameString(id);
+  return ToUtf8(
+      std::u16string_view(reinterpret_cast<const char16_t*>(s.text), static_cast<size_t>(s.length)));
+}
+
+class ContentFit : public ::testing::TestWithParam<FitGame> {
+ protected:
+  void SetUp() override {
+    const FitGame& g = GetParam();
+    const fs::path folder = fs::path(VQ_BIN_DIR) / g.folder;
+    if (!fs::exists(folder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
+    saved_.Save();
+    SetEdition(*g.edition);
+    glframe::SetFolder(g_exeFolder, folder.string() + "/");
+    device_ = platform::RecordingDevice::Create();
+    ASSERT_TRUE(LoadStringTable());
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(S_OK, g_fonts[i].OnCreateDevice(device_));
+      ASSERT_EQ(0, g_fonts[i].Load(g.fonts[i][0], g.fonts[i][1], nullptr)) << i;
+    }
+    ASSERT_EQ(S_OK, ui_.OnCreateDevice(device_));
+    ASSERT_EQ(0, ui_.LoadInterfaceSprites(g.interfaceSet));
+    ASSERT_EQ(0, ui_.LoadIngameSprites(g.ingameSet));
+    ready_ = true;
+  }
+  void TearDown() override {
+    if (!ready_ && !device_) return;
+    for (CSpriteBank* b : banks_) {
+      b->OnDestroyDevice();
+      delete b;
+    }
+    ui_.CloseAll(true);
+    ui_.Update(0.0f, 0.0);
+    ui_.OnDestroyDevice();
+    for (auto& f : g_fonts) f.OnDestroyDevice();
+    FreeStringTable();
+    if (device_) device_->Release();
+    saved_.Restore();
+    SetEdition(kBrakmereEdition);
+  }
+  const CSpriteBank& Bank(int set) {
+    banks_.push_back(new CSpriteBank);
+    CSpriteBank& b = *banks_.back();
+    b.OnCreateDevice(device_);
+    EXPECT_EQ(0, b.Load(set)) << "sprite set " << set;
+    return b;
+  }
+
+  // Every ink pixel of the text stands on ground that is opaque and dark, so that the game's white
+  // text reads on it; `ground` gives the ground's colour at a screen point. False, with a failure
+  // naming the first such pixel, when some do not.
+  template <typename Ground>
+  static bool OnDarkGround(const std::vector<Point>& ink, Ground ground, const std::string& what) {
+    EXPECT_FALSE(ink.empty()) << what;
+    int bad = 0;
+    Point first{0, 0};
+    for (const Point& p : ink) {
+      const Rgba c = ground(p.x, p.y);
+      if (c.a < 0.9f || c.Luminance() > 0.3f) {
+        if (bad++ == 0) first = p;
+      }
+    }
+    EXPECT_EQ(0, bad) << what << ": " << bad << " of " << ink.size()
+                      << " ink pixels on pale or open ground, the first at (" << first.x << ", " << first.y
+                      << ")";
+    return !ink.empty() && bad == 0;
+  }
+
+  CInterfaceManager ui_;
+  platform::RecordingDevice* device_ = nullptr;
+  std::vector<CSpriteBank*> banks_;
+  bool ready_ = false;
+
+ private:
+  glframe::SavedGlobals saved_;
+};
+
+// The level caption moves up the bar with the level: it is written on the plate the bar's marker
+// carries, whatever the caption ("Level n" or the chapter and scene due) and wherever the marker is.
+TEST_P(ContentFit, TheMapsLevelCaptionStandsOnTheMarkersPlate) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  const Composite* fill = map.GetAnimationComposite(g.fillAnimation, 1);
+  ASSERT_NE(nullptr, fill);
+  const int h = fill->box.height;
+  const MapRoles& roles = Roles().map;
+  const std::u16string level = GetGameString(Roles().stateSwitch.levelWordString).text;
+  const std::u16string scene = GetGameString(roles.sceneWordString).text;
+  std::vector<std::u16string> captions;
+  for (int n = 1; n <= 96; ++n) captions.push_back(FormatWide(u"%s %d", level.c_str(), n));
+  for (int c = 1; c <= 4; ++c)
+    for (int k = 1; k <= 3; ++k) captions.push_back(FormatWide(u"%s %d - %d", scene.c_str(), c, k));
+  for (const int filled : {0, h / 2, h}) {
+    const int markerY = g.markerY + h - filled, captionY = g.captionY + h - filled;
+    for (const std::u16string& caption : captions) {
+      SetRunTimeString(roles.positionString, caption);
+      const bool ok = OnDarkGround(
+          TextInk(texels, g_fonts[2], roles.positionString, g.captionX, captionY, 0xA, 0.25f),
+          [&](int x, int y) {
+            return FramePixel(texels, map, g.markerAnimation, g.markerFrame, x - g.markerX, y - markerY);
+          },
+          "\"" + ToUtf8(caption) + "\" with the bar filled " + std::to_string(filled) + " of " +
+              std::to_string(h));
+      if (!ok) break;  // one caption that leaves the plate is enough at this height
+    }
+  }
+}
+
+// The texts along the map's bottom edge are written in white over the map's picture of every
+// chapter.
+TEST_P(ContentFit, TheMapsBottomLineStandsOnDarkGround) {
+  const FitGame& g = GetParam();
+  Texels texels;
+  for (const int set : g.footerGrounds) {
+    const CSpriteBank& picture = Bank(set);
+    for (const int id : g.footerStrings)
+      OnDarkGround(
+          TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.25f),
+          [&](int x, int y) { return FramePixel(texels, picture, 0, 0, x, y); },
+          "\"" + Utf8(id) + "\" over sprite set " + std::to_string(set));
+  }
+}
+
+// A mode has one name: the mode-name string gives it ("<name> Mode"), the mode button's tooltip and
+// the mode's first hint open with it ("<name> mode: ..."), and every text of the game that names a
+// mode in either form names one of the modes by its name.
+TEST_P(ContentFit, EveryTextNamesEachModeByItsOneName) {
+  const int modes = Roles().boardRules.modeCount;
+  const MapRoles& map = Roles().map;
+  const InterfaceTables* t = GetInterfaceTables();
+  std::vector<std::string> names;
+  for (int m = 0; m < modes; ++m) {
+    const std::string full = Utf8(Roles().stateSwitch.modeNameString + m);
+    ASSERT_GT(full.size(), 5u);
+    ASSERT_EQ(" Mode", full.substr(full.size() - 5)) << full;
+    names.push_back(full.substr(0, full.size() - 5));
+  }
+  for (int m = 0; m < modes; ++m) {
+    const std::string opening = names[static_cast<size_t>(m)] + " mode: ";
+    const TooltipRow* tip = GetTooltipRow(map.buttonTooltips[map.firstModeButton + m]);
+    ASSERT_NE(nullptr, tip);
+    EXPECT_EQ(opening, Utf8(tip->stringId).substr(0, opening.size())) << "the map's button of mode " << m;
+    const WindowLayout hint = GetHintWindowLayout(t->firstHintId + m);
+    CInterfaceWindow* w =
+        ui_.OpenWindow(hint.table, hint.length, true, true, false, false, false, 0, false, false, 0, 0);
+    ASSERT_NE(nullptr, w);
+    for (const CInterfaceControl* c : w->controls)
+      if ((c->type == ControlType::TextBox || c->type == ControlType::TextBoxAlt) && c->stringId >= 0) {
+        EXPECT_EQ(opening, Utf8(c->stringId).substr(0, opening.size())) << "hint " << t->firstHintId + m;
+      }
+    ui_.CloseAll(true);
+    ui_.Update(0.0f, 0.0);
+  }
+  const std::regex naming("([A-Z][a-z]+) (Mode\\b|mode:)");
+  for (int id = 0; id < g_pStringTable->Count(); ++id) {
+    const std::string text = Utf8(id);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), naming); it != std::sregex_iterator(); ++it)
+      EXPECT_NE(names.end(), std::find(names.begin(), names.end(), (*it)[1].str()))
+          << "string " << id << " \"" << text << "\" names a mode \"" << (*it)[1] << "\"";
+  }
+}
+
+// Every window takes the background picture's own height, and the game lays the inner frame on it
+// that much shorter: the inner frame holds the lowest control of every window, the picture holds
+// the inner frame and ends a margin under it, and the height is no more than the tallest window
+// needs, so no window has an empty band of leather under its controls beyond what its place
+// among the others gives it.
+TEST_P(ContentFit, TheWindowPictureEndsUnderTheControlsTheWindowsHold) {
+  const InterfaceArt& art = GetInterfaceArt();
+  Texels texels;
+  const SpriteBox picture = FrameInk(texels, ui_.interfaceBank, art.windowBackground, 0, 0.5f);
+  const int pictureBottom = picture.y + picture.height;
+  // The inner frame's border below the box it frames: its bottom edge piece.
+  const SpriteBox border = FrameInk(texels, ui_.interfaceBank, art.innerFrame, 7, 0.5f);
+  int tallest = 0, innerFace = 0, windows = 0;
+  for (int layout = 0; layout < static_cast<int>(InterfaceLayout::Count); ++layout) {
+    const WindowLayout wl = GetWindowLayout(static_cast<InterfaceLayout>(layout));
+    CInterfaceWindow* w =
+        ui_.OpenWindow(wl.table, wl.length, true, true, false, false, false, 0, false, false, 0, 0);
+    ASSERT_NE(nullptr, w);
+    const CInterfaceControl* back = nullptr;
+    int lowest = -1;
+    for (const CInterfaceControl* c : w->controls) {
+      switch (c->type) {
+        case ControlType::WindowBackground:
+          back = c;
+          break;
+        case ControlType::Button:
+        case ControlType::Image:
+        case ControlType::NameBox:
+        case ControlType::Slider:
+        case ControlType::CheckBox:
+        case ControlType::List:
+        case ControlType::TextBox:
+        case ControlType::TextBoxAlt:
+          lowest = std::max(lowest, c->y + c->height);
+          break;
+        case ControlType::HighScoreList:
+          lowest = std::max(lowest, c->y + Edition().highScoreRows * g_fonts[1].lineHeight);
+          break;
+        default:  // labels stand above the controls, the dimmer over the whole screen
+          break;
+      }
+    }
+    const std::string what = "window " + std::to_string(w->id) + " (layout " + std::to_string(layout) + ")";
+    const int backY = back ? back->y : 0, backHeight = back ? back->height : 0;
+    ui_.CloseAll(true);
+    ui_.Update(0.0f, 0.0);
+    if (!back || lowest < 0) continue;
+    ++windows;
+    const int bottom = lowest - backY;  // below the background's origin
+    innerFace = art.innerTop + backHeight - art.innerHeightLess;
+    const int innerBottom = innerFace + border.y + border.height;
+    EXPECT_GE(innerFace, bottom + 4) << what << ": its lowest control reaches the inner frame's border";
+    EXPECT_GE(pictureBottom, innerBottom) << what << ": the inner frame hangs below the picture";
+    EXPECT_LE(pictureBottom, innerBottom + 24) << what << ": the picture runs on under the inner frame";
+    tallest = std::max(tallest, bottom);
+  }
+  EXPECT_GE(windows, 8);
+  EXPECT_LE(innerFace, tallest + 16) << "the inner frame runs on under the tallest window's controls";
+}
+
+// The chapter scene's panel buttons, at rest once the panel has slid in, lie inside the screen
+// with room above them and round the circles the game takes their clicks in, and the panel the
+// game draws over them is open there; the panel's own top rows are its plain face, so that no rim
+// round a button or a slot is cut by the screen's edge.
+TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
+  const ChapterPanelRoles& L = Roles().chapterPanel;
+  const CSpriteBank& hud = ui_.ingameBank;
+  Texels texels;
+  struct Part {
+    const char* what;
+    int frame, x, y;
+    float cx, cy;
+  };
+  const Part parts[] = {
+      {"hint button", L.hintFrame, L.hintX, L.hintY, L.hintClickX, L.hintClickY},
+      {"hint charge", L.fillFrame, L.hintX, L.hintY, L.hintClickX, L.hintClickY},
+      {"pause button", L.pauseFrame, L.pauseX, L.pauseY, L.pauseCircleX, L.pauseCircleY},
+      {"pause pressed", L.pauseFrame + 1, L.pauseX, L.pauseY, L.pauseCircleX, L.pauseCircleY},
+  };
+  for (const Part& p : parts) {
+    const SpriteBox ink = FrameInk(texels, hud, L.animation, p.frame, 0.1f);
+    ASSERT_GT(ink.width, 0) << p.what;
+    EXPECT_GE(p.y + ink.y, 3) << p.what;
+    EXPECT_NEAR(p.x + ink.x + ink.width / 2.0f, p.cx, 4.0f) << p.what;
+    EXPECT_NEAR(p.y + ink.y + ink.height / 2.0f, p.cy, 4.0f) << p.what;
+    // The panel, drawn over the buttons, is open over their click circles.
+    int covered = 0;
+    for (int y = static_cast<int>(p.cy) - 20; y <= static_cast<int>(p.cy) + 20; ++y)
+      for (int x = static_cast<int>(p.cx) - 20; x <= static_cast<int>(p.cx) + 20; ++x) {
+        const float dx = static_cast<float>(x) - p.cx, dy = static_cast<float>(y) - p.cy;
+        if (dx * dx + dy * dy <= 400 && FramePixel(texels, hud, L.animation, 0, x - L.panelX, y).a > 0)
+          ++covered;
+      }
+    EXPECT_EQ(0, covered) << p.what << ": pixels of its click circle under the panel";
+  }
+  const SpriteBox panel = FrameInk(texels, hud, L.animation, 0, 0.1f);
+  ASSERT_GT(panel.width, 0);
+  for (int y = 0; y < 3; ++y) {
+    const Rgba face = FramePixel(texels, hud, L.animation, 0, 0, y);
+    int off = 0;
+    for (int x = panel.x; x < panel.x + panel.width; ++x) {
+      const Rgba c = FramePixel(texels, hud, L.animation, 0, x, y);
+      if (c.r != face.r || c.g != face.g || c.b != face.b || c.a != face.a) ++off;
+    }
+    EXPECT_EQ(0, off) << "row " << y << " of the panel";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, ContentFit, ::testing::ValuesIn(kGames),
+                         [](const ::testing::TestParamInfo<FitGame>& info) {
+                           return std::string(info.param.folder);
+                         });
+
+}  // namespace
