@@ -119,7 +119,7 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
           if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
           return g_screenState != 8;
         },
-        12000);
+        8000);
     if (!stage("intro comic ended", comicEnded || (p.Fail("the intro comic did not end"), false))) return;
     if (!stage("after the comic",
                drv.Until([] { return (g_screenState == 5 || g_screenState == 6) && !g_transitionRunning; },
@@ -246,7 +246,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
           if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
           return g_screenState != 8;
         },
-        12000);
+        8000);
     if (!stage("ending comic ended", ended || (p.Fail("the ending comic did not end"), false))) return;
     if (!stage("credits", p.WaitForState(7, 600))) return;
     drv.Frame(600);
@@ -501,6 +501,9 @@ TEST_F(Course, TimedPlayAWonLevelPaysItsTimeAndALevelLostToTheClockSavesNothing)
     drv.Frame(40);
     if (!stage("level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600))) return;
     watch(won);
+    if (!stage("clock running", drv.Until([] { return g_board.elapsed > 0; }, 200) ||
+                                    (p.Fail("the level's clock stands still"), false)))
+      return;
     if (!stage("level won", p.PlayLevel(15000))) return;
     drv.Watch(nullptr);
     drv.Click(400, 300);
@@ -520,7 +523,7 @@ TEST_F(Course, TimedPlayAWonLevelPaysItsTimeAndALevelLostToTheClockSavesNothing)
           if (UiDimming()) p.DismissWindows();
           return g_screenState != 4 || g_board.levelState == Failed;
         },
-        12000);
+        8000);
     if (!stage("time up",
                (timeUp && g_board.levelState == Failed) || (p.Fail("the time did not run out"), false)))
       return;
