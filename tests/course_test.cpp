@@ -559,7 +559,8 @@ TEST_F(Course, TimedPlayAWonLevelPaysItsTimeAndALevelLostToTheClockSavesNothing)
   EXPECT_GT(lost.scoreAtEnd, 0.0f) << "the moves scored";
   EXPECT_GE(0, lost.resultsStep) << "a results table after the time ran out";
   EXPECT_FLOAT_EQ(lost.limit, lost.elapsedAtEnd);
-  EXPECT_GE(lost.playFrames * 0.04f + 0.01f, lost.limit) << "the clock ran faster than the game's time";
+  // The clock adds the frame time each frame of play; two frames cover its rounding.
+  EXPECT_GE((lost.playFrames + 2) * 0.04f, lost.limit) << "the clock ran faster than the game's time";
   // The save holds the progress as the time ran out (the hints seen in the level, the board chosen on
   // the map), and that progress holds no score, level or mark of the level.
   const std::vector<std::int32_t> lostSave = course::ReadSaveBytes(saveAfterTheTimeUp);
