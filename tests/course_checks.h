@@ -28,6 +28,8 @@ namespace course {
 namespace fs = std::filesystem;
 
 inline constexpr char16_t kCommandLine[] = u"-constantframetime:0.02 -noerrormsgboxes";
+// Frames of the longest step the game takes (40 ms), for a course that waits out a clock.
+inline constexpr char16_t kLongStepCommandLine[] = u"-constantframetime:0.04 -noerrormsgboxes";
 
 inline fs::path ScreenshotFolder() {
   return fs::path(VQ_BIN_DIR).parent_path() / "screenshots";
@@ -40,9 +42,8 @@ inline std::string ReadText(const fs::path& path) {
   return s.str();
 }
 
-// A save file's slots (little-endian int32).
-inline std::vector<std::int32_t> ReadSave(const fs::path& path) {
-  const std::string bytes = ReadText(path);
+// A save file's slots (little-endian int32), from its bytes or from the file.
+inline std::vector<std::int32_t> ReadSaveBytes(const std::string& bytes) {
   std::vector<std::int32_t> slots(bytes.size() / 4);
   for (std::size_t i = 0; i < slots.size(); ++i) {
     std::uint32_t v = 0;
@@ -50,6 +51,9 @@ inline std::vector<std::int32_t> ReadSave(const fs::path& path) {
     slots[i] = static_cast<std::int32_t>(v);
   }
   return slots;
+}
+inline std::vector<std::int32_t> ReadSave(const fs::path& path) {
+  return ReadSaveBytes(ReadText(path));
 }
 
 // Log lines other than the start-up's steps: each is a fault somewhere on the course.

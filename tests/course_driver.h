@@ -9,7 +9,8 @@
 //
 // A run repeats itself: the program's clocks (the tick count that seeds its random numbers at
 // start-up, the framework's timer and the time of day of its log lines) are driven by the frame
-// number, a frame being 20 ms as the courses' -constantframetime:0.02 makes it, so two runs of the
+// number, a frame lasting what the command line's -constantframetime gives (20 ms in most courses,
+// 40 ms, the longest step the game takes, where a course waits out a clock), so two runs of the
 // same script draw the same boards and pass the same states at the same frames. SetStartTicks (or
 // the environment's COURSE_START_TICKS) chooses another start and so other boards.
 //
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -109,13 +111,17 @@ class Driver {
     script_ = std::move(script);
     measure_ = measure;
     graceFrames_ = graceFrames;
+    frameMs_ = FrameMsOf(commandLine);
+    watcher_ = nullptr;
     startWall_ = WallNs();
     SetModuleFileNameForTests((gameFolder_ / program_).string().c_str());
     current_ = this;
     g_beforeFrameHook = &Driver::Hook;
     SetTickCountSourceForTests(&Driver::Ticks);
     DXUTSetTimerSourceForTests(&Driver::Seconds);
-    SetClockHookForTests([] { return kStartTime + (current_ ? current_->frame_ : 0) / 50; });
+    SetClockHookForTests([] {
+      return kStartTime + (current_ ? std::time_t{current_->frame_} * current_->frameMs_ / 1000 : 0);
+    });
     // Frames run back to back: the script, not the display, sets the pace.
     PlatformAllowPresentPacing(false);
     std::u16string line = commandLine;
@@ -159,6 +165,9 @@ class Driver {
     return pred();
   }
   int FrameNumber() const { return frame_; }
+  // Runs `watcher` after every frame from now on (nothing: no more), on the script's side with the
+  // main thread waiting, as the script itself runs; it may read the game but not ask for frames.
+  void Watch(std::function<void()> watcher) { watcher_ = std::move(watcher); }
 
   // Mouse and keys, in game-screen pixels; each takes effect in the frames after the call.
   void MoveTo(int x, int y) {
@@ -249,9 +258,24 @@ class Driver {
 
   // The program's clocks, run by the frame number (read on the main thread, between frames).
   static DWORD Ticks() {
-    return current_ ? current_->startTicks_ + 20u * static_cast<DWORD>(current_->frame_) : 0;
+    return current_ ? current_->startTicks_ +
+                          static_cast<DWORD>(current_->frameMs_) * static_cast<DWORD>(current_->frame_)
+                    : 0;
   }
-  static double Seconds() { return current_ ? 0.02 * current_->frame_ : 0.0; }
+  static double Seconds() { return current_ ? 0.001 * current_->frameMs_ * current_->frame_ : 0.0; }
+
+  // The frame time that the command line's -constantframetime:<seconds> sets, in whole
+  // milliseconds; 20 without it.
+  static int FrameMsOf(const std::u16string& commandLine) {
+    const std::u16string flag = u"-constantframetime:";
+    const std::size_t at = commandLine.find(flag);
+    if (at == std::u16string::npos) return 20;
+    std::string number;
+    for (std::size_t i = at + flag.size(); i < commandLine.size() && commandLine[i] != u' '; ++i)
+      number += static_cast<char>(commandLine[i]);
+    const int ms = static_cast<int>(std::lround(std::strtod(number.c_str(), nullptr) * 1000));
+    return ms > 0 ? ms : 20;
+  }
 
   // The window pixel that maps back onto game pixel x (y): the letterbox maps by floor division.
   int WindowX(int x) const {
@@ -309,11 +333,14 @@ class Driver {
 
   // Script side: hand the turn to the main loop and wait for it to come back.
   void Yield() {
-    std::unique_lock lock(mutex_);
-    scriptTurn_ = false;
-    cv_.notify_all();
-    cv_.wait(lock, [this] { return scriptTurn_; });
-    if (ended_) throw ProgramEnded{};
+    {
+      std::unique_lock lock(mutex_);
+      scriptTurn_ = false;
+      cv_.notify_all();
+      cv_.wait(lock, [this] { return scriptTurn_; });
+      if (ended_) throw ProgramEnded{};
+    }
+    if (watcher_) watcher_();
   }
 
   static void Hook() {
@@ -398,6 +425,7 @@ class Driver {
   std::string program_;
   fs::path screenshotDir_;
   std::function<void(Driver&)> script_;
+  std::function<void()> watcher_;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -406,6 +434,7 @@ class Driver {
   bool ended_ = false;
   int graceFrames_ = 50;
   int frame_ = 0;
+  int frameMs_ = 20;
   int mouseX_ = 0, mouseY_ = 0;
   int clientW_ = 800, clientH_ = 600;
   std::vector<std::function<void()>> jobs_;

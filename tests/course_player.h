@@ -230,76 +230,18 @@ class Player {
     return false;
   }
 
-  // Plays the loaded level until its results wait for the click, then clicks and waits for the
-  // chapter map. afterMove, when given, runs after each move with the number of moves made.
+  // Plays the loaded level until its results wait for the click. afterMove, when given, runs after
+  // each move with the number of moves made.
   bool PlayLevel(int maxFrames, int* movesOut = nullptr, const std::function<void(int)>& afterMove = {}) {
-    if (!WaitForState(4, 600)) return false;
-    int moves = 0;
-    const int start = d_.FrameNumber();
-    while (d_.FrameNumber() - start < maxFrames) {
-      if (g_screenState != 4) return Fail("left play before the results");
-      if (UiDimming()) {
-        if (!DismissWindows()) return false;
-        continue;
-      }
-      if (g_board.levelState == Results && g_board.subState == 3) break;
-      if (g_board.levelState == Failed) return Fail("the level was lost");
-      if (!Ready()) {
-        // A power-up left chosen (its target click found nothing to take) is put back with the
-        // right button, as a player would.
-        const CBoard& b = g_board;
-        if (b.selectedPowerUp != -1 && b.levelState == Play && b.busy <= 0 && b.stable &&
-            ++selectedFrames_ > 100) {
-          d_.RightClick();
-          selectedFrames_ = 0;
-          continue;
-        }
-        d_.Frame();
-        continue;
-      }
-      selectedFrames_ = 0;
-      powerUp_ = -1;
-      // A charged hammer or bomb goes to a cell that still has layers.
-      if (UseChargedOnLayers()) continue;
-      const std::vector<std::array<int, 2>> move = ChooseMove();
-      if (std::getenv("COURSE_DEBUG")) {
-        std::fprintf(stderr, "frame %d mode %d move:", d_.FrameNumber(), g_board.mode);
-        for (const auto& c : move) {
-          const auto at = CellScreen(c[0], c[1]);
-          std::fprintf(stderr, " (%d,%d)@(%d,%d)", c[0], c[1], at[0], at[1]);
-        }
-        std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
-                     g_board.layersRemaining);
-      }
-      if (!move.empty()) {
-        std::vector<std::array<int, 2>> path;
-        for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));
-        if (path.size() == 1) {
-          d_.Click(path[0][0], path[0][1]);
-        } else {
-          d_.Drag(path);
-        }
-        ++moves;
-        d_.Frame(2);
-        if (afterMove) afterMove(moves);
-        continue;
-      }
-      if (powerUp_ >= 0) {
-        UsePowerUp(powerUp_);
-        continue;
-      }
-      if (std::getenv("COURSE_DEBUG")) DumpBoard();
-      d_.Frame();
-    }
-    if (movesOut) *movesOut = moves;
-    if (!(g_board.levelState == Results && g_board.subState == 3))
-      return Fail("level not won within " + std::to_string(maxFrames) + " frames after " +
-                  std::to_string(moves) + " moves (layers left " + std::to_string(g_board.layersRemaining) +
-                  ", state " + std::to_string(g_board.levelState) + ", busy " + std::to_string(g_board.busy) +
-                  ", stable " + std::to_string(g_board.stable) + ", chosen power-up " +
-                  std::to_string(g_board.selectedPowerUp) + ", running power-up " +
-                  std::to_string(g_board.activePowerUp) + ", dimming " + std::to_string(UiDimming()) + ")");
-    return true;
+    return PlayUntil(maxFrames, -1, movesOut, afterMove);
+  }
+
+  // Makes `moves` moves in the loaded level and leaves it there, its board settling; false when the
+  // level ends first.
+  bool PlayMoves(int moves, int maxFrames) {
+    int made = 0;
+    if (!PlayUntil(maxFrames, moves, &made)) return false;
+    return made == moves || Fail("the level ended after " + std::to_string(made) + " moves");
   }
 
   // Type, state and flags of every cell, for COURSE_DEBUG.
@@ -405,6 +347,83 @@ class Player {
   }
 
  private:
+  // Plays the loaded level until its results wait for the click, or until `moveLimit` moves are
+  // made (-1: no limit).
+  bool PlayUntil(int maxFrames, int moveLimit, int* movesOut,
+                 const std::function<void(int)>& afterMove = {}) {
+    if (!WaitForState(4, 600)) return false;
+    int moves = 0;
+    const int start = d_.FrameNumber();
+    while (d_.FrameNumber() - start < maxFrames) {
+      if (moves == moveLimit) {
+        if (movesOut) *movesOut = moves;
+        return true;
+      }
+      if (g_screenState != 4) return Fail("left play before the results");
+      if (UiDimming()) {
+        if (!DismissWindows()) return false;
+        continue;
+      }
+      if (g_board.levelState == Results && g_board.subState == 3) break;
+      if (g_board.levelState == Failed) return Fail("the level was lost");
+      if (!Ready()) {
+        // A power-up left chosen (its target click found nothing to take) is put back with the
+        // right button, as a player would.
+        const CBoard& b = g_board;
+        if (b.selectedPowerUp != -1 && b.levelState == Play && b.busy <= 0 && b.stable &&
+            ++selectedFrames_ > 100) {
+          d_.RightClick();
+          selectedFrames_ = 0;
+          continue;
+        }
+        d_.Frame();
+        continue;
+      }
+      selectedFrames_ = 0;
+      powerUp_ = -1;
+      // A charged hammer or bomb goes to a cell that still has layers.
+      if (UseChargedOnLayers()) continue;
+      const std::vector<std::array<int, 2>> move = ChooseMove();
+      if (std::getenv("COURSE_DEBUG")) {
+        std::fprintf(stderr, "frame %d mode %d move:", d_.FrameNumber(), g_board.mode);
+        for (const auto& c : move) {
+          const auto at = CellScreen(c[0], c[1]);
+          std::fprintf(stderr, " (%d,%d)@(%d,%d)", c[0], c[1], at[0], at[1]);
+        }
+        std::fprintf(stderr, " power %d removed %d layers %d\n", powerUp_, g_board.piecesRemoved,
+                     g_board.layersRemaining);
+      }
+      if (!move.empty()) {
+        std::vector<std::array<int, 2>> path;
+        for (const auto& c : move) path.push_back(CellScreen(c[0], c[1]));
+        if (path.size() == 1) {
+          d_.Click(path[0][0], path[0][1]);
+        } else {
+          d_.Drag(path);
+        }
+        ++moves;
+        d_.Frame(2);
+        if (afterMove) afterMove(moves);
+        continue;
+      }
+      if (powerUp_ >= 0) {
+        UsePowerUp(powerUp_);
+        continue;
+      }
+      if (std::getenv("COURSE_DEBUG")) DumpBoard();
+      d_.Frame();
+    }
+    if (movesOut) *movesOut = moves;
+    if (!(g_board.levelState == Results && g_board.subState == 3))
+      return Fail("level not won within " + std::to_string(maxFrames) + " frames after " +
+                  std::to_string(moves) + " moves (layers left " + std::to_string(g_board.layersRemaining) +
+                  ", state " + std::to_string(g_board.levelState) + ", busy " + std::to_string(g_board.busy) +
+                  ", stable " + std::to_string(g_board.stable) + ", chosen power-up " +
+                  std::to_string(g_board.selectedPowerUp) + ", running power-up " +
+                  std::to_string(g_board.activePowerUp) + ", dimming " + std::to_string(UiDimming()) + ")");
+    return true;
+  }
+
   Driver& d_;
   int powerUp_ = -1;
   int selectedFrames_ = 0;

@@ -4,12 +4,14 @@
 // The first run starts with an empty user-data folder and goes from the splashes through profile
 // creation, the intro comic, the first chapter scene and three levels back to the menu and out;
 // the second starts from a save at the last level and goes through the final chapter scene, the
-// ending comic and the credits. Each main screen is saved as build/screenshots/course_*.png.
+// ending comic and the credits; a third chooses timed play, wins a level in time and loses the next
+// to the clock. Each main screen is saved as build/screenshots/course_*.png.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +119,7 @@ TEST_F(Course, NewPlayerFromTheSplashesThroughThreeLevelsAndOut) {
           if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
           return g_screenState != 8;
         },
-        12000);
+        8000);
     if (!stage("intro comic ended", comicEnded || (p.Fail("the intro comic did not end"), false))) return;
     if (!stage("after the comic",
                drv.Until([] { return (g_screenState == 5 || g_screenState == 6) && !g_transitionRunning; },
@@ -244,7 +246,7 @@ TEST_F(Course, LastLevelThroughTheFinalSceneTheEndingAndTheCredits) {
           if (g_screenState == 8 && !g_transitionRunning && drv.FrameNumber() % 100 == 0) drv.Click(400, 300);
           return g_screenState != 8;
         },
-        12000);
+        8000);
     if (!stage("ending comic ended", ended || (p.Fail("the ending comic did not end"), false))) return;
     if (!stage("credits", p.WaitForState(7, 600))) return;
     drv.Frame(600);
@@ -422,6 +424,159 @@ TEST_F(Course, BothGamesStartOneAfterTheOtherInOneProcess) {
     if (!HasFailure()) TearDown();
     RestoreProcessGlobals();
   }
+}
+
+}  // namespace
+
+namespace {
+
+using course::kLongStepCommandLine;
+
+// What the timed course saw of one level, frame by frame.
+struct TimedLevel {
+  bool sawWon = false, sawFailed = false, sawResults = false;
+  float elapsedAtEnd = -1, limit = 0;  // when the level was won or its time ran out
+  float scoreAtEnd = 0;                // the level score then (before a win's time count)
+  float finalScore = 0;                // the level score on the results
+  int playFrames = 0;                  // frames of the play state
+  int resultsStep = -1;                // the furthest step of the results reached
+  std::vector<std::int32_t> progress;  // the progress in memory then
+};
+
+// A player who chose timed play: the timed-play question answered "yes" on the menu, a level won
+// with time left (the remaining time paid as a bonus and the save holding the score with it), then
+// a level of a few moves left to the clock (back to the map, the save as the level found it). The
+// frames are 40 ms long, so the second level's time limit runs out in a few thousand frames.
+TEST_F(Course, TimedPlayAWonLevelPaysItsTimeAndALevelLostToTheClockSavesNothing) {
+  constexpr int kLevel = 1;
+  constexpr std::int32_t kSavedScore = 500;
+  WriteProfile([] {
+    g_saveBlock[SaveSlot::Level] = kLevel;
+    g_saveBlock[SaveSlot::SceneMarker] = 2;
+    g_saveBlock[SaveSlot::IntroComicSeen] = 1;
+    g_saveBlock[SaveSlot::TimedPlay] = -1;  // not asked yet
+    g_saveBlock[SaveSlot::GameMode] = Group;
+    g_saveBlock[SaveSlot::ShapeChoice] = 2;
+    g_saveBlock[SaveSlot::Score] = kSavedScore;
+  });
+  course::Driver d(kGameFolder);
+  d.SetScreenshotDir(kScreenshots);
+  Stages stages;
+  TimedLevel won, lost;
+  std::string saveAfterTheWin, saveAfterTheTimeUp;
+  std::vector<std::int32_t> progressAtTheStart;
+  std::int32_t scoreInMemory = 0, levelInMemory = 0;
+  const int code = d.Run(kLongStepCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    auto watch = [&](TimedLevel& l) {
+      drv.Watch([&l] {
+        const CBoard& b = g_board;
+        if (g_screenState != 4) return;
+        if (b.levelState == Play) ++l.playFrames;
+        if ((b.levelState == Won && !l.sawWon) || (b.levelState == Failed && !l.sawFailed)) {
+          l.elapsedAtEnd = b.elapsed;
+          l.limit = b.timeLimit;
+          l.scoreAtEnd = b.levelScore;
+          l.progress.assign(g_saveBlock, g_saveBlock + 200);
+        }
+        l.sawWon = l.sawWon || b.levelState == Won;
+        l.sawFailed = l.sawFailed || b.levelState == Failed;
+        if (b.levelState == Results) {
+          l.sawResults = true;
+          l.resultsStep = std::max(l.resultsStep, b.subState);
+          l.finalScore = b.levelScore;
+        }
+      });
+    };
+    if (!course::StartUpToMenuWithSavedProfile(drv, p, stages, kQuietStart)) return;
+    if (!stage("timed-play question", p.DismissWindows() && p.ClickMenuItem(0) &&
+                                          (drv.Until([] { return UiIsWindowOpen(27); }, 100) ||
+                                           (p.Fail("no timed-play question"), false))))
+      return;
+    drv.Frame(20);
+    if (!stage("timed play chosen", p.ClickControl(37) && p.WaitForState(5, 600))) return;
+
+    // A level won in time.
+    drv.Frame(40);
+    if (!stage("level chosen", p.DismissWindows() && p.ClickMapButton(0) && p.WaitForState(4, 600))) return;
+    watch(won);
+    if (!stage("clock running", drv.Until([] { return g_board.elapsed > 0; }, 200) ||
+                                    (p.Fail("the level's clock stands still"), false)))
+      return;
+    if (!stage("level won", p.PlayLevel(15000))) return;
+    drv.Watch(nullptr);
+    drv.Click(400, 300);
+    if (!stage("level recorded", p.WaitForState(5, 600))) return;
+    saveAfterTheWin = ReadText(user_ / "Tester.sav");
+
+    // The next level on the hexagonal board, the shortest limit: a few moves, then the time runs out.
+    drv.Frame(40);
+    if (!stage("next level chosen",
+               p.DismissWindows() && p.ClickMapButton(2) && p.ClickMapButton(0) && p.WaitForState(4, 600)))
+      return;
+    progressAtTheStart.assign(g_saveBlock, g_saveBlock + 200);
+    watch(lost);
+    if (!stage("a few moves", p.PlayMoves(3, 3000))) return;
+    const bool timeUp = drv.Until(
+        [&] {
+          if (UiDimming()) p.DismissWindows();
+          return g_screenState != 4 || g_board.levelState == Failed;
+        },
+        8000);
+    if (!stage("time up",
+               (timeUp && g_board.levelState == Failed) || (p.Fail("the time did not run out"), false)))
+      return;
+    drv.Frame(10);
+    drv.Screenshot("time_up");
+    if (!stage("back to the map", p.WaitForState(5, 600))) return;
+    drv.Watch(nullptr);
+    saveAfterTheTimeUp = ReadText(user_ / "Tester.sav");
+    scoreInMemory = g_saveBlock[SaveSlot::Score];
+    levelInMemory = g_saveBlock[SaveSlot::Level];
+  });
+  ASSERT_TRUE(stages.failure.empty()) << "the course stops at " << stages.failure
+                                      << "\nreached: " << stages.Path() << "\nstates: " << Join(d.States());
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(Passes(d.States(), {3, 5, 4, 5, 4, 5})) << Join(d.States());
+
+  // The won level: the clock ran, the time left was counted out and paid twice over.
+  ASSERT_TRUE(won.sawWon && won.sawResults);
+  EXPECT_GT(won.elapsedAtEnd, 0.0f);
+  const float left = won.limit - won.elapsedAtEnd;
+  ASSERT_GT(left, 10.0f) << "the level must be won with time left to pay";
+  EXPECT_NEAR(2 * left, won.finalScore - won.scoreAtEnd, 0.01f) << "the time bonus";
+  const std::vector<std::int32_t> wonSave = course::ReadSaveBytes(saveAfterTheWin);
+  ASSERT_EQ(200u, wonSave.size());
+  EXPECT_EQ(1, wonSave[SaveSlot::TimedPlay]);
+  EXPECT_EQ(kLevel + 1, wonSave[SaveSlot::Level]);
+  EXPECT_EQ(kSavedScore + static_cast<std::int32_t>(std::floor(won.finalScore)), wonSave[SaveSlot::Score]);
+  EXPECT_EQ((1 << Group) << (4 * 0), wonSave[SaveSlot::LevelMasks + kLevel]);
+
+  // The lost level: the time ran out at the limit, no results table, and nothing of it was saved.
+  EXPECT_TRUE(lost.sawFailed);
+  EXPECT_FALSE(lost.sawWon);
+  EXPECT_GT(lost.scoreAtEnd, 0.0f) << "the moves scored";
+  EXPECT_GE(0, lost.resultsStep) << "a results table after the time ran out";
+  EXPECT_FLOAT_EQ(lost.limit, lost.elapsedAtEnd);
+  // The clock adds the frame time each frame of play; two frames cover its rounding.
+  EXPECT_GE((lost.playFrames + 2) * 0.04f, lost.limit) << "the clock ran faster than the game's time";
+  // The save holds the progress as the time ran out (the hints seen in the level, the board chosen on
+  // the map), and that progress holds no score, level or mark of the level.
+  const std::vector<std::int32_t> lostSave = course::ReadSaveBytes(saveAfterTheTimeUp);
+  ASSERT_EQ(200u, lostSave.size());
+  ASSERT_EQ(200u, lost.progress.size());
+  ASSERT_EQ(200u, progressAtTheStart.size());
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(lost.progress[i], lostSave[i]) << "slot " << i;
+  for (const int i : {int{SaveSlot::Score}, int{SaveSlot::Level}, SaveSlot::LevelMasks + kLevel + 1})
+    EXPECT_EQ(progressAtTheStart[i], lostSave[i])
+        << "slot " << i << " changed by the level lost to the clock";
+  EXPECT_EQ(wonSave[SaveSlot::Score], scoreInMemory);
+  EXPECT_EQ(kLevel + 1, levelInMemory);
+  const std::vector<std::string> unexpected = UnexpectedLogLines(user_ / "error.log");
+  std::string lines;
+  for (const auto& l : unexpected) lines += l + "\n";
+  EXPECT_TRUE(unexpected.empty()) << lines;
 }
 
 }  // namespace

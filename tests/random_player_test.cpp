@@ -7,6 +7,9 @@
 // - the program is never stuck: once the window is restored, active, not being sized and the
 //   Pause key was pressed an even number of times, game time runs and frames are drawn again
 //   within one second of game time;
+// - the Pause key holds: with the window restored, active and not being sized after an odd number
+//   of presses, game time stands still (whatever focus changes, minimising and restoring came
+//   between the presses);
 // - every player file written reads back valid (profiles, saves, settings, high scores);
 // - the frame loop keeps coming round.
 // A crash, a sanitizer report or a failed check prints the seed and the last events; the same seed
@@ -200,7 +203,8 @@ Outcome PlayRandomly(course::Driver& d, const fs::path& userFolder, std::uint32_
     // The player's view of the window, which the never-stuck check goes by.
     bool minimized = false, active = true, sizing = false, holding = false;
     int pausePresses = 0;
-    int runningFrames = 0;  // frames since the window was last restored, active and not paused by the key
+    // Frames since the window was last restored and active, with time free or held by the key.
+    int runningFrames = 0, keyPausedFrames = 0;
     double lastTime = 0.0;
     int lastFrameNumber = -1;
     std::map<fs::path, std::pair<fs::file_time_type, std::uintmax_t>> seenFiles;
@@ -371,8 +375,10 @@ Outcome PlayRandomly(course::Driver& d, const fs::path& userFolder, std::uint32_
       const DXUTState& s = DXUTGetState();
       if (s.currentFrameNumber == lastFrameNumber) fail("the frame loop stopped stepping");
       lastFrameNumber = s.currentFrameNumber;
-      const bool shouldRun = !minimized && active && !sizing && pausePresses % 2 == 0;
-      runningFrames = shouldRun ? runningFrames + 1 : 0;
+      const bool restored = !minimized && active && !sizing;
+      const bool keyPaused = pausePresses % 2 == 1;
+      runningFrames = restored && !keyPaused ? runningFrames + 1 : 0;
+      keyPausedFrames = restored && keyPaused ? keyPausedFrames + 1 : 0;
       if (runningFrames > 50) {
         if (DXUTIsTimePaused())
           fail("game time still paused one second after the window was restored and active");
@@ -380,6 +386,14 @@ Outcome PlayRandomly(course::Driver& d, const fs::path& userFolder, std::uint32_
           fail("rendering still paused one second after the window was restored and active");
         if (s.time <= lastTime)
           fail("game time stands still one second after the window was restored and active");
+      }
+      // The press and the restoring messages are handled after the frame they were sent before,
+      // and the next frame is the first to run under them.
+      if (keyPausedFrames > 2) {
+        if (!DXUTIsTimePaused())
+          fail("game time runs after an odd number of Pause presses, the window restored and active");
+        else if (s.time != lastTime)
+          fail("game time moves after an odd number of Pause presses, the window restored and active");
       }
       lastTime = s.time;
       std::error_code ec;
