@@ -22,15 +22,21 @@ extern char** environ;
 namespace child {
 
 // Starts a program with this process's environment plus extraEnv (an entry there replaces one of
-// the same name). With stderrPath its standard error stream goes to that file. The pid, or -1.
+// the same name). The test program's sharding variables are not passed on: a child run of the
+// test program runs what its filter names, whichever shard its parent is. With stderrPath its
+// standard error stream goes to that file. The pid, or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                    const std::string& stderrPath = "") {
+  static const char* const kNotPassed[] = {
+      "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "GTEST_SHARD_STATUS_FILE="};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     bool replaced = false;
     for (const std::string& x : extraEnv)
       if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    for (const char* name : kNotPassed)
+      if (entry.rfind(name, 0) == 0) replaced = true;
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -50,13 +56,14 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
 }
 
 // The child's exit code, -100 - signal when a signal ended it, -1000 when it ran past the deadline
-// (it is then killed).
-inline int WaitFor(pid_t pid, double seconds) {
+// (it is then killed). whileWaiting, when given, runs between the looks at the child.
+inline int WaitFor(pid_t pid, double seconds, const std::function<void()>& whileWaiting = {}) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid)
       return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
+    if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(pid, SIGKILL);

@@ -31,6 +31,7 @@
 #include "engine/settings.h"
 #include "engine/string_table.h"
 #include "platform/d3dx9.h"
+#include "platform/win32.h"
 #include "scenes/publishers.h"
 #include "tests/child_process.h"
 #include "tests/d3dx_fake_device.h"
@@ -179,8 +180,11 @@ std::vector<OtherReader> OtherReaders() {
          const std::string moved = HostPath(g_tempFilePath);
          std::ifstream in(moved, std::ios::binary);
          const std::string copy{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-         return Check(hr == S_OK && moved != (folder / "data.tmp").string() && copy == "entry",
-                      "the entry was not copied elsewhere");
+         const std::string result =
+             Check(hr == S_OK && moved != (folder / "data.tmp").string() && copy == "entry",
+                   "the entry was not copied elsewhere");
+         RemovePrivateTempPath();  // this child ends without the program's end
+         return result;
        }},
       {"Publishers/publishers.dat",
        [](const fs::path&) {

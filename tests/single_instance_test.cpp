@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,64 +27,17 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "platform/winfile.h"
-
-extern char** environ;
+#include "tests/child_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using child::Spawn;
+using child::WaitFor;
 using Clock = std::chrono::steady_clock;
 
 std::u16string UniqueName(const char* what) {
   return FromUtf8(std::string("VqTest") + what + std::to_string(getpid()));
-}
-
-// Starts a program with extra environment entries; returns its pid (or -1). The test program's
-// sharding variables are not passed on: a child run of this binary runs what its filter names,
-// whichever shard its parent is. With stderrFile, the child's standard error goes to that file.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& stderrFile = std::string()) {
-  static const char* const kNotPassed[] = {
-      "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "GTEST_SHARD_STATUS_FILE="};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& x : extraEnv)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
-    for (const char* name : kNotPassed)
-      if (entry.rfind(name, 0) == 0) replaced = true;
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!stderrFile.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = -1;
-  const int r = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return r == 0 ? pid : -1;
-}
-
-// Waits up to seconds for the child; its exit status, or -1000 when it did not end (it is killed).
-int WaitFor(pid_t pid, double seconds, const std::function<void()>& whileWaiting = {}) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -100 - WTERMSIG(status);
-    if (whileWaiting) whileWaiting();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1000;
 }
 
 std::string TempFolder(const char* what) {

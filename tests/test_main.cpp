@@ -4,6 +4,7 @@
 
 #include "engine/edition.h"
 #include "engine/interface_tables.h"
+#include "platform/win32.h"
 #include "scenes/comics.h"
 #include "tests/process_globals.h"
 
@@ -19,5 +20,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Each test finds the process as a fresh program has it, whatever ran before it.
   ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessGlobalsListener);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // As the program does at its end: the scratch folder the tests' saves and packs made goes.
+  RemovePrivateTempPath();
+  return result;
 }
