@@ -23,6 +23,7 @@
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "tests/built_content.h"
 #include "tests/gl_frame_fixture.h"
 
 namespace {
@@ -30,10 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FitGame {
-  const char* folder;
-  const EditionData* edition;
-  int fonts[4][2];  // media.sfp (record, picture) of fonts 0-3
-  int interfaceSet, ingameSet;
+  built_content::Game content;
+  int ingameSet;
   // The chapter map's level bar (map set): with h the height of the fill (animation, frame 1) and
   // f the part of it filled, the marker (animation, frame) stands at (markerX, markerY + h - f)
   // and the level caption, centred, at (captionX, captionY + h - f) in font 2, flags 0xA.
@@ -46,14 +45,11 @@ struct FitGame {
 };
 
 void PrintTo(const FitGame& g, std::ostream* os) {
-  *os << g.folder;
+  *os << g.content.folder;
 }
 
 const FitGame kGames[] = {
-    {.folder = "brakmere",
-     .edition = &kBrakmereEdition,
-     .fonts = {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
-     .interfaceSet = 54,
+    {.content = built_content::kBrakmere,
      .ingameSet = 49,
      .fillAnimation = 0,
      .markerAnimation = 0,
@@ -66,10 +62,7 @@ const FitGame kGames[] = {
      .footerX = 400,
      .footerY = 595,
      .footerGrounds = {43, 44, 45, 46}},
-    {.folder = "oltava",
-     .edition = &kOltavaEdition,
-     .fonts = {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
-     .interfaceSet = 30,
+    {.content = built_content::kOltava,
      .ingameSet = 25,
      .fillAnimation = 1,
      .markerAnimation = 8,
@@ -206,40 +199,20 @@ std::string Utf8(int id) {
       std::u16string_view(reinterpret_cast<const char16_t*>(s.text), static_cast<size_t>(s.length)));
 }
 
-class ContentFit : public ::testing::TestWithParam<FitGame> {
+class ContentFit : public built_content::Test<FitGame> {
  protected:
   void SetUp() override {
-    const FitGame& g = GetParam();
-    const fs::path folder = fs::path(VQ_BIN_DIR) / g.folder;
-    if (!fs::exists(folder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
-    saved_.Save();
-    SetEdition(*g.edition);
-    glframe::SetFolder(g_exeFolder, folder.string() + "/");
-    device_ = platform::RecordingDevice::Create();
-    ASSERT_TRUE(LoadStringTable());
-    for (int i = 0; i < 4; ++i) {
-      ASSERT_EQ(S_OK, g_fonts[i].OnCreateDevice(device_));
-      ASSERT_EQ(0, g_fonts[i].Load(g.fonts[i][0], g.fonts[i][1], nullptr)) << i;
-    }
-    ASSERT_EQ(S_OK, ui_.OnCreateDevice(device_));
-    ASSERT_EQ(0, ui_.LoadInterfaceSprites(g.interfaceSet));
-    ASSERT_EQ(0, ui_.LoadIngameSprites(g.ingameSet));
-    ready_ = true;
+    built_content::Test<FitGame>::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(0, ui_.LoadIngameSprites(GetParam().ingameSet));
   }
   void TearDown() override {
-    if (!ready_ && !device_) return;
     for (CSpriteBank* b : banks_) {
       b->OnDestroyDevice();
       delete b;
     }
-    ui_.CloseAll(true);
-    ui_.Update(0.0f, 0.0);
-    ui_.OnDestroyDevice();
-    for (auto& f : g_fonts) f.OnDestroyDevice();
-    FreeStringTable();
-    if (device_) device_->Release();
-    saved_.Restore();
-    SetEdition(kBrakmereEdition);
+    banks_.clear();
+    built_content::Test<FitGame>::TearDown();
   }
   const CSpriteBank& Bank(int set) {
     banks_.push_back(new CSpriteBank);
@@ -269,13 +242,7 @@ class ContentFit : public ::testing::TestWithParam<FitGame> {
     return !ink.empty() && bad == 0;
   }
 
-  CInterfaceManager ui_;
-  platform::RecordingDevice* device_ = nullptr;
   std::vector<CSpriteBank*> banks_;
-  bool ready_ = false;
-
- private:
-  glframe::SavedGlobals saved_;
 };
 
 // The level caption moves up the bar with the level: it is written on the plate the bar's marker
@@ -474,7 +441,7 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
 
 INSTANTIATE_TEST_SUITE_P(BothGames, ContentFit, ::testing::ValuesIn(kGames),
                          [](const ::testing::TestParamInfo<FitGame>& info) {
-                           return std::string(info.param.folder);
+                           return std::string(info.param.content.folder);
                          });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "tests/built_content.h"
 #include "tests/gl_frame_fixture.h"
 
 namespace {
@@ -29,10 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Game {
-  const char* folder;
-  const EditionData* edition;
-  int fonts[4][2];  // media.sfp (record, picture) of fonts 0-3
-  int interfaceSet;
+  built_content::Game content;
   // Comic captions: strings drawn wrapped at (x, width), centred on x when centred.
   struct Caption {
     int first, last, x, width;
@@ -46,20 +44,8 @@ struct Game {
 };
 
 const Game kGames[] = {
-    {"brakmere",
-     &kBrakmereEdition,
-     {{59, 58}, {60, 61}, {62, 63}, {64, 65}},
-     54,
-     {{208, 230, 400, 500, true}},
-     232,
-     259,
-     250,
-     28,
-     472},
-    {"oltava",
-     &kOltavaEdition,
-     {{35, 34}, {36, 37}, {38, 39}, {40, 41}},
-     30,
+    {built_content::kBrakmere, {{208, 230, 400, 500, true}}, 232, 259, 250, 28, 472},
+    {built_content::kOltava,
      {{195, 195, 150, 500, false},
       {196, 196, 430, 340, false},
       {197, 197, 350, 400, false},
@@ -85,34 +71,8 @@ struct Line {
   std::u16string text;
 };
 
-class TextFit : public ::testing::TestWithParam<Game> {
+class TextFit : public built_content::Test<Game> {
  protected:
-  void SetUp() override {
-    const Game& g = GetParam();
-    const fs::path folder = fs::path(VQ_BIN_DIR) / g.folder;
-    if (!fs::exists(folder / "Resources" / "media.sfp")) GTEST_SKIP() << "no built content";
-    saved_.Save();
-    SetEdition(*g.edition);
-    glframe::SetFolder(g_exeFolder, folder.string() + "/");
-    device_ = platform::RecordingDevice::Create();
-    ASSERT_TRUE(LoadStringTable());
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(0, g_fonts[i].Load(g.fonts[i][0], g.fonts[i][1], nullptr)) << i;
-    ASSERT_EQ(S_OK, ui_.OnCreateDevice(device_));
-    ASSERT_EQ(0, ui_.LoadInterfaceSprites(g.interfaceSet));
-    ready_ = true;
-  }
-  void TearDown() override {
-    if (!ready_ && !device_) return;
-    ui_.CloseAll(true);
-    ui_.Update(0.0f, 0.0);
-    ui_.OnDestroyDevice();
-    for (auto& f : g_fonts) f.OnDestroyDevice();
-    FreeStringTable();
-    if (device_) device_->Release();
-    saved_.Restore();
-    SetEdition(kBrakmereEdition);
-  }
-
   static int Advance(const CBitmapFont& f, WORD g) { return f.RunWidth(&g, 1); }
   static bool IsBreak(WORD g) { return g == kGlyphSpace || g == kGlyphLineBreak; }
 
@@ -168,13 +128,6 @@ class TextFit : public ::testing::TestWithParam<Game> {
       EXPECT_LE(l.x1, right) << what;
     }
   }
-
-  CInterfaceManager ui_;
-  platform::RecordingDevice* device_ = nullptr;
-  bool ready_ = false;
-
- private:
-  glframe::SavedGlobals saved_;
 };
 
 TEST_P(TextFit, EveryCatalogueWindowsTextsFitTheirControlsAndPanels) {
@@ -310,7 +263,7 @@ TEST_P(TextFit, HintTextsTooltipsBubblesAndCaptionsFitTheirBoxes) {
   // Comic captions.
   for (const Game::Caption& cap : GetParam().captions)
     for (int id = cap.first; id <= cap.last; ++id) {
-      const int font = GetParam().edition->isGameB ? 3 : 1;
+      const int font = GetParam().content.edition->isGameB ? 3 : 1;
       const auto lines = WrapString(font, id, cap.width, cap.x, cap.centred);
       const int left = cap.centred ? cap.x - cap.width / 2 : cap.x;
       ExpectInside(lines, left, left + cap.width, "caption " + std::to_string(id) + " \"" + Text(id) + "\"");
@@ -344,7 +297,7 @@ TEST_P(TextFit, TheMenuGreetingHoldsTheLongestNameOfTheWidestLetters) {
 
 INSTANTIATE_TEST_SUITE_P(BothGames, TextFit, ::testing::ValuesIn(kGames),
                          [](const ::testing::TestParamInfo<Game>& info) {
-                           return std::string(info.param.folder);
+                           return std::string(info.param.content.folder);
                          });
 
 }  // namespace
