@@ -104,8 +104,6 @@ bool LoadHighScores() {
 }
 
 void SaveHighScores() {
-  WCHAR path[MAX_PATH];
-  if (!HighScoresPath(path)) return;
   const std::size_t rowBytes = FileRowBytes();
   std::vector<std::uint8_t> bytes(rowBytes * static_cast<std::size_t>(HighScoreRows()), 0);
   for (int r = 0; r < HighScoreRows(); ++r) {
@@ -116,7 +114,7 @@ void SaveHighScores() {
     }
     WriteLe32(p + FileNameUnits() * 2, g_highScores[r].score);
   }
-  WriteUserFile(path, bytes.data(), bytes.size());
+  SaveUserBytes(u"hs", u".dat", std::move(bytes));
 }
 
 void SetDefaultHighScores() {

@@ -99,13 +99,15 @@ void LoadUsers() {
 }
 
 void SaveUsers() {
-  WCHAR path[MAX_PATH];
-  if (!UserDataPath(path, u"users", u".dat")) return;
-  ReplaceUserFile(path, u"wt,ccs=UNICODE", [](FILE* file) {
-    if (fwprintf(file, u"%d\n", static_cast<int>(g_profiles.size())) < 0) return false;
-    for (const auto& profile : g_profiles)
-      if (fwprintf(file, u"%s\n", profile->name) < 0) return false;
-    return fwprintf(file, u"%d\n", g_currentProfile) >= 0;
+  // The list as it stands now: a save that fails is made again later with what it was to write.
+  std::vector<std::u16string> names;
+  for (const auto& profile : g_profiles) names.emplace_back(profile->name);
+  const int current = g_currentProfile;
+  SaveUserFile(u"users", u".dat", u"wt,ccs=UNICODE", [names, current](FILE* file) {
+    if (fwprintf(file, u"%d\n", static_cast<int>(names.size())) < 0) return false;
+    for (const auto& name : names)
+      if (fwprintf(file, u"%s\n", name.c_str()) < 0) return false;
+    return fwprintf(file, u"%d\n", current) >= 0;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "engine/save_block.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/edition.h"
 #include "engine/edition_roles.h"
@@ -73,15 +74,14 @@ UserFileStatus LoadProgress() {
 }
 
 void SaveProgress() {
-  WCHAR path[MAX_PATH];
-  if (!CurrentSavePath(path)) return;
-  std::uint8_t bytes[kSaveBlockCapacity * 4];
-  EncodeSaveBlock(bytes);
-  WriteUserFile(path, bytes, static_cast<std::size_t>(SaveBlockSize()) * 4);
+  const ProfileRecord* profile = CurrentProfile();
+  if (!profile) return;
+  std::vector<std::uint8_t> bytes(kSaveBlockCapacity * 4);
+  EncodeSaveBlock(bytes.data());
+  bytes.resize(static_cast<std::size_t>(SaveBlockSize()) * 4);
+  SaveUserBytes(profile->name, u".sav", std::move(bytes));
 }
 
 void DeleteProgress() {
-  WCHAR path[MAX_PATH];
-  if (!CurrentSavePath(path)) return;
-  DeleteFileW(path);
+  if (const ProfileRecord* profile = CurrentProfile()) DeleteUserFile(profile->name, u".sav");
 }

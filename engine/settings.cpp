@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "engine/edition.h"
 #include "engine/edition_roles.h"
@@ -65,15 +66,13 @@ void LoadSettings() {
 }
 
 void SaveSettings() {
-  WCHAR path[MAX_PATH];
-  if (!SettingsPath(path)) return;
-  std::uint8_t bytes[kSettingsFileSize];
-  WriteFloat(bytes, g_soundVolume);
-  WriteFloat(bytes + 4, g_musicVolume);
+  std::vector<std::uint8_t> bytes(kSettingsFileSize);
+  WriteFloat(bytes.data(), g_soundVolume);
+  WriteFloat(bytes.data() + 4, g_musicVolume);
   bytes[8] = g_customCursorApplied ? g_customCursor : g_customCursorSetting;
   bytes[9] = g_fullScreen;
   bytes[10] = g_effectsOn;
-  WriteUserFile(path, bytes, sizeof bytes);
+  SaveUserBytes(u"settings", u".dat", std::move(bytes));
 }
 
 void ApplyCustomCursorSetting() {

@@ -1,8 +1,13 @@
 #include "engine/user_data_folder.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
 #include "engine/edition.h"
 #include "engine/globals.h"
 #include "engine/log.h"
+#include "engine/user_files.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
 
@@ -20,14 +25,23 @@ UserDataFolderSystem RealUserDataFolderSystem() {
 }
 
 bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeFolder,
-                           const WCHAR* folderName, WCHAR* out, bool* fallback) {
+                           const WCHAR* folderName, WCHAR* out, bool* fallback,
+                           UserDataFolderLookupFailure* failure) {
   WCHAR found[MAX_PATH] = {};
   bool useFallback = false;
   bool driveFallback = false;
   DWORD major = system.majorVersion ? system.majorVersion() : 0;
+  if (failure) *failure = UserDataFolderLookupFailure{};
   auto lookup = [&](int csidl, BOOL create) {
     found[0] = 0;
-    return system.specialFolder && system.specialFolder(found, csidl, create);
+    errno = 0;
+    if (system.specialFolder && system.specialFolder(found, csidl, create)) return true;
+    // The first failure says the most: the later lookups ask for less (nothing is made).
+    if (failure && !failure->error) {
+      failure->error = errno ? errno : ENOENT;
+      failure->folder = found;
+    }
+    return false;
   };
   if (major >= 6) {
     if (!lookup(CSIDL_COMMON_DOCUMENTS, TRUE) && !lookup(CSIDL_LOCAL_APPDATA, FALSE)) {
@@ -39,9 +53,19 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
     useFallback = true;
   }
   if (fallback) *fallback = useFallback || driveFallback;
+  // A special folder that is a root ends in its separator already: no second one.
+  const std::size_t length = wcslen(found);
+  const WCHAR* separator = length > 0 && found[length - 1] == u'\\' ? u"" : u"\\";
   int n = useFallback ? swprintf_s(out, MAX_PATH, u"%sUserData\\", exeFolder)
-                      : swprintf_s(out, MAX_PATH, u"%s\\%s\\", found, folderName);
+                      : swprintf_s(out, MAX_PATH, u"%s%s%s\\", found, separator, folderName);
   return n >= 0;
+}
+
+int LongestUserFileName() {
+  int longest = 0;
+  for (const WCHAR* name : {u"users.dat", u"settings.dat", u"hs.dat", u"error.log", u"data.tmp"})
+    longest = std::max(longest, static_cast<int>(wcslen(name)));
+  return std::max(longest, Edition().profileNameChars + static_cast<int>(wcslen(u".sav")));
 }
 
 namespace {
@@ -56,30 +80,45 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
   // Until a folder is taken, the choice's own log lines go to the standard error stream.
   g_noUserDataFolder = true;
   bool fallback = false;
-  const bool fits =
-      ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder, &fallback);
+  UserDataFolderLookupFailure failure;
+  const bool fits = ComputeUserDataFolder(system, g_exeFolder, Edition().dataFolderName, g_userDataFolder,
+                                          &fallback, &failure);
   // Only a folder inside a special folder the system reported is used. The fallbacks of the table
   // ("C:" or "UserData\" beside the program) lie outside the user's data folder; a path that does
-  // not fit is never cut; a folder that cannot be made holds nothing. In each case the game runs
-  // without saving, and says so.
-  const char* problem = nullptr;
+  // not fit is never cut; a folder that cannot be made, is another user's or cannot be written holds
+  // nothing. In each case the game runs without saving, and says so.
+  std::string problem;         // what is wrong with the folder, for the log and the box
+  std::u16string namedFolder;  // the folder the box names; empty when none can be named
+  unsigned openMode = 0;
   if (!fits) {
     problem = "does not fit in a path";
+  } else if (fallback && !failure.folder.empty()) {
+    // The system named the folder but could not make it (or one of its parents).
+    namedFolder = failure.folder;
+    problem = "cannot be made (" + ReasonInWords(failure.error) + ")";
   } else if (fallback) {
     problem = "could not be found";
-  } else {
-    CreateDirectoryW(g_userDataFolder, nullptr);
-    const DWORD attributes = GetFileAttributesW(g_userDataFolder);
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-      problem = "cannot be made";
+  } else if (static_cast<int>(wcslen(g_userDataFolder)) + LongestUserFileName() > MAX_PATH - 1) {
+    // Every file the game keeps must fit a path, a profile with the longest name included: a folder
+    // whose files would not fit is refused as a whole, rather than losing some saves.
+    namedFolder = g_userDataFolder;
+    problem = "is too long a path for the game's files";
+  } else if (const int error = MakePrivateFolderW(g_userDataFolder, &openMode)) {
+    namedFolder = g_userDataFolder;
+    const bool exists = GetFileAttributesW(g_userDataFolder) != INVALID_FILE_ATTRIBUTES;
+    problem = error == kErrorOtherUser ? std::string("belongs to another user")
+              : error == ENOTDIR       ? std::string("cannot be made (a file is in its place)")
+              : exists                 ? "cannot be written (" + ReasonInWords(error) + ")"
+                                       : "cannot be made (" + ReasonInWords(error) + ")";
   }
-  if (problem) {
-    const std::string folder = fits && !fallback ? PathForLog(g_userDataFolder) : std::string();
+  if (!problem.empty()) {
+    const std::string folder = PathForLog(namedFolder.c_str());
     g_noFolderText =
         folder.empty()
-            ? FormatWide(u"Your progress cannot be saved: the folder for the game's files %S.", problem)
+            ? FormatWide(u"Your progress cannot be saved: the folder for the game's files %S.",
+                         problem.c_str())
             : FormatWide(u"Your progress cannot be saved: the folder for the game's files\n%S\n%S.",
-                         folder.c_str(), problem);
+                         folder.c_str(), problem.c_str());
     g_noFolderText +=
         u"\n\nYou can play, but profiles, progress, settings and high scores will not be kept when the "
         u"game ends.";
@@ -89,12 +128,21 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
     WCHAR temp[MAX_PATH];
     g_tempFilePath[0] = 0;
     if (GetPrivateTempPathW(MAX_PATH, temp) > 0) swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", temp);
-    LogMessage("The user-data folder %s: profiles, progress, settings and high scores will not be saved\n",
-               problem);
+    if (folder.empty())
+      LogMessage("The user-data folder %s: profiles, progress, settings and high scores will not be saved\n",
+                 problem.c_str());
+    else
+      LogMessage(
+          "The user-data folder %s %s: profiles, progress, settings and high scores will not be saved\n",
+          folder.c_str(), problem.c_str());
     return;
   }
   g_noUserDataFolder = false;
   swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", g_userDataFolder);
+  if (openMode)
+    LogMessage(
+        "The user-data folder %s was open to others (permissions %03o): it is now the player's alone (700)\n",
+        PathForLog(g_userDataFolder).c_str(), openMode);
 }
 
 void ChooseUserDataFolder() {

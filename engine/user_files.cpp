@@ -3,51 +3,204 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string>
+#include <utility>
 
 #include "engine/globals.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/user_data_folder.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
 
 namespace {
 
-// Files found unreadable in this run, by path.
-std::vector<std::u16string>& HeldFiles() {
-  static std::vector<std::u16string> held;
+// A file found unreadable (or another user's) in this run.
+struct HeldFile {
+  std::u16string path;
+  int error = 0;      // why it could not be read
+  bool told = false;  // the player was told that it is not saved
+};
+
+std::vector<HeldFile>& HeldFiles() {
+  static std::vector<HeldFile> held;
   return held;
 }
 
-void Hold(const WCHAR* path) {
-  auto& held = HeldFiles();
-  if (std::find(held.begin(), held.end(), path) != held.end()) return;
-  held.emplace_back(path);
-  LogMessage("%s cannot be read: it is left as it is and not written over\n", PathForLog(path).c_str());
+HeldFile* FindHeld(const WCHAR* path) {
+  if (!path) return nullptr;
+  for (HeldFile& held : HeldFiles())
+    if (held.path == path) return &held;
+  return nullptr;
 }
 
-// Whether the player was told in this run that progress cannot be saved.
+void Hold(const WCHAR* path, int error) {
+  if (FindHeld(path)) return;
+  HeldFiles().push_back(HeldFile{path, error, false});
+  LogMessage("%s cannot be read: it is left as it is and not written over (%s)\n", PathForLog(path).c_str(),
+             FileErrorText(error).c_str());
+}
+
+// A save that failed and is to be made again.
+struct DueSave {
+  std::u16string path;
+  std::u16string mode;
+  std::function<bool(FILE*)> write;
+  bool binary = false;
+  std::vector<std::uint8_t> bytes;  // what a binary save writes
+};
+
+std::vector<DueSave>& DueSaves() {
+  static std::vector<DueSave> due;
+  return due;
+}
+
+// Takes the due save of path out of the list; false when there is none.
+bool TakeDueSave(const WCHAR* path, DueSave* out) {
+  auto& due = DueSaves();
+  auto it = std::find_if(due.begin(), due.end(), [&](const DueSave& s) { return s.path == path; });
+  if (it == due.end()) return false;
+  if (out) *out = std::move(*it);
+  due.erase(it);
+  return true;
+}
+
+// Whether the player was told that saves fail; cleared once every due save has gone through, so
+// that a later failure is told again.
 bool g_toldSaveFailure = false;
 
-// A save that did not happen: one log line naming the file and the reason, and once per run a
-// message box telling the player that progress cannot be saved in the folder and why. The game
-// goes on, unless the save was the player's quitting (g_quitting): then the box says what is lost.
-void ReportFailedSave(const WCHAR* path, int error) {
-  const char* reason = std::strerror(error);
-  LogMessage("Could not save %s: %s\n", PathForLog(path).c_str(), reason);
-  if (g_toldSaveFailure) return;
-  g_toldSaveFailure = true;
-  const std::string folder = PathForLog(g_userDataFolder);
+// The message box of a save that was not made: the file and what went wrong. The game goes on,
+// unless the save was the player's quitting (g_quitting): then the box says what is lost.
+void ShowUnsavedBox(const std::u16string& path, const std::string& what) {
+  const std::string file = PathForLog(path.c_str());
   const std::u16string text =
       g_quitting ? FormatWide(
-                       u"Your progress could not be saved in the folder\n%S\n(%S).\n\nThe game ends now: "
-                       u"what you did since your progress was last saved is lost.",
-                       folder.c_str(), reason)
+                       u"Your progress could not be saved: the file\n%S\n%S.\n\nThe game ends now: what you "
+                       u"did since your progress was last saved is lost.",
+                       file.c_str(), what.c_str())
                  : FormatWide(
-                       u"Your progress cannot be saved in the folder\n%S\n(%S).\n\nYou can go on "
-                       u"playing, but what you do from now on may be lost when the game ends.",
-                       folder.c_str(), reason);
+                       u"Your progress cannot be saved: the file\n%S\n%S.\n\nYou can go on playing, but "
+                       u"what you do from now on may be lost when the game ends.",
+                       file.c_str(), what.c_str());
   MessageBoxW(nullptr, text.c_str(), u"ERROR !", MB_OK | MB_ICONERROR);
+}
+
+// A save that did not happen: one log line naming the file and the reason, and, unless the player
+// already knows that saves fail, a message box.
+void ReportFailedSave(const std::u16string& path, int error, const std::u16string& inTheWay) {
+  LogMessage("Could not save %s: %s\n", PathForLog(path.c_str()).c_str(), FileErrorText(error).c_str());
+  if (g_toldSaveFailure) return;
+  g_toldSaveFailure = true;
+  std::string what = "could not be written (" + ReasonInWords(error);
+  if (!inTheWay.empty()) what += ": " + PathForLog(inTheWay.c_str());
+  ShowUnsavedBox(path, what + ")");
+}
+
+// A save refused because the file there is held: logged each time, told once for each file.
+void ReportHeldFile(HeldFile& held) {
+  LogMessage("Could not save %s: the file there cannot be read (%s), so it is left as it is\n",
+             PathForLog(held.path.c_str()).c_str(), FileErrorText(held.error).c_str());
+  if (held.told) return;
+  held.told = true;
+  const std::string what =
+      held.error == kErrorOtherUser
+          ? std::string("belongs to another user, so the game does not write over it")
+          : "cannot be read (" + ReasonInWords(held.error) + "), so the game does not write over it";
+  ShowUnsavedBox(held.path, what);
+}
+
+// Why a write, flush, rename or close failed, from errno.
+int LastError() {
+  return errno ? errno : EIO;
+}
+
+// The result of a write that found the file there held.
+constexpr int kHeld = -1;
+
+// Writes path through a flushed temporary file renamed over it. 0 when the file is saved; kHeld
+// when the file there cannot be read (it is held from then on); else the errno value of the step
+// that failed, with *inTheWay naming the temporary's path when what stands there kept it from
+// being made.
+int WriteReplacing(const WCHAR* path, const WCHAR* mode, const std::function<bool(FILE*)>& write,
+                   std::u16string* inTheWay) {
+  // A file that is there must be readable before anything replaces it.
+  UserFileStatus status = UserFileStatus::Missing;
+  if (FILE* existing = OpenUserFile(path, u"rb", &status)) {
+    std::fgetc(existing);
+    status = CloseUserFile(path, existing);
+  }
+  if (status == UserFileStatus::Unreadable) return kHeld;
+  // The temporary has the target's name with its last character replaced by '~': same folder,
+  // same length (so it fits wherever the target fits) and never the name of a file we keep.
+  WCHAR temp[MAX_PATH];
+  if (wcscpy_s(temp, MAX_PATH, path) != 0) return ENAMETOOLONG;
+  temp[wcslen(temp) - 1] = u'~';
+  _wremove(temp);  // a leftover of an interrupted save
+  errno = 0;
+  FILE* file = _wfopen(temp, mode);
+  if (!file) {
+    const int error = LastError();
+    if (error == EISDIR || error == ENXIO || error == ELOOP) *inTheWay = temp;
+    _wremove(temp);  // made but not started (its first bytes could not be written)
+    return error;
+  }
+  // The new content reaches the disk before the rename puts it in the old file's place, so that a
+  // power cut leaves either the old file or the new one, never an empty one.
+  int error = 0;
+  errno = 0;
+  if (!write(file) || std::ferror(file)) error = LastError();
+  if (!error && FlushFileToDisk(file) != 0) error = LastError();
+  if (std::fclose(file) != 0 && !error) error = LastError();
+  if (!error && _wrename(temp, path) != 0) error = LastError();
+  if (error) {
+    _wremove(temp);
+    return error;
+  }
+  // The rename itself lasts once the folder is on the disk. When that fails the new file is in
+  // place but may not survive a power cut: said like any failed save.
+  if (FlushFolderOfFileToDisk(path) != 0) return LastError();
+  return 0;
+}
+
+// Makes one save. A held file is not written (and the save is not kept due: the hold lasts the
+// run); a failure keeps the save due. True when the file is saved.
+bool MakeSave(DueSave save) {
+  if (HeldFile* held = FindHeld(save.path.c_str())) {
+    ReportHeldFile(*held);
+    return false;
+  }
+  std::u16string inTheWay;
+  const int error = WriteReplacing(save.path.c_str(), save.mode.c_str(), save.write, &inTheWay);
+  if (error == 0) return true;
+  if (error == kHeld) {
+    if (HeldFile* held = FindHeld(save.path.c_str())) ReportHeldFile(*held);
+    return false;
+  }
+  ReportFailedSave(save.path, error, inTheWay);
+  DueSaves().push_back(std::move(save));
+  return false;
+}
+
+bool Save(const WCHAR* name, const WCHAR* suffix, DueSave save) {
+  if (g_noUserDataFolder || !g_userDataFolder[0]) {
+    // The player was told at start-up that nothing is kept; the log still says what was not.
+    LogMessage("Could not save %s%s: there is no folder for the game's files\n",
+               ToUtf8(name ? name : u"").c_str(), ToUtf8(suffix ? suffix : u"").c_str());
+    TellPlayerOfNoUserDataFolder();
+    return false;
+  }
+  WCHAR path[MAX_PATH];
+  if (!UserDataPath(path, name, suffix)) {
+    const std::u16string whole =
+        std::u16string(g_userDataFolder) + (name ? name : u"") + (suffix ? suffix : u"");
+    ReportFailedSave(whole, whole.size() >= MAX_PATH ? ENAMETOOLONG : EINVAL, u"");
+    return false;
+  }
+  TakeDueSave(path, nullptr);  // this save replaces an older one that is still due
+  save.path = path;
+  if (!MakeSave(std::move(save))) return false;
+  RetryDueSaves();
+  if (DueSaves().empty()) g_toldSaveFailure = false;
+  return true;
 }
 
 }  // namespace
@@ -55,11 +208,13 @@ void ReportFailedSave(const WCHAR* path, int error) {
 void ReleaseUserFile(const WCHAR* path) {
   if (!path) return;
   auto& held = HeldFiles();
-  held.erase(std::remove(held.begin(), held.end(), path), held.end());
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const HeldFile& h) { return h.path == path; }),
+             held.end());
 }
 
 void ReleaseAllUserFiles() {
   HeldFiles().clear();
+  DueSaves().clear();
   g_toldSaveFailure = false;
 }
 
@@ -77,13 +232,19 @@ FILE* OpenUserFile(const WCHAR* path, const WCHAR* mode, UserFileStatus* status)
   UserFileStatus result = UserFileStatus::Unreadable;
   FILE* file = nullptr;
   if (path && path[0]) {
+    errno = 0;
     file = _wfopen(path, mode);
-    if (file) {
+    if (file && IsAnotherUsersFile(file)) {
+      // Not the player's: not taken in, and not written over.
+      std::fclose(file);
+      file = nullptr;
+      Hold(path, kErrorOtherUser);
+    } else if (file) {
       result = UserFileStatus::Read;
     } else if (LastOpenFoundNoFile()) {
       result = UserFileStatus::Missing;
     } else {
-      Hold(path);
+      Hold(path, LastError());
     }
   }
   if (status) *status = result;
@@ -93,21 +254,35 @@ FILE* OpenUserFile(const WCHAR* path, const WCHAR* mode, UserFileStatus* status)
 UserFileStatus CloseUserFile(const WCHAR* path, FILE* file) {
   if (!file) return UserFileStatus::Unreadable;
   const bool failed = std::ferror(file) != 0;
+  const int error = LastError();
   std::fclose(file);
   if (failed) {
-    Hold(path);
+    Hold(path, error);
     return UserFileStatus::Unreadable;
   }
   return UserFileStatus::Read;
 }
 
 bool IsUserFileHeld(const WCHAR* path) {
-  const auto& held = HeldFiles();
-  return path && std::find(held.begin(), held.end(), path) != held.end();
+  return FindHeld(path) != nullptr;
 }
 
 UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes) {
   UserFileBytes result;
+  DueSave due;
+  if (path && TakeDueSave(path, &due) && due.binary) {
+    // What the game last saved there, whether or not it has reached the disk yet.
+    std::vector<std::uint8_t> bytes = due.bytes;
+    if (!MakeSave(std::move(due)) && TakeDueSave(path, &due)) {
+      bytes.resize(std::min(bytes.size(), maxBytes));
+      result.status = UserFileStatus::Read;
+      result.bytes = std::move(bytes);
+      DueSaves().push_back(std::move(due));
+      return result;
+    }
+  } else if (!due.path.empty()) {
+    DueSaves().push_back(std::move(due));  // a text save: read from the disk as it stands
+  }
   FILE* file = OpenUserFile(path, u"rb", &result.status);
   if (!file) return result;
   std::vector<std::uint8_t> bytes(maxBytes);
@@ -120,51 +295,79 @@ UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes) {
   return result;
 }
 
-bool ReplaceUserFile(const WCHAR* path, const WCHAR* mode, const std::function<bool(FILE*)>& write) {
-  if (!path || !path[0] || IsUserFileHeld(path)) return false;
-  // A file that is there must be readable before anything replaces it.
-  UserFileStatus status = UserFileStatus::Missing;
-  if (FILE* existing = OpenUserFile(path, u"rb", &status)) {
-    std::fgetc(existing);
-    status = CloseUserFile(path, existing);
-  }
-  if (status == UserFileStatus::Unreadable) return false;
-  // The temporary has the target's name with its last character replaced by '~': same folder,
-  // same length (so it fits wherever the target fits) and never the name of a file we keep.
-  WCHAR temp[MAX_PATH];
-  if (wcscpy_s(temp, MAX_PATH, path) != 0) return false;
-  temp[wcslen(temp) - 1] = u'~';
-  _wremove(temp);  // a leftover of an interrupted save
-  FILE* file = _wfopen(temp, mode);
-  if (!file) {
-    const int error = errno ? errno : EIO;
-    _wremove(temp);  // made but not started (its first bytes could not be written)
-    ReportFailedSave(path, error);
-    return false;
-  }
-  // The new content reaches the disk before the rename puts it in the old file's place, so that a
-  // power cut leaves either the old file or the new one, never an empty one.
-  int error = 0;
-  errno = 0;
-  if (!write(file) || std::ferror(file)) error = errno ? errno : EIO;
-  if (!error && FlushFileToDisk(file) != 0) error = errno ? errno : EIO;
-  if (std::fclose(file) != 0 && !error) error = errno ? errno : EIO;
-  if (!error && _wrename(temp, path) != 0) error = errno ? errno : EIO;
-  if (error) {
-    _wremove(temp);
-    ReportFailedSave(path, error);
-    return false;
-  }
-  // The rename itself lasts once the folder is on the disk. When that fails the new file is in
-  // place but may not survive a power cut: said like any failed save.
-  if (FlushFolderOfFileToDisk(path) != 0) {
-    ReportFailedSave(path, errno ? errno : EIO);
-    return false;
-  }
-  return true;
+bool SaveUserFile(const WCHAR* name, const WCHAR* suffix, const WCHAR* mode,
+                  std::function<bool(FILE*)> write) {
+  DueSave save;
+  save.mode = mode;
+  save.write = std::move(write);
+  return Save(name, suffix, std::move(save));
 }
 
-bool WriteUserFile(const WCHAR* path, const void* data, std::size_t size) {
-  return ReplaceUserFile(path, u"wb",
-                         [&](FILE* file) { return size == 0 || std::fwrite(data, 1, size, file) == size; });
+bool SaveUserBytes(const WCHAR* name, const WCHAR* suffix, std::vector<std::uint8_t> bytes) {
+  DueSave save;
+  save.mode = u"wb";
+  save.binary = true;
+  save.write = [bytes](FILE* file) {
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  };
+  save.bytes = std::move(bytes);
+  return Save(name, suffix, std::move(save));
+}
+
+void RetryDueSaves() {
+  std::vector<DueSave> due = std::move(DueSaves());
+  DueSaves().clear();
+  for (DueSave& save : due) MakeSave(std::move(save));
+}
+
+std::vector<std::u16string> DueSavesForTests() {
+  std::vector<std::u16string> paths;
+  for (const DueSave& save : DueSaves()) paths.push_back(save.path);
+  return paths;
+}
+
+void DeleteUserFile(const WCHAR* name, const WCHAR* suffix) {
+  WCHAR path[MAX_PATH];
+  if (!UserDataPath(path, name, suffix)) return;
+  TakeDueSave(path, nullptr);
+  ReleaseUserFile(path);
+  DeleteFileW(path);
+}
+
+std::string ReasonInWords(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return "the disk is full";
+    case EFBIG:
+      return "the file would be larger than the system allows";
+    case EISDIR:
+      return "a folder is in the way";
+    case ENXIO:
+      return "something that is not a file is in the way";
+    case ELOOP:
+      return "a link is in the way";
+    case EACCES:
+    case EPERM:
+      return "no permission";
+    case EROFS:
+      return "the disk is read-only";
+    case ENAMETOOLONG:
+      return "its path is too long";
+    case ENOENT:
+      return "a folder on its path is missing";
+    case ENOTDIR:
+      return "a file is in the way of a folder on its path";
+    case EIO:
+      return "the disk reports an error";
+    case EMFILE:
+    case ENFILE:
+      return "too many files are open";
+    case EINVAL:
+      return "it is not a name a file can have";
+    case kErrorOtherUser:
+      return "it belongs to another user";
+    default:
+      return FileErrorText(error);
+  }
 }

@@ -5,15 +5,24 @@
 // empty one.
 //
 // Only a file that is not there is "missing". A file that is there but cannot be read (no
-// permission, an I/O error, a folder in its place) is held: one log line names it, the game runs
-// on defaults in memory, and no write replaces it while the program runs, since what memory
-// holds then is not the player's data.
+// permission, an I/O error, a folder in its place) or that belongs to another user is held: one
+// log line names it, the game runs on defaults in memory, and no write replaces it while the
+// program runs, since what memory holds then is not the player's data.
+//
+// No save is dropped without a word. A save that cannot be made (a full disk, a folder in the
+// way, a held file, a path that cannot be formed) logs one line naming the file and the reason,
+// and the player is told in a message box: once while saves keep failing (again after they have
+// all gone through), and once for each held file. A save that failed stays due: it is made again,
+// with what it was to write, after the next save that goes through and at the program's end, until
+// it succeeds or a newer save of the same file replaces it; until then, reading the file gives what
+// the save was to write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -26,7 +35,7 @@ bool UserDataPath(WCHAR (&path)[MAX_PATH], const WCHAR* name, const WCHAR* suffi
 enum class UserFileStatus {
   Read,        // opened and read to the end (or to the size asked for)
   Missing,     // no such file
-  Unreadable,  // there, but it could not be opened or read: held (see the top of this file)
+  Unreadable,  // there, but it could not be opened or read, or it is another user's: held
 };
 
 struct UserFileBytes {
@@ -35,7 +44,8 @@ struct UserFileBytes {
 };
 
 // Reads at most maxBytes from the start of a binary file. A path that cannot be built (empty)
-// counts as Unreadable.
+// counts as Unreadable. While a save of the file is due (it failed), it is made again first; when
+// it still fails, what that save was to write is given as the file's content.
 UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes);
 
 // Opens a user file for reading in mode ("rb", "rt,ccs=UNICODE"). Null when it cannot be opened,
@@ -51,23 +61,33 @@ bool IsUserFileHeld(const WCHAR* path);
 // Ends the hold on a file whose whole content is in memory again (or that is now missing), so
 // that the next save may write it. Reading part of a held file (a score) does not end the hold.
 void ReleaseUserFile(const WCHAR* path);
-// Ends every hold and forgets that the player was told of a failed save, as at program start (for
+// Ends every hold, forgets every due save and what the player was told, as at program start (for
 // tests that run several starts in one process).
 void ReleaseAllUserFiles();
 
-// Opens a temporary file beside path with mode ("wb" or "wt,ccs=UNICODE"), lets write fill it,
-// flushes it to the disk, renames it over path and flushes the folder. write returns false when a
-// write failed; then, or when the temporary file cannot be made, flushed or renamed, the temporary
-// is removed, path is left as it was and false is returned. Nothing is written over a held file,
-// nor over one that is there but cannot be read (which becomes held).
-// A save that fails for any other cause logs one line naming the file and the reason, and the
-// first one in a run tells the player in a message box that progress cannot be saved in the
-// user-data folder, and why; the game goes on. (When only the folder flush fails, the new file is
-// in place and the failure is reported the same way.)
-bool ReplaceUserFile(const WCHAR* path, const WCHAR* mode, const std::function<bool(FILE*)>& write);
+// Saves "<user-data folder><name><suffix>": write (which must carry what it writes with it, as it
+// may run again later) fills a temporary file opened with mode ("wb" or "wt,ccs=UNICODE"), which is
+// flushed to the disk and renamed over the file; then the folder is flushed. write returns false
+// when a write failed. True when the file is saved. Otherwise the file is left as it was and the
+// failure is logged and told (see the top of this file); a failed write, flush or rename keeps
+// the save due. After a save that goes through, the saves still due are made again.
+bool SaveUserFile(const WCHAR* name, const WCHAR* suffix, const WCHAR* mode,
+                  std::function<bool(FILE*)> write);
+// SaveUserFile for a block of bytes ("wb"); while such a save is due, reads of the file give bytes.
+bool SaveUserBytes(const WCHAR* name, const WCHAR* suffix, std::vector<std::uint8_t> bytes);
 
-// ReplaceUserFile for a block of bytes ("wb").
-bool WriteUserFile(const WCHAR* path, const void* data, std::size_t size);
+// Makes every save that is due again (the program's end, and after a save that went through).
+void RetryDueSaves();
+// The paths of the saves that are due, oldest first (tests).
+std::vector<std::u16string> DueSavesForTests();
+
+// Deletes "<user-data folder><name><suffix>"; a save of it that is due is dropped, a hold on it
+// ends. A missing file is no failure.
+void DeleteUserFile(const WCHAR* name, const WCHAR* suffix);
+
+// The reason for errno value error (or kErrorOtherUser) in words a player can act on: "the disk is
+// full", "a folder is in the way", "no permission", ...
+std::string ReasonInWords(int error);
 
 // Little-endian helpers for the record layouts.
 inline std::int32_t ReadLe32(const std::uint8_t* p) {

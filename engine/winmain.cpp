@@ -16,6 +16,7 @@
 #include "engine/sound_manager.h"
 #include "engine/string_table.h"
 #include "engine/user_data_folder.h"
+#include "engine/user_files.h"
 #include "engine/util.h"
 #include "platform/dxut.h"
 #include "platform/single_instance.h"
@@ -173,6 +174,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   SetScreenState(0, 0, 0);
 
   RunMainLoop(nullptr);
+  // Saves that failed during the run are made once more, however the game was ended.
+  RetryDueSaves();
   Cleanup();
   return EndProgram(DXUTGetExitCode());
 }

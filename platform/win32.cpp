@@ -107,18 +107,27 @@ bool IsDirectory(const std::string& path) {
 }
 
 // Makes the missing folders of path that lie below base (a leading part of path, itself never
-// made), each with mode 0700, as mkdir -p does. False when base is not an existing folder or a
-// folder of path cannot be made.
-bool MakeFoldersBelow(const std::string& base, const std::string& path) {
-  if (base.empty() || !IsDirectory(base) || path.compare(0, base.size(), base) != 0) return false;
+// made), each with mode 0700, as mkdir -p does. False, with errno set and *failed naming the folder
+// that could not be had, when base is not an existing folder or a folder of path cannot be made.
+bool MakeFoldersBelow(const std::string& base, const std::string& path, std::string* failed) {
+  if (base.empty() || !IsDirectory(base) || path.compare(0, base.size(), base) != 0) {
+    *failed = base;
+    errno = ENOENT;
+    return false;
+  }
   for (std::size_t slash = path.find('/', base.size() + 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
     if (part.size() > base.size() && !IsDirectory(part) && ::mkdir(part.c_str(), 0700) != 0 &&
-        errno != EEXIST)
+        errno != EEXIST) {
+      *failed = part;
       return false;
+    }
     if (slash == std::string::npos) break;
   }
-  return IsDirectory(path);
+  if (IsDirectory(path)) return true;
+  *failed = path;
+  errno = ENOTDIR;
+  return false;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -183,6 +192,7 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
   if (csidl != CSIDL_APPDATA && csidl != CSIDL_LOCAL_APPDATA && csidl != CSIDL_PERSONAL &&
       csidl != CSIDL_COMMON_APPDATA && csidl != CSIDL_COMMON_DOCUMENTS) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    errno = EINVAL;
     return FALSE;
   }
   // The folder, and the existing folder below which its missing parts may be made: the root for
@@ -199,19 +209,40 @@ BOOL SHGetSpecialFolderPathW(HWND /*owner*/, LPWSTR path, int csidl, BOOL create
     folder = base + (base == "/" ? "" : "/") + ".local/share";
   } else {
     SetLastError(ERROR_PATH_NOT_FOUND);
+    errno = ENOENT;
     return FALSE;
   }
-  std::u16string wide = FromUtf8(folder);
-  if (wide.size() >= static_cast<std::size_t>(MAX_PATH) || wide.find(u'\uFFFD') != wide.npos) {
+  auto windowsPath = [](const std::string& host, std::u16string* out) {
+    *out = FromUtf8(host);
+    if (out->find(u'\uFFFD') != out->npos) {
+      errno = EILSEQ;
+      return false;
+    }
+    if (out->size() >= static_cast<std::size_t>(MAX_PATH)) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    for (char16_t& c : *out)
+      if (c == u'/') c = u'\\';
+    return true;
+  };
+  std::u16string wide;
+  if (!windowsPath(folder, &wide)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return FALSE;
   }
-  if (create ? !MakeFoldersBelow(base, folder) : !IsDirectory(folder)) {
+  std::string failed;
+  if (create ? !MakeFoldersBelow(base, folder, &failed) : !IsDirectory(folder)) {
+    const int error = create ? errno : ENOENT;
+    std::u16string named;
+    if (create && windowsPath(failed, &named)) {
+      std::copy(named.begin(), named.end(), path);
+      path[named.size()] = 0;
+    }
     SetLastError(ERROR_FILE_NOT_FOUND);
+    errno = error;
     return FALSE;
   }
-  for (char16_t& c : wide)
-    if (c == u'/') c = u'\\';
   std::copy(wide.begin(), wide.end(), path);
   path[wide.size()] = 0;
   return TRUE;

@@ -66,6 +66,9 @@ constexpr int CSIDL_COMMON_DOCUMENTS = 0x002E;
 // missing parent, for the default those below $HOME; $HOME itself is never made. Without, the call
 // fails when the folder does not exist. Also fails when neither variable gives a path, the path is
 // too long, or csidl is not one of the five above.
+// On failure errno tells why (ENOENT: no folder is named, or it is not there and was not to be
+// made; ENAMETOOLONG, EILSEQ; or why a folder could not be made), and when the folder could be
+// named but not made, `path` holds the folder that could not be made (else it is empty).
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 
 // A folder of this process's own for scratch files (in place of the user's temporary folder):

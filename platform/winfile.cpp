@@ -782,6 +782,38 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+std::string FileErrorText(int error) {
+  return error == kErrorOtherUser ? std::string("it belongs to another user") : std::strerror(error);
+}
+
+bool IsAnotherUsersFile(FILE* file) {
+  struct stat st {};
+  const int fd = file ? DescriptorOf(file) : -1;
+  return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid();
+}
+
+int MakePrivateFolderW(LPCWSTR path, unsigned* openMode) {
+  if (openMode) *openMode = 0;
+  std::string host;
+  if (!ToHostPath(path, host)) return errno;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  auto fail = [](int error) {
+    errno = error;
+    return error;
+  };
+  if (::mkdir(host.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+  if (st.st_uid != ::geteuid()) return fail(kErrorOtherUser);
+  if (st.st_mode & 077) {
+    if (::chmod(host.c_str(), 0700) != 0) return errno;
+    if (openMode) *openMode = static_cast<unsigned>(st.st_mode & 07777);
+  }
+  if (::access(host.c_str(), R_OK | W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
 namespace {
 std::string g_moduleFileForTests;
 }

@@ -87,6 +87,20 @@ BOOL DeleteFileW(LPCWSTR path);
 // when a parent is missing. Makes one folder, not its parents, with permissions 0700.
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes);
 DWORD GetFileAttributesW(LPCWSTR path);
+
+// Not a value of errno: what the checks below give for a file or folder of another user.
+constexpr int kErrorOtherUser = 0x10000;
+// The text of an errno value (strerror), or of kErrorOtherUser.
+std::string FileErrorText(int error);
+// True when an open file belongs to another user than the one the program runs as.
+bool IsAnotherUsersFile(FILE* file);
+// Makes the folder at path (mode 0700; its parent must be there; one already there is fine) and
+// readies it to hold the player's files: it must be a folder (else ENOTDIR), of this user (else
+// kErrorOtherUser), in which this user may read, write and list (else EACCES, EROFS, ...). A folder
+// of this user that others may read, write or list is made private (0700) first: *openMode then
+// holds its permissions before (0 when they were private already). 0, or the error (errno is set
+// to it too).
+int MakePrivateFolderW(LPCWSTR path, unsigned* openMode);
 // The program's own path ("/a/b/prog" comes back as "\a\b\prog") for a null module; other
 // modules fail. Returns the length copied; when the buffer is too small the path is cut to
 // size - 1 units, size is returned and the last error is ERROR_INSUFFICIENT_BUFFER.

@@ -341,7 +341,8 @@ TEST_F(InterfaceEventsTest, TheFailedSaveBoxSaysWhetherTheGameGoesOn) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(c.says), std::string::npos) << boxes[0];
     EXPECT_EQ(boxes[0].find(c.never), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find(std::strerror(ENOSPC)), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Ann.sav\n"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("(the disk is full)"), std::string::npos) << boxes[0];
   }
   SetMessageBoxHandlerForTests(nullptr);
 }

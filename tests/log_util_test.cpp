@@ -246,6 +246,8 @@ struct FakeSystem {
   DWORD major = 6;
   std::vector<int> working;  // csidls that succeed
   std::u16string found = u"\\home\\u\\.local\\share";
+  std::u16string unmade;  // what a failing lookup names as the folder it could not make
+  int error = ENOENT;     // and the errno it leaves
   std::vector<std::pair<int, BOOL>> calls;
 
   UserDataFolderSystem Make() {
@@ -256,6 +258,8 @@ struct FakeSystem {
       for (int w : working) {
         if (w == csidl) return wcscpy_s(path, MAX_PATH, found.c_str()) == 0 ? TRUE : FALSE;
       }
+      wcscpy_s(path, MAX_PATH, unmade.c_str());
+      errno = error;
       return FALSE;
     };
     return s;
@@ -348,7 +352,8 @@ TEST_F(ShellFolderTest, ChooseUserDataFolderSetsGlobalsAndCreatesTheFolder) {
 }
 
 // No folder fit for the player's files: nothing is saved anywhere, and the log (on the standard
-// error stream) says so. Never a cut path, a folder beside the program or one under "C:".
+// error stream) and a box say so, and why. Never a cut path, a folder beside the program or one
+// under "C:".
 TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
   WCHAR savedExe[MAX_PATH];
   wcscpy_s(savedExe, MAX_PATH, g_exeFolder);
@@ -357,9 +362,11 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     const char* what;
     DWORD major;
     std::vector<int> working;
-    std::u16string found;
-    const char* logged;
-    bool namesFolder;  // the box names the folder that was tried
+    std::u16string found;   // what a working lookup gives
+    std::u16string unmade;  // what a failing one names
+    int error;              // and the errno it leaves
+    std::string named;      // the folder the log and the box name; empty for none
+    const char* problem;
   };
   // The private temporary folder is made under TMPDIR (the test's own scratch folder).
   const std::string tmp = dir_ + "-tmp";
@@ -367,17 +374,58 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
   ::setenv("TMPDIR", tmp.c_str(), 1);
   // A file where the game's folder would be made.
   std::ofstream(dir_ + "/TheVorlBrakmereQuessit") << "x";
-  const Case cases[] = {
-      {"fallback beside the program", 5, {}, Win(dir_), "could not be found", false},
-      {"fallback under C:", 6, {}, Win(dir_), "could not be found", false},
+  // A folder of the game's whose files' paths would not fit, though its own does: the longest file
+  // is a save of a profile with an 11-letter name (15 characters) in a folder of 250.
+  const std::string longHome = dir_ + "/" + std::string(225 - dir_.size() - 1, 'h');
+  // Another user's folder (only where the test may give one away).
+  const std::string otherHome = dir_ + "/other";
+  std::filesystem::create_directories(otherHome + "/TheVorlBrakmereQuessit");
+  const bool canGiveAway = ::chown((otherHome + "/TheVorlBrakmereQuessit").c_str(), 65534, 65534) == 0;
+  std::vector<Case> cases = {
+      {"fallback beside the program", 5, {}, Win(dir_), u"", ENOENT, "", "could not be found"},
+      {"fallback under C:", 6, {}, Win(dir_), u"", ENOENT, "", "could not be found"},
+      {"a data home that cannot be made",
+       6,
+       {},
+       u"",
+       Win(dir_ + "/home/.local"),
+       EACCES,
+       dir_ + "/home/.local",
+       "cannot be made (no permission)"},
       {"too long",
        6,
        {CSIDL_COMMON_DOCUMENTS},
        u"\\" + std::u16string(240, u'x'),
-       "does not fit in a path",
-       false},
-      {"cannot be made", 6, {CSIDL_COMMON_DOCUMENTS}, Win(dir_), "cannot be made", true},
+       u"",
+       0,
+       "",
+       "does not fit in a path"},
+      {"too long for its files",
+       6,
+       {CSIDL_COMMON_DOCUMENTS},
+       Win(longHome),
+       u"",
+       0,
+       longHome + "/TheVorlBrakmereQuessit/",
+       "is too long a path for the game's files"},
+      {"a file in its place",
+       6,
+       {CSIDL_COMMON_DOCUMENTS},
+       Win(dir_),
+       u"",
+       0,
+       dir_ + "/TheVorlBrakmereQuessit/",
+       "cannot be made (a file is in its place)"},
   };
+  if (canGiveAway)
+    cases.push_back({"another user's folder",
+                     6,
+                     {CSIDL_COMMON_DOCUMENTS},
+                     Win(otherHome),
+                     u"",
+                     0,
+                     otherHome + "/TheVorlBrakmereQuessit/",
+                     "belongs to another user"});
   std::vector<std::string> boxes;
   SetMessageBoxHandlerForTests([&](std::u16string text, std::u16string caption, UINT type) {
     boxes.push_back(ToUtf8(text));
@@ -391,6 +439,8 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     fake.major = c.major;
     fake.working = c.working;
     fake.found = c.found;
+    fake.unmade = c.unmade;
+    fake.error = c.error;
     testing::internal::CaptureStderr();
     ChooseUserDataFolder(fake.Make());
     const std::string err = testing::internal::GetCapturedStderr();
@@ -408,7 +458,8 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     EXPECT_EQ(temp, HostPath(privateFolder) + "data.tmp");
     EXPECT_NE(HostPath(privateFolder).find("/vq-"), std::string::npos) << temp;
     EXPECT_TRUE(g_noUserDataFolder);
-    EXPECT_NE(err.find(std::string("The user-data folder ") + c.logged +
+    const std::string folder = c.named.empty() ? std::string() : c.named + " ";
+    EXPECT_NE(err.find("The user-data folder " + folder + c.problem +
                        ": profiles, progress, settings and high scores will not be saved"),
               std::string::npos)
         << err;
@@ -419,12 +470,24 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
     TellPlayerOfNoUserDataFolder();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Your progress cannot be saved", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find(c.logged), std::string::npos) << boxes[0];
-    EXPECT_EQ(boxes[0].find(dir_ + "/TheVorlBrakmereQuessit/\n") != std::string::npos, c.namesFolder)
-        << boxes[0];
-
-    // Every file of the player is refused: nothing is written anywhere.
+    EXPECT_NE(boxes[0].find(c.problem), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("//"), std::string::npos) << boxes[0];
+    if (!c.named.empty()) {
+      EXPECT_NE(boxes[0].find("\n" + c.named + "\n"), std::string::npos) << boxes[0];
+    } else {
+      EXPECT_EQ(boxes[0].find(dir_), std::string::npos) << boxes[0];
+    }
+    // Every file of the player is refused, nothing is written anywhere, and each save that is
+    // not made says so; the player has been told already.
+    testing::internal::CaptureStderr();
     AddTestProfileAndSave();
+    const std::string refused = testing::internal::GetCapturedStderr();
+    for (const char* file : {"users.dat", "Ann.sav", "settings.dat", "hs.dat"})
+      EXPECT_NE(
+          refused.find(std::string("Could not save ") + file + ": there is no folder for the game's files"),
+          std::string::npos)
+          << refused;
+    EXPECT_EQ(boxes.size(), 1u);
   }
   SetMessageBoxHandlerForTests(nullptr);
   // With a folder, nothing is told.

@@ -2,7 +2,8 @@
 // the game reads or appends to: the player's files, the log, the packs, the string file, the
 // scratch file, the splash list and pictures. Each reader runs as the game runs it, in a child
 // process with a deadline, so that one that waits on a pipe fails rather than hangs. None waits:
-// a player file so placed is held (one log line, never written over), the log goes to the standard
+// a player file so placed is held (one log line, never written over, its save refused with a line of
+// its own), the log goes to the standard
 // error stream, and every other reader takes its own failure path; the thing stays as it was.
 #include "tests/planted_files.h"
 
@@ -77,7 +78,7 @@ std::string Check(bool ok, const std::string& what) {
 }
 
 // A player file: read as at start-up and then saved as the game saves it. The read finds it
-// unreadable and holds it, so the save writes nothing.
+// unreadable and holds it, so the save writes nothing (and says so).
 struct PlayerFileReader {
   const char* file;
   std::function<std::string()> run;
@@ -145,7 +146,16 @@ TEST_F(PlantedFileTest, APlayerFileInPlaceOfWhichLiesSomethingElseIsHeld) {
       const auto first = log.find(line);
       EXPECT_NE(first, std::string::npos) << log;
       EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
-      EXPECT_EQ(log.find("Could not save"), std::string::npos) << log;
+      // Every save after it is not made, and says so.
+      auto count = [&](const std::string& text) {
+        int n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+      };
+      const int refused =
+          count("Could not save " + File(reader.file).string() + ": the file there cannot be read");
+      EXPECT_GE(refused, 1) << log;
+      EXPECT_EQ(count("Could not save"), refused) << log;
       for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
     }

@@ -51,13 +51,18 @@ struct Fault {
   FileFault op;
   int error;
   const char* what;
+  const char* words;  // the reason as the player reads it
 };
 
 const Fault kFaults[] = {
-    {FileFault::kOpen, ENOSPC, "open ENOSPC"},   {FileFault::kOpen, EROFS, "open EROFS"},
-    {FileFault::kWrite, ENOSPC, "write ENOSPC"}, {FileFault::kWrite, EIO, "write EIO"},
-    {FileFault::kFlush, EIO, "flush EIO"},       {FileFault::kFlush, ENOSPC, "flush ENOSPC"},
-    {FileFault::kRename, EROFS, "rename EROFS"}, {FileFault::kRename, EIO, "rename EIO"},
+    {FileFault::kOpen, ENOSPC, "open ENOSPC", "the disk is full"},
+    {FileFault::kOpen, EROFS, "open EROFS", "the disk is read-only"},
+    {FileFault::kWrite, ENOSPC, "write ENOSPC", "the disk is full"},
+    {FileFault::kWrite, EIO, "write EIO", "the disk reports an error"},
+    {FileFault::kFlush, EIO, "flush EIO", "the disk reports an error"},
+    {FileFault::kFlush, ENOSPC, "flush ENOSPC", "the disk is full"},
+    {FileFault::kRename, EROFS, "rename EROFS", "the disk is read-only"},
+    {FileFault::kRename, EIO, "rename EIO", "the disk reports an error"},
 };
 
 const EditionData* const kEditions[] = {&kBrakmereEdition, &kOltavaEdition};
@@ -150,8 +155,11 @@ TEST_F(SaveFailureTest, AFailedSaveKeepsTheOldFileLogsItTellsThePlayerOnceAndALa
             << Log();
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_NE(boxes_[0].find("cannot be saved"), std::string::npos) << boxes_[0];
-        EXPECT_NE(boxes_[0].find(folder_.string()), std::string::npos) << boxes_[0];
-        EXPECT_NE(boxes_[0].find(std::strerror(fault.error)), std::string::npos) << boxes_[0];
+        // The box names the file and says what is wrong in words.
+        EXPECT_NE(boxes_[0].find("\n" + File(file.name).string() + "\n"), std::string::npos) << boxes_[0];
+        EXPECT_NE(boxes_[0].find(std::string("could not be written (") + fault.words + ")"),
+                  std::string::npos)
+            << boxes_[0];
 
         ClearFileFaultsForTests();
         file.save();
