@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -99,6 +101,46 @@ TEST_P(FirstStart, AFirstStartMakesTheMissingFoldersOfTheDataHome) {
     EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
     EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
   }
+}
+
+// The profile list could not be saved when the first profile was made (a folder stood in the way
+// of its temporary file): the player was told, and once the way is clear the list is saved, here
+// at the end of the game, which was not ended from the menu's quit window. The next start has the
+// profile.
+TEST_P(FirstStart, AProfileListThatFailedToSaveIsSavedOnceItCan) {
+  const Game& game = GetParam();
+  SetEdition(*game.edition);
+  MakeFolders(std::string("first-start-due-") + game.program, game.dataFolder);
+  fs::create_directories(user_ / "users.da~");
+  fs::permissions(user_, fs::perms::owner_all, fs::perm_options::replace);
+  course::Driver d(fs::path(VQ_BIN_DIR) / game.program, game.program);
+  course::Stages stages;
+  bool listSaved = true;
+  const int code = d.Run(course::kCommandLine, [&](course::Driver& drv) {
+    course::Player p(drv);
+    auto stage = [&](const std::string& name, bool ok) { return stages(name, ok, p, drv.FrameNumber()); };
+    if (!course::StartUpToMenu(drv, p, stages, {nullptr, 40})) return;
+    drv.Frame(30);
+    if (!stage("new-profile window", UiIsWindowOpen(2) || (p.Fail("no new-profile window"), false))) return;
+    drv.Frame(20);
+    drv.Type("Dee");
+    if (!stage("profile created", p.ClickControl(23) && p.WaitForState(3, 600) && CurrentProfile())) return;
+    drv.Frame(30);
+    listSaved = fs::exists(user_ / "users.dat");
+    fs::remove(user_ / "users.da~");
+  });
+  ASSERT_TRUE(stages.failure.empty()) << "stops at " << stages.failure << "\nreached: " << stages.Path();
+  EXPECT_EQ(0, code);
+  EXPECT_FALSE(listSaved);
+  EXPECT_TRUE(fs::exists(user_ / "Dee.sav"));
+  std::ifstream in(user_ / "users.dat", std::ios::binary);
+  const std::string list{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(list.find(std::string("D\0e\0e\0", 6)), std::string::npos) << list.size();
+  std::ifstream logIn(user_ / "error.log", std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(logIn), std::istreambuf_iterator<char>()};
+  EXPECT_NE(log.find("Could not save " + (user_ / "users.dat").string() + ": Is a directory"),
+            std::string::npos)
+      << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, FirstStart,

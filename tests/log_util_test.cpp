@@ -317,6 +317,18 @@ TEST_F(ShellFolderTest, UserDataFolderChoiceTable) {
                              : "");
   }
 
+  // A special folder that is the root gives one separator before the game's folder, not two.
+  {
+    FakeSystem root;
+    root.working = {CSIDL_COMMON_DOCUMENTS};
+    root.found = u"\\";
+    WCHAR out[MAX_PATH];
+    bool fallback = true;
+    ASSERT_TRUE(ComputeUserDataFolder(root.Make(), u"\\opt\\", u"TheVorlBrakmereQuessit", out, &fallback));
+    EXPECT_EQ(std::u16string(out), u"\\TheVorlBrakmereQuessit\\");
+    EXPECT_FALSE(fallback);
+  }
+
   // A path that does not fit is refused rather than cut.
   FakeSystem fake;
   fake.working = {CSIDL_COMMON_DOCUMENTS};
@@ -508,4 +520,100 @@ TEST_F(ShellFolderTest, WithoutAUsableFolderNothingIsSaved) {
   ::unsetenv("TMPDIR");
   std::filesystem::remove_all(tmp);
   wcscpy_s(g_exeFolder, MAX_PATH, savedExe);
+}
+
+// A data folder that an older build left open to others is made the player's alone, and the log
+// says so; a private one is left as it is.
+TEST_F(ShellFolderTest, AFolderOpenToOthersIsMadePrivate) {
+  const std::string folder = dir_ + "/TheVorlBrakmereQuessit";
+  for (unsigned mode : {0777u, 0755u, 0700u}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    FakeSystem fake;
+    fake.working = {CSIDL_COMMON_DOCUMENTS};
+    fake.found = Win(dir_);
+    ChooseUserDataFolder(fake.Make());
+    EXPECT_FALSE(g_noUserDataFolder);
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    const std::string log = ReadAll(folder + "/error.log");
+    char permissions[8];
+    std::snprintf(permissions, sizeof permissions, "%03o", mode);
+    EXPECT_EQ(log.find("The user-data folder " + folder + "/ was open to others (permissions " + permissions +
+                       "): it is now the player's alone (700)") != std::string::npos,
+              mode != 0700u)
+        << log;
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Whatever the length of the data home, a first start either keeps every file the game writes (a
+// profile with a name of the longest kept length included) or tells the player that nothing will be
+// kept: never a folder in which some saves fail for the length of their paths.
+TEST_F(ShellFolderTest, ADataHomeOfAnyLengthKeepsEveryFileOrSaysSo) {
+  const char* savedHome = std::getenv("XDG_DATA_HOME");
+  const std::string restore = savedHome ? savedHome : "";
+  std::vector<std::string> boxes;
+  SetMessageBoxHandlerForTests([&](std::u16string text, std::u16string, UINT) {
+    boxes.push_back(ToUtf8(text));
+    return IDOK;
+  });
+  for (const EditionData* edition : {&kBrakmereEdition, &kOltavaEdition}) {
+    SetEdition(*edition);
+    int kept = 0, told = 0;
+    for (std::size_t length = 200; length <= 240; length += 2) {
+      SCOPED_TRACE(std::to_string(length) + (edition->isGameB ? " game B" : " game A"));
+      // A home of that many characters: the test folder, then folders of at most 100.
+      std::string home = dir_ + "/" + std::to_string(length);
+      while (home.size() < length)
+        home += "/" + std::string(std::min<std::size_t>(100, length - home.size() - 1), 'd');
+      ASSERT_EQ(home.size(), length);
+      ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+      boxes.clear();
+      ChooseUserDataFolder(RealUserDataFolderSystem());
+      TellPlayerOfNoUserDataFolder();
+      ReleaseAllUserFiles();
+      if (g_noUserDataFolder) {
+        ++told;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].find("is too long a path for the game's files") != std::string::npos ||
+                    boxes[0].find("does not fit in a path") != std::string::npos)
+            << boxes[0];
+        continue;
+      }
+      ++kept;
+      g_profiles.clear();
+      auto record = std::make_unique<ProfileRecord>();
+      std::memset(record.get(), 0, sizeof(ProfileRecord));
+      std::u16string(static_cast<std::size_t>(edition->profileNameChars), u'L')
+          .copy(record->name, kProfileNameCapacity - 1);
+      g_profiles.push_back(std::move(record));
+      g_currentProfile = 0;
+      SaveUsers();
+      SaveProgress();
+      SaveSettings();
+      SaveHighScores();
+      LogMessage("kept\n");
+      g_profiles.clear();
+      g_currentProfile = -1;
+      const std::string folder = HostPath(g_userDataFolder);
+      for (const std::string& file :
+           {std::string("users.dat"), std::string(edition->profileNameChars, 'L') + ".sav",
+            std::string("settings.dat"), std::string("hs.dat"), std::string("error.log")})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + file)) << file;
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+    // Both ends of the range are reached.
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(told, 0);
+  }
+  SetEdition(kBrakmereEdition);
+  ReleaseAllUserFiles();
+  SetMessageBoxHandlerForTests(nullptr);
+  if (savedHome)
+    ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }

@@ -42,7 +42,8 @@ std::vector<PlayerFile> PlayerFiles() {
          g_profiles.push_back(std::move(record));
        }},
       {"Ann.sav", [] { SaveProgress(); }, [] { g_saveBlock[SaveSlot::Score] += 1000; }},
-      {"settings.dat", [] { SaveSettings(); }, [] { g_musicVolume = 0.25f; }},
+      {"settings.dat", [] { SaveSettings(); },
+       [] { g_musicVolume = g_musicVolume >= 0.875f ? 0.125f : g_musicVolume + 0.125f; }},
       {"hs.dat", [] { SaveHighScores(); }, [] { g_highScores[0].score += 7; }},
   };
 }
@@ -344,3 +345,190 @@ TEST_F(SaveFailureTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------------------------------ dropped saves
+
+// Every way a save can be dropped is said: one log line naming the file and why, and one box that
+// names the file and says what is wrong in words, however many saves are dropped the same way.
+TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
+  struct Way {
+    const char* what;
+    // Makes the next save of the file fail; returns the path the line and the box name.
+    std::function<std::string(const fs::path& folder, const std::string& file)> plant;
+    std::string logged;  // after "Could not save <path>: "
+    std::string told;    // in the box, after the path
+  };
+  const bool canGiveAway = [&] {
+    const fs::path probe = File("probe");
+    std::ofstream(probe) << "x";
+    const bool given = ::chown(probe.c_str(), 65534, 65534) == 0;
+    fs::remove(probe);
+    return given;
+  }();
+  std::vector<Way> ways = {
+      {"a folder in the way of its temporary",
+       [](const fs::path& folder, const std::string& file) {
+         fs::create_directory(folder / (Stem(file) + "~"));
+         return (folder / file).string();
+       },
+       std::strerror(EISDIR), "could not be written (a folder is in the way: "},
+      {"a folder in its place",
+       [](const fs::path& folder, const std::string& file) {
+         fs::remove(folder / file);
+         fs::create_directory(folder / file);
+         return (folder / file).string();
+       },
+       "the file there cannot be read",
+       "cannot be read (a folder is in the way), so the game does not write over it"},
+      {"a path too long",
+       [](const fs::path& folder, const std::string& file) {
+         const std::string deep =
+             folder.string() + "/" + std::string(255 - folder.string().size() - 2, 'x') + "/";
+         const std::u16string wide = FromUtf8(deep);
+         EXPECT_EQ(wcscpy_s(g_userDataFolder, MAX_PATH, wide.c_str()), 0);
+         return deep + file;
+       },
+       std::strerror(ENAMETOOLONG), "could not be written (its path is too long)"},
+  };
+  if (canGiveAway)
+    ways.push_back({"another user's file",
+                    [](const fs::path& folder, const std::string& file) {
+                      EXPECT_EQ(::chown((folder / file).c_str(), 65534, 65534), 0);
+                      return (folder / file).string();
+                    },
+                    "the file there cannot be read (it belongs to another user)",
+                    "belongs to another user, so the game does not write over it"});
+  const std::u16string home = g_userDataFolder;
+  for (const EditionData* edition : kEditions) {
+    for (const PlayerFile& file : PlayerFiles()) {
+      for (const Way& way : ways) {
+        SCOPED_TRACE(std::string(edition->isGameB ? "game B " : "game A ") + file.name + ", " + way.what);
+        wcscpy_s(g_userDataFolder, MAX_PATH, home.c_str());
+        StartWithSavedFiles(*edition);
+        const Bytes old = ReadBytes(file.name);
+        const std::string path = way.plant(folder_, file.name);
+        file.change();
+        ::testing::internal::CaptureStderr();
+        file.save();
+        file.save();
+        const std::string said = Log() + ::testing::internal::GetCapturedStderr();
+        wcscpy_s(g_userDataFolder, MAX_PATH, home.c_str());
+        const std::string line = "Could not save " + path + ": " + way.logged;
+        const auto first = said.find(line);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_NE(said.find(line, first + 1), std::string::npos) << said;  // each dropped save
+        ASSERT_EQ(boxes_.size(), 1u) << said;
+        EXPECT_NE(boxes_[0].find("\n" + path + "\n" + way.told), std::string::npos) << boxes_[0];
+        if (fs::is_regular_file(File(file.name))) {
+          EXPECT_EQ(ReadBytes(file.name), old);
+        }
+        fs::remove_all(File(Stem(file.name) + "~"));
+      }
+    }
+  }
+}
+
+// The player is told again once saves went through after a failure; a file that stays held is told
+// once, and each held file for itself.
+TEST_F(SaveFailureTest, ThePlayerIsToldAgainAfterSavesWentThrough) {
+  StartWithSavedFiles(kBrakmereEdition);
+  InjectFileFaultForTests(FileFault::kWrite, 1, ENOSPC);
+  SaveProgress();
+  SaveSettings();  // the same trouble: no second box
+  EXPECT_EQ(boxes_.size(), 1u);
+  ClearFileFaultsForTests();
+  SaveHighScores();  // goes through, and so do the two that were due
+  EXPECT_TRUE(DueSavesForTests().empty());
+  InjectFileFaultForTests(FileFault::kWrite, 1, EIO);
+  SaveProgress();
+  ClearFileFaultsForTests();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[1].find("(the disk reports an error)"), std::string::npos) << boxes_[1];
+
+  // Held files: each told once, whatever else was told.
+  for (const char* name : {"hs.dat", "settings.dat"}) {
+    fs::remove(File(name));
+    fs::create_directory(File(name));
+  }
+  LoadSettings();    // held, and its save of the first-start values refused: told
+  SaveSettings();    // refused again: not told again
+  SaveHighScores();  // another held file: told
+  ASSERT_EQ(boxes_.size(), 4u);
+  EXPECT_NE(boxes_[2].find("settings.dat\n"), std::string::npos) << boxes_[2];
+  EXPECT_NE(boxes_[3].find("hs.dat\n"), std::string::npos) << boxes_[3];
+}
+
+// ------------------------------------------------------------------------------------------ due saves
+
+// A save that failed is made again, with what it was to write, after the next save that goes
+// through and at the program's end; a newer save of the same file replaces it.
+TEST_F(SaveFailureTest, AFailedSaveIsMadeAgainOnceItCanBe) {
+  for (const EditionData* edition : kEditions) {
+    const std::vector<PlayerFile> files = PlayerFiles();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const PlayerFile& file = files[i];
+      const PlayerFile& other = files[(i + 1) % files.size()];
+      SCOPED_TRACE(std::string(edition->isGameB ? "game B " : "game A ") + file.name);
+      StartWithSavedFiles(*edition);
+      const Bytes old = ReadBytes(file.name);
+      const fs::path blocker = File(Stem(file.name) + "~");
+
+      // After the next save that goes through.
+      fs::create_directory(blocker);
+      file.change();
+      file.save();
+      EXPECT_EQ(ReadBytes(file.name), old);
+      ASSERT_EQ(DueSavesForTests().size(), 1u);
+      fs::remove(blocker);
+      other.save();
+      EXPECT_TRUE(DueSavesForTests().empty());
+      const Bytes made = ReadBytes(file.name);
+      EXPECT_NE(made, old);
+      file.save();  // nothing changed since: the same bytes
+      EXPECT_EQ(ReadBytes(file.name), made);
+
+      // At the program's end, with the newest of two failed saves.
+      fs::create_directory(blocker);
+      file.change();
+      file.save();
+      file.change();
+      file.save();
+      EXPECT_EQ(DueSavesForTests().size(), 1u);
+      fs::remove(blocker);
+      RetryDueSaves();
+      EXPECT_TRUE(DueSavesForTests().empty());
+      const Bytes last = ReadBytes(file.name);
+      EXPECT_NE(last, made);
+      file.save();
+      EXPECT_EQ(ReadBytes(file.name), last);
+      EXPECT_EQ(boxes_.size(), 2u);  // one for each time saves began to fail
+    }
+  }
+}
+
+// While a progress save is due, the profile's progress and score are read as that save was to
+// write them, not from the older file; deleting the profile drops the save, so it is not made.
+TEST_F(SaveFailureTest, AProgressWhoseSaveIsDueIsReadAsSavedAndDroppedWithItsProfile) {
+  StartWithSavedFiles(kBrakmereEdition);
+  AddProfile(u"Bob");
+  fs::create_directory(File("Ann.sa~"));
+  g_saveBlock[SaveSlot::Score] = 7777;
+  g_saveBlock[SaveSlot::Level] = 31;
+  SaveProgress();
+  g_currentProfile = 1;  // Bob: a new game
+  LoadProgress();
+  EXPECT_EQ(g_saveBlock[SaveSlot::Score], 0);
+  g_currentProfile = 0;  // back to Ann
+  LoadProgress();
+  EXPECT_EQ(g_saveBlock[SaveSlot::Score], 7777);
+  EXPECT_EQ(g_saveBlock[SaveSlot::Level], 31);
+  LoadProfileScores();
+  EXPECT_EQ(g_profiles[0]->score, 7777);
+
+  DeleteProgress();
+  EXPECT_TRUE(DueSavesForTests().empty());
+  fs::remove(File("Ann.sa~"));
+  RetryDueSaves();
+  SaveSettings();
+  EXPECT_FALSE(Exists("Ann.sav"));
+}
