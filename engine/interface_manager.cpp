@@ -121,6 +121,10 @@ CInterfaceWindow* CInterfaceManager::OpenWindow(const int* table, int length, bo
   }
   if (table) BuildControls(w, table, length);
   windows.push_back(w);
+  // The screen counts as dimmed from the moment such a window opens, not only from the next
+  // update: the updates that a dimming window holds (and the pause key) must not run under a
+  // window opened earlier in the same frame, such as a queued hint.
+  if (w->dimsScreen) dimming = 1;
   UpdateTopInputWindow();
   return w;
 }

@@ -118,7 +118,12 @@ void CMapScene::UpdateB(float dt, float /*time*/) {
 
   if (g_saveBlock[SaveSlot::Level] == 2) ShowHint(62, 0, 1);
   UpdateEntryB();
+  // A hint or dialogue opened on the way holds the map from now on, this frame included: the
+  // book and the buttons under a resting pointer would otherwise react (and ask for their
+  // tooltips) under its text.
+  if (!g_interfaceManager.windows.empty()) return;
   UpdateBook(dt);
+  if (!g_interfaceManager.windows.empty()) return;
   UpdateAmbientB();
   UpdateButtons(dt);
   UpdateHotspotTooltips();

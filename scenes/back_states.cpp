@@ -205,6 +205,9 @@ void CBack::UpdateMenu(float dt, float time) {
   const int completedHint = r.completedHint;
   if (g_saveBlock[SaveSlot::GameCompleted] != 0 && g_saveBlock[completedHint] == 0 && g_tick1s) {
     ShowHint(completedHint, 0, 1);
+    // The hint holds the menu from now on, this frame included: an item under a resting pointer
+    // would otherwise ask for its tooltip over the hint's text.
+    if (AnyWindowOpen()) return;
   }
   UpdateAmbientEffects(dt, time);
 

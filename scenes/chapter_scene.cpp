@@ -349,8 +349,10 @@ void CBack::UpdateScene(float dt, float time) {
         g_interfaceManager.OpenDialogueOnce(tutorial.dialogues[d].dialogue);
     }
   }
-  // 5. Tooltips of the pause and hint buttons.
-  {
+  // 5. Tooltips of the pause and hint buttons; none once a hint or dialogue has opened above, in
+  // this frame (the frame move holds the scene in the next ones): the buttons under a resting
+  // pointer would otherwise ask for their tooltips over its text.
+  if (g_interfaceManager.windows.empty()) {
     const float mx = static_cast<float>(g_mouseX), my = static_cast<float>(g_mouseY);
     const ChapterPanelRoles& layout = Panel();
     int tooltip = -1;

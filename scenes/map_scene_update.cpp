@@ -85,6 +85,9 @@ void CMapScene::UpdateStationMap(float dt, float /*time*/, bool menuView) {
     if (level == 2) ShowHint(63, 0, 1);
     if (level == 1) g_interfaceManager.OpenDialogueOnce(78);
   }
+  // A hint or dialogue opened above holds the map from now on, this frame included: the buttons
+  // under a resting pointer would otherwise ask for their tooltips over its text.
+  if (!g_interfaceManager.windows.empty()) return;
 
   if (sequence == 0 && !overlayOpen) {
     UpdateButtons(dt);

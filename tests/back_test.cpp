@@ -439,6 +439,36 @@ TEST_F(MenuTest, HighScoresAndQuitOpenTheirWindows) {
   EXPECT_EQ(TopWindowId(), 8);
 }
 
+// The finished game's hint opens while the pointer rests on an item: the menu stops at once, so
+// the item asks for no tooltip over the hint's text and a press in that frame takes no item.
+TEST_F(MenuTest, HintOpeningUnderTheRestingPointerHoldsTheMenuAtOnce) {
+  const int hint = Roles().back.completedHint;
+  for (const bool press : {false, true}) {
+    SCOPED_TRACE(press ? "pressed" : "resting");
+    g_saveBlock[SaveSlot::GameCompleted] = 1;
+    g_saveBlock[hint] = 0;
+    g_interfaceManager.ClearTooltip();
+    const POINT p = ItemCentre(3);
+    g_mouseX = p.x;
+    g_mouseY = p.y;
+    g_tick1s = 1;
+    g_leftButton = press ? 1 : 0;
+    g_back.Update(0.04f, 0.0f);
+    g_tick1s = 0;
+    g_leftButton = 0;
+    ASSERT_EQ(TopWindowId(), hint);
+    EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+    EXPECT_EQ(g_back.itemActivated[3], 0.0f);
+    for (int i = 0; i < 40; ++i) {
+      g_interfaceManager.Update(0.04f, 0.0);
+      g_back.Update(0.04f, 0.0f);
+      ASSERT_EQ(g_interfaceManager.tooltipAlpha, 0.0f) << "frame " << i;
+    }
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+  }
+}
+
 TEST_F(MenuTest, ProfileLineOpensTheProfileList) {
   g_mouseX = kProfileRectX + 10;
   g_mouseY = kProfileRectY + 10;

@@ -436,6 +436,25 @@ TEST_F(SyntheticSceneTest, PauseButtonAndTooltips) {
   EXPECT_EQ(g_back.itemStates[0], -1);  // the piece under the button was taken as well
 }
 
+// The first scene's hint opens as the panel settles while the pointer rests on the pause button:
+// the button asks for no tooltip over the hint's text, then or in the frames after.
+TEST_F(SyntheticSceneTest, HintOpeningUnderTheRestingPointerTakesNoTooltip) {
+  g_saveBlock[SaveSlot::Level] = 0;
+  g_saveBlock[SaveSlot::SceneMarker] = -1;
+  g_saveBlock[71] = 1;  // the first scene's dialogue was seen
+  ASSERT_EQ(0, Enter({{Piece(0, 0), 300, 300, 40, 40}}));
+  const int hint = Roles().chapterTutorial.panelHint;
+  g_mouseX = 620;
+  g_mouseY = 35;
+  Frame();
+  ASSERT_EQ(g_interfaceManager.requestedTooltip, 33);
+  for (int i = 0; i < 100 && !g_interfaceManager.FindWindow(hint); ++i) Frame();
+  ASSERT_NE(g_interfaceManager.FindWindow(hint), nullptr);
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+  Frame();
+  EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+}
+
 // A clicked piece flies into its slot in a second; the slot's last piece completes it.
 TEST_F(SyntheticSceneTest, PieceFliesToItsSlot) {
   std::vector<TestItem> items = {{Target(0), 100, 400, 60, 60}};

@@ -351,6 +351,46 @@ TEST_F(MapSceneBTest, OpenWindowFreezesTheMapAndTheBook) {
   EXPECT_EQ(scene_.bookState, kBookOpening);
 }
 
+// A hint that opens while the pointer rests on a button (hint 62 at level 2, or the book's hint
+// as it closes) holds the map from that very frame: no tooltip over the hint's text, no press.
+TEST_F(MapSceneBTest, HintOpeningUnderTheRestingPointerHoldsTheMapAtOnce) {
+  REQUIRE_CONTENT();
+  struct Case {
+    int level, hint, button;
+    bool closingBook, press;
+  };
+  for (const Case c : {Case{2, 62, 2, false, false}, Case{2, 62, 4, false, true}, Case{0, 65, 6, true, false},
+                       Case{0, 65, 4, true, true}}) {
+    SCOPED_TRACE("hint " + std::to_string(c.hint) + ", button " + std::to_string(c.button));
+    g_saveBlock[c.hint] = 0;
+    SetProgress(c.level, 0);
+    ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+    if (c.closingBook) {
+      scene_.bookState = kBookClosing3;
+      scene_.bookTimer = 0.005f;
+    }
+    g_interfaceManager.ClearTooltip();
+    float x = 0, y = 0, r = 0;
+    ASSERT_TRUE(scene_.ButtonCircle(c.button, x, y, r));
+    g_mouseX = static_cast<int>(x);
+    g_mouseY = static_cast<int>(y);
+    g_leftButton = c.press ? 1 : 0;
+    scene_.Update(0.01f, 0.0f, false);
+    g_leftButton = 0;
+    ASSERT_NE(g_interfaceManager.FindWindow(c.hint), nullptr);
+    EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+    EXPECT_EQ(scene_.activated[c.button], 0.0f);
+    for (int i = 0; i < 150; ++i) {
+      g_interfaceManager.Update(0.01f, 0.0);
+      scene_.Update(0.01f, 0.0f, false);
+      ASSERT_EQ(g_interfaceManager.tooltipAlpha, 0.0f) << "frame " << i;
+    }
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    ResetTransitionGlobals();
+  }
+}
+
 TEST_F(MapSceneBTest, NewGameFromItsOpeningSceneOpensTheBookOnTheFirstStation) {
   REQUIRE_CONTENT();
   SetProgress(0, 0);

@@ -319,6 +319,48 @@ TEST_F(MapSceneTest, OpenWindowFreezesTheMap) {
   EXPECT_EQ(scene_.activated[Roles().map.playButton], 1.0f);
 }
 
+// A hint or dialogue that opens while the pointer rests on a button holds the map from that very
+// frame: the button asks for no tooltip over the window's text, and a press then takes no button.
+TEST_F(MapSceneTest, WindowOpeningUnderTheRestingPointerHoldsTheMapAtOnce) {
+  REQUIRE_CONTENT();
+  struct Case {
+    int level, window, button;
+    bool press;
+  };
+  const MapRoles& map = Roles().map;
+  const int swap = map.firstModeButton + 2;
+  for (const Case c : {Case{0, 66, map.playButton, false}, Case{2, 63, swap, false},
+                       Case{2, 63, map.playButton, true}, Case{1, 26, map.playButton, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + ", button " + std::to_string(c.button));
+    g_saveBlock[63] = g_saveBlock[66] = 0;
+    g_saveBlock[78] = 0;
+    SetProgress(c.level, 0);
+    ASSERT_EQ(scene_.Setup(38, 3), 0);
+    scene_.fade = 1.0f;
+    g_interfaceManager.ClearTooltip();
+    float x = 0, y = 0, r = 0;
+    ASSERT_TRUE(scene_.ButtonCircle(c.button, x, y, r));
+    g_mouseX = static_cast<int>(x);
+    g_mouseY = static_cast<int>(y);
+    g_leftButton = c.press ? 1 : 0;
+    scene_.Update(0.01f, 0.0f, false);
+    g_leftButton = 0;
+    ASSERT_NE(g_interfaceManager.FindWindow(c.window), nullptr);
+    EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
+    EXPECT_EQ(scene_.activated[c.button], 0.0f);
+    EXPECT_FALSE(g_transitionRunning);
+    // Frames go on with the pointer still resting there: no tooltip ever shows over the window.
+    for (int i = 0; i < 150; ++i) {
+      g_interfaceManager.Update(0.01f, 0.0);
+      scene_.Update(0.01f, 0.0f, false);
+      ASSERT_EQ(g_interfaceManager.tooltipAlpha, 0.0f) << "frame " << i;
+    }
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    ResetTransitionGlobals();
+  }
+}
+
 TEST_F(MapSceneTest, StationBurstAfterAWin) {
   REQUIRE_CONTENT();
   struct Case {

@@ -5,6 +5,7 @@
 #include "board/board_event.h"
 #include "board/effects_manager.h"
 #include "engine/frame_move.h"
+#include "engine/hints.h"
 #include "tests/shell_fixture.h"
 
 namespace {
@@ -285,6 +286,33 @@ TEST_F(FrameMoveTest, AQueuedHintWaitsForItsDelay) {
   g_queuedHintDelay = 0.0f;  // no delay: it never opens by itself
   for (int i = 0; i < 5; ++i) Frame(0.04f);
   EXPECT_EQ(56, g_queuedHint);
+}
+
+// A queued hint opens in play while the pointer rests on a hot spot of the heads-up display: the
+// hint dims the screen from that very frame, so the board, which would ask for the hot spot's
+// tooltip again, waits, and no tooltip shows over the hint.
+TEST_F(FrameMoveTest, AQueuedHintHoldsTheBoardFromTheFrameItOpens) {
+  ASSERT_TRUE(LoadStringTable());
+  for (int h = 50; h <= 70; ++h) g_saveBlock[h] = 1;
+  g_saveBlock[SaveSlot::GameMode] = 2;
+  g_saveBlock[SaveSlot::Level] = 26;
+  g_saveBlock[SaveSlot::SceneMarker] = 0;
+  SetScreenState(5, 0, 0);
+  SetScreenState(4, 26, 0);
+  ASSERT_EQ(4, g_screenState);
+  OnMouse(false, false, false, false, false, 0, 10, 200);  // on the layers bar at the left edge
+  for (int i = 0; i < 200 && g_interfaceManager.requestedTooltip != 2; ++i) Frame(0.04f);
+  ASSERT_EQ(2, g_interfaceManager.requestedTooltip);
+
+  const int hint = 54;
+  QueueHint(0.04f, hint, true, true);
+  Frame(0.04f);
+  ASSERT_NE(nullptr, g_interfaceManager.FindWindow(hint));
+  EXPECT_EQ(-1, g_interfaceManager.requestedTooltip);
+  for (int i = 0; i < 40; ++i) {
+    Frame(0.04f);
+    ASSERT_EQ(0.0f, g_interfaceManager.tooltipAlpha) << "frame " << i;
+  }
 }
 
 }  // namespace
