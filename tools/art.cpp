@@ -122,6 +122,21 @@ void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius) 
                   Canvas::Vertical(y, y + h, 0xFF24324C, 0xFF101828));
 }
 
+void DrawChosenLight(Canvas& c, float cx, float cy, float r) {
+  // The glow round the rim, strongest at the rim and gone half a radius beyond it.
+  const float reach = 0.5f * r;
+  c.FillCircle(cx, cy, r + reach, [=](float x, float y) {
+    const float d = std::hypot(x - cx, y - cy);
+    if (d < r - 3) return 0u;
+    const float out = std::clamp((d - r) / reach, 0.0f, 1.0f);
+    return WithAlpha(0xFFFFC858, static_cast<int>(255.0f * (1.0f - out)));
+  });
+  // The face lit gold, paler in the middle.
+  c.FillCircle(cx, cy, r - 3, Canvas::Radial(cx, cy - 0.2f * r, r, 0xFFFFE070, 0xFFFFB010));
+  c.Ring(cx, cy, r + 2, 8, 0xFFFFE070);
+  c.Ring(cx, cy, r, 3, 0xFFFFFCE0);
+}
+
 void Caption(Canvas& c, const std::string& text, float cx, float cy, int size, std::uint32_t colour,
              bool outline) {
   TextStyle s;

@@ -30,6 +30,10 @@ void DrawPieceShape(Canvas& c, int type, float cx, float cy, float r, const Canv
 void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std::uint32_t face = kParchment);
 // A dark plate with a gold rim under white text that the game draws over a pale picture.
 void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius);
+// The light a game adds over a chosen round button of radius r centred at (cx, cy), which it
+// draws greyed and pressed: a gold glow round the rim, a bright rim and a face lit gold, so that
+// the choice reads as lit, brighter than a hovered button, even at the pulse's dimmest.
+void DrawChosenLight(Canvas& c, float cx, float cy, float r);
 // A small caption drawn centred at (cx, cy).
 void Caption(Canvas& c, const std::string& text, float cx, float cy, int size,
              std::uint32_t colour = 0xFFFFFFFF, bool outline = true);

@@ -276,12 +276,10 @@ void BuildMapBankB(BankBuilder& bank) {
       tokens.push_back(t);
     }
     bank.CentredAnimation(10, tokens);
-    // The pulse the game adds over a selected mode or shape button, which it greys: a warm light
-    // in the disc and a gold halo round the rim, so that the choice reads as lit, not off.
-    Canvas pulse(84, 84);
-    pulse.FillCircle(42, 42, 24, Canvas::Radial(42, 42, 24, 0xB0FFD070, 0x80FFB040));
-    pulse.Ring(42, 42, 34, 8, 0x70FFC040);
-    pulse.Ring(42, 42, 32, 3, 0xFFFFE890);
+    // The pulse the game adds over a selected mode or shape button (radius 28), which it greys:
+    // the chosen light, turning and swelling a little, so that the choice reads as lit.
+    Canvas pulse(92, 92);
+    DrawChosenLight(pulse, 46, 46, 28);
     bank.CentredAnimation(11, {pulse});
   }
 }

@@ -411,17 +411,16 @@ void BuildMapBank(BankBuilder& bank) {
       frames.push_back(bank.ImageFrame(c, static_cast<int>(b.x - m), static_cast<int>(b.y - m)));
     }
     // The game greys a selected button and shifts it by a pixel right and down, then adds its
-    // selected frame over it, pulsing: a warm light in the disc, its sign and label lit again in
-    // their new place and a gold halo round the rim, so that the choice reads as lit, not off.
+    // selected frame over it, pulsing between half and full strength: the chosen light, with the
+    // sign and label lit white in their new place; the label keeps its dark outline, which adds
+    // nothing, so that it stays readable on the lit face.
     for (int i = 0; i < 9; ++i) {
       const Btn& b = buttons[i];
-      const int size = static_cast<int>(b.r * 2 + 24);
+      const int size = 2 * static_cast<int>(1.5f * b.r + 4);
       const float m = size / 2.0f;
       Canvas g(size, size);
-      g.FillCircle(m + 1, m + 1, b.r - 4, Canvas::Radial(m + 1, m + 1, b.r - 4, 0x90FFD070, 0x50FFB040));
-      face(g, i, m + 1, 0x90FFF0C0, 0xFFFFFFFF, false);
-      g.Ring(m + 1, m + 1, b.r + 5, 8, 0x70FFC040);
-      g.Ring(m + 1, m + 1, b.r + 3, 3, 0xFFFFE890);
+      DrawChosenLight(g, m + 1, m + 1, b.r);
+      face(g, i, m + 1, 0xFFFFFFFF, 0xFFFFFFFF, true);
       frames.push_back(
           bank.ImageFrame(g, static_cast<int>(b.x) - size / 2, static_cast<int>(b.y) - size / 2));
     }
