@@ -53,7 +53,8 @@ struct State {
   std::vector<WindowClass> classes;
   std::deque<MSG> queue;
   std::array<bool, 256> keyDown{};
-  unsigned buttons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2
+  unsigned buttons = 0;            // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2
+  unsigned pressedOffPicture = 0;  // buttons held since a press off the picture (never told)
   int gameX = 0, gameY = 0;
   HCURSOR cursor = nullptr;
   int showCount = 0;
@@ -121,9 +122,9 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Mouse position: window points -> drawable pixels -> game screen ----
 
-// onPicture: a point off the picture is taken to the picture's nearest edge (where the pointer
-// is shown on the game screen), else it is mapped as it is (it may fall outside the screen).
-void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy, bool onPicture) {
+// The game pixel under a window point: outside the 800x600 screen for a point off the picture (in
+// a band beside it, or outside the window). True when the point is on the picture.
+bool WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   if (w->sdl) {
     SDL_GetWindowSize(w->sdl, &ww, &wh);
@@ -139,10 +140,10 @@ void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy, bool
     py = py * dh / wh;
   }
   const platform::Letterbox box = platform::ComputeLetterbox(dw, dh);
-  if (onPicture)
-    platform::PointerToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
-  else
-    platform::WindowToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
+  platform::WindowToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
+  int nearestX = 0, nearestY = 0;
+  platform::PointerToGame(box, static_cast<int>(px), static_cast<int>(py), &nearestX, &nearestY);
+  return nearestX == *gx && nearestY == *gy;
 }
 
 // Puts the pointer over the game pixel kept before a full-screen switch, with the window's
@@ -184,13 +185,17 @@ void PostMouse(PlatformWindow* w, UINT message, WPARAM wParam) {
 
 void MouseMove(PlatformWindow* w, int wx, int wy) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
+  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
   PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
 }
 
+// A press off the picture (in a band beside it) is outside the game's screen, as a press outside
+// a window's client area is: the window hears of it only as the pointer's move to where it
+// happened, and so of its release, and the button counts as up until then. A press on the picture
+// released off it is told where it was let go, off the screen.
 void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int clicks) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
+  const bool onPicture = WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
   UINT downMsg, upMsg, dblMsg;
   WPARAM flag, extra = 0;
   switch (button) {
@@ -212,10 +217,25 @@ void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int c
     default:
       return;
   }
-  if (down)
-    S().buttons |= static_cast<unsigned>(flag);
-  else
-    S().buttons &= ~static_cast<unsigned>(flag);
+  const unsigned bit = static_cast<unsigned>(flag);
+  if (down) {
+    // (A release lost outside the window leaves the bit set; a new press starts afresh.)
+    S().pressedOffPicture &= ~bit;
+    if (!onPicture) {
+      S().pressedOffPicture |= bit;
+      S().buttons &= ~bit;
+      PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
+      return;
+    }
+    S().buttons |= bit;
+  } else {
+    S().buttons &= ~bit;
+    if (S().pressedOffPicture & bit) {
+      S().pressedOffPicture &= ~bit;
+      PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
+      return;
+    }
+  }
   UINT message = !down ? upMsg : (clicks == 2 && (w->classStyle & CS_DBLCLKS)) ? dblMsg : downMsg;
   PostMouse(w, message, MouseKeyFlags() | extra);
 }
@@ -1042,7 +1062,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   int x = 0, y = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   int gx, gy;
-  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy, false);
+  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy);
   *point = POINT{gx, gy};
   return TRUE;
 }
