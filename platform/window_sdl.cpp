@@ -62,6 +62,9 @@ struct State {
   int remoteRaises = 0;
   std::thread::id windowThread;  // the thread that made the windows
   HWND boxOwner = nullptr;       // the window whose message box is up
+  // The window whose pointer was just read on entry: the motion SDL sends with the entry carries
+  // the crossing's place, which the window's size and place may have changed under since.
+  PlatformWindow* entrySynced = nullptr;
 };
 
 // Never destroyed: the framework's shutdown at process exit still uses it.
@@ -266,20 +269,23 @@ bool DesktopPointer(int* x, int* y) {
 
 // The window was shown, or its place, size or mode changed, under a pointer that need not have
 // moved: reads where the pointer is and tells the window, as a move when the pointer is over it
-// (its game position is known before the first real move) and as a leave when it is not.
-void SyncPointer(PlatformWindow* w) {
+// (its game position is known before the first real move) and as a leave when it is not. True
+// when it told a move.
+bool SyncPointer(PlatformWindow* w) {
   const Uint32 flags = SDL_GetWindowFlags(w->sdl);
-  if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) return;
+  if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) return false;
   int px = 0, py = 0;
-  if (!DesktopPointer(&px, &py)) return;
+  if (!DesktopPointer(&px, &py)) return false;
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   SDL_GetWindowSize(w->sdl, &width, &height);
   const int wx = px - x, wy = py - y;
-  if (wx >= 0 && wy >= 0 && wx < width && wy < height)
+  if (wx >= 0 && wy >= 0 && wx < width && wy < height) {
     MouseMove(w, wx, wy);
-  else if (w->mouseInside)
-    MouseLeave(w);
+    return true;
+  }
+  if (w->mouseInside) MouseLeave(w);
+  return false;
 }
 
 // ---- Keys ----
@@ -426,6 +432,8 @@ LPARAM ClientSizeParam(PlatformWindow* w) {
 }
 
 void TranslateSdlEvent(const SDL_Event& e) {
+  PlatformWindow* const entrySynced = S().entrySynced;
+  S().entrySynced = nullptr;
   switch (e.type) {
     case SDL_WINDOWEVENT: {
       PlatformWindow* w = FromSdlId(e.window.windowID);
@@ -468,7 +476,12 @@ void TranslateSdlEvent(const SDL_Event& e) {
           Close(w);
           break;
         case SDL_WINDOWEVENT_ENTER:
+          // The pointer as it is now. The motion that comes with an entry has the place of the
+          // crossing in the window as it stood then: when the window was shown under the pointer
+          // and then made full screen before its events were read, that is a place in the small
+          // window read against the full screen's geometry.
           w->mouseInside = true;
+          if (SyncPointer(w)) S().entrySynced = w;
           break;
         case SDL_WINDOWEVENT_LEAVE:
           MouseLeave(w);
@@ -501,7 +514,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       PlatformWindow* w = FromSdlId(e.motion.windowID);
-      if (w) MouseMove(w, e.motion.x, e.motion.y);
+      if (w && w != entrySynced) MouseMove(w, e.motion.x, e.motion.y);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -1174,7 +1187,24 @@ void PlatformInjectMouseButton(HWND hwnd, int button, bool down, int windowX, in
   if (PlatformWindow* w = Local(hwnd)) MouseButton(w, button, down, windowX, windowY, clicks);
 }
 void PlatformInjectMouseMove(HWND hwnd, int windowX, int windowY) {
-  if (PlatformWindow* w = Local(hwnd)) MouseMove(w, windowX, windowY);
+  PlatformWindow* w = Local(hwnd);
+  if (!w) return;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w->sdl);
+  e.motion.x = windowX;
+  e.motion.y = windowY;
+  TranslateSdlEvent(e);
+}
+void PlatformInjectMouseEnter(HWND hwnd, int windowX, int windowY) {
+  PlatformWindow* w = Local(hwnd);
+  if (!w) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w->sdl);
+  e.window.event = SDL_WINDOWEVENT_ENTER;
+  TranslateSdlEvent(e);
+  PlatformInjectMouseMove(hwnd, windowX, windowY);
 }
 void PlatformInjectMouseWheel(HWND hwnd, int notches) {
   if (PlatformWindow* w = Local(hwnd)) MouseWheel(w, notches);

@@ -110,6 +110,9 @@ bool FakeDesktopPointer(int* x, int* y) {
   *y = g_desktopPointer.y;
   return true;
 }
+bool NoDesktopPointer(int*, int*) {
+  return false;
+}
 
 // A change of the window's size under a pointer that does not move reports where the pointer now
 // is on the game screen: a move over the window (off the picture off the screen), a leave beside it.
@@ -147,6 +150,49 @@ TEST_F(WindowTest, ASizeChangeReportsWhereThePointerIsNow) {
     if (!c.move) continue;
     EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx) << c.width << "x" << c.height << " at " << c.wx;
     EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy) << c.width << "x" << c.height << " at " << c.wy;
+  }
+  PlatformSetDesktopPointerSourceForTests(nullptr);
+}
+
+// The pointer entering the window is told where it is now. The move SDL sends with the entry has
+// the place of the crossing in the window as it stood then: shown under the pointer, then made
+// full screen before its events were read, that place read against the full screen's geometry
+// would be far from the pointer. Where the desktop has no pointer to read, the crossing's place is
+// all there is. Moves after the entry are told as they come.
+TEST_F(WindowTest, ThePointerEnteringIsToldWhereItIsNow) {
+  ShowWindow(hwnd_, SW_SHOW);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1280, 1024, SWP_NOMOVE | SWP_NOZORDER);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+  struct Case {
+    const char* name;
+    bool desktopPointer;
+    int gx, gy;  // the move told for the entry
+  };
+  // The pointer rests at window (700, 222); the crossing says (460, 10). 1280x1024 shows the
+  // picture 1.6 times as large below a 32-pixel band.
+  const Case cases[] = {
+      {"the pointer read", true, 437, 118},
+      {"no pointer to read", false, 287, -14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_desktopPointer = POINT{r.left + 700, r.top + 222};
+    PlatformSetDesktopPointerSourceForTests(c.desktopPointer ? FakeDesktopPointer : NoDesktopPointer);
+    Drain();
+    PlatformInjectMouseEnter(hwnd_, 460, 10);
+    std::vector<MSG> moves = Only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy);
+    PlatformInjectMouseMove(hwnd_, 640, 512);
+    PlatformInjectMouseMove(hwnd_, 641, 514);
+    moves = Only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 400);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 300);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), 400);
+    EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), 301);
   }
   PlatformSetDesktopPointerSourceForTests(nullptr);
 }
