@@ -310,13 +310,14 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
   device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
 
   // The cursors follow the pointer as last reported, not the position of a click still being stepped.
+  int cursorX = 0, cursorY = 0;
+  CursorPosition(&cursorX, &cursorY);
   if (g_customCursor && !g_systemCursorShown && g_screenState != 0 && g_screenState != 1) {
-    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), g_pointerX, g_pointerY,
-                     elapsed);
+    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), cursorX, cursorY, elapsed);
   }
   if (g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming()) {
-    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), g_pointerX + 40,
-                     g_pointerY + 30, elapsed);
+    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), cursorX + 40,
+                     cursorY + 30, elapsed);
   }
   // With pauseOverlayWhenPaused the overlay shows whenever time is paused, also before the loading
   // screen hands over.

@@ -1,5 +1,7 @@
 #include "engine/input.h"
 
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/board_types.h"
 #include "engine/frame_move.h"
@@ -18,6 +20,8 @@ int g_pointerY = 0;
 namespace {
 
 constexpr int kPauseWindow = 6;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 // The button changes reported since the machines last stepped, oldest first, each with the pointer
 // position it happened at. Each step takes one, so a press and its release that arrive between two
@@ -117,6 +121,11 @@ void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y)
     g_mouseX = x;
     g_mouseY = y;
   }
+}
+
+void CursorPosition(int* x, int* y) {
+  *x = std::clamp(g_pointerX, 0, kScreenWidth - 1);
+  *y = std::clamp(g_pointerY, 0, kScreenHeight - 1);
 }
 
 // Every press is seen as 1 and every release of a seen press as 3, however short the press and

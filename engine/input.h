@@ -14,6 +14,12 @@ extern unsigned char g_rightDown;
 extern int g_pointerX;
 extern int g_pointerY;
 
+// Where the cursor pictures are drawn: the pointer, held at the screen's nearest edge while it is
+// off the screen (beside the picture in full screen on a display of another shape, or dragged out
+// of the window). The pointer's own position stays off the screen there, so that it is over
+// nothing.
+void CursorPosition(int* x, int* y);
+
 void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta,
              int x, int y);
 // Steps both buttons' four-state machines; once at the end of every frame move.

@@ -42,9 +42,9 @@ inline void WindowToGame(const Letterbox& box, int wx, int wy, int* gx, int* gy)
   *gy = static_cast<int>(dy >= 0 ? dy / box.height : -((-dy + box.height - 1) / box.height));
 }
 
-// Where the pointer is on the game screen: the game pixel under it, or, with the pointer off the
-// picture (in a bar beside or above it, or outside the window), the nearest pixel of the picture's
-// edge.
+// The pixel of the picture nearest to a window pixel: the game pixel under it on the picture, or,
+// off the picture (in a bar beside or above it, or outside the window), the nearest pixel of the
+// picture's edge.
 inline void PointerToGame(const Letterbox& box, int wx, int wy, int* gx, int* gy) {
   WindowToGame(box, wx, wy, gx, gy);
   *gx = *gx < 0 ? 0 : *gx >= kScreenWidth ? kScreenWidth - 1 : *gx;

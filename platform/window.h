@@ -7,8 +7,11 @@
 // for F10), text input gives WM_CHAR per UTF-16 unit, and TranslateMessage adds WM_CHAR for
 // Backspace, Tab, Enter and Escape and WM_SYSCHAR for Alt+Enter. Mouse positions in lParam are
 // game-screen pixels: window pixels mapped through the 800x600 letterbox (platform/letterbox.h),
-// a pointer off the picture at the picture's nearest edge. When a window is shown or its place,
-// size or mode changes, the pointer is read again and reported as a move (or a leave) at once.
+// outside 0..799 x 0..599 for a pointer off the picture (in a band beside it, or outside the
+// window while a button is held). A press off the picture is not told, nor its release, and the
+// button is up in the flags of the messages meanwhile. When a window is shown, the pointer enters
+// it, or its place, size or mode changes, the pointer is read again and reported as a move (or a
+// leave) at once.
 // Windows have no frame of their own here (the desktop draws it), so window and client rectangles
 // have the same size and AdjustWindowRect leaves a rectangle unchanged.
 #pragma once

@@ -95,6 +95,9 @@ int PlatformRemoteRaiseCount();
 // double click.
 void PlatformInjectMouseButton(HWND hwnd, int button, bool down, int windowX, int windowY, int clicks = 1);
 void PlatformInjectMouseMove(HWND hwnd, int windowX, int windowY);
+// The pointer entering the window, as SDL tells it: the entry, then a move to the place of the
+// crossing (window pixels, as the window stood when the pointer crossed into it).
+void PlatformInjectMouseEnter(HWND hwnd, int windowX, int windowY);
 // Positive: away from the user. The position is the last known one.
 void PlatformInjectMouseWheel(HWND hwnd, int notches);
 void PlatformInjectMouseLeave(HWND hwnd);

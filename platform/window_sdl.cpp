@@ -53,7 +53,8 @@ struct State {
   std::vector<WindowClass> classes;
   std::deque<MSG> queue;
   std::array<bool, 256> keyDown{};
-  unsigned buttons = 0;  // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2
+  unsigned buttons = 0;            // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2
+  unsigned pressedOffPicture = 0;  // buttons held since a press off the picture (never told)
   int gameX = 0, gameY = 0;
   HCURSOR cursor = nullptr;
   int showCount = 0;
@@ -61,6 +62,9 @@ struct State {
   int remoteRaises = 0;
   std::thread::id windowThread;  // the thread that made the windows
   HWND boxOwner = nullptr;       // the window whose message box is up
+  // The window whose pointer was just read on entry: the motion SDL sends with the entry carries
+  // the crossing's place, which the window's size and place may have changed under since.
+  PlatformWindow* entrySynced = nullptr;
 };
 
 // Never destroyed: the framework's shutdown at process exit still uses it.
@@ -121,9 +125,9 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Mouse position: window points -> drawable pixels -> game screen ----
 
-// onPicture: a point off the picture is taken to the picture's nearest edge (where the pointer
-// is shown on the game screen), else it is mapped as it is (it may fall outside the screen).
-void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy, bool onPicture) {
+// The game pixel under a window point: outside the 800x600 screen for a point off the picture (in
+// a band beside it, or outside the window). True when the point is on the picture.
+bool WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   if (w->sdl) {
     SDL_GetWindowSize(w->sdl, &ww, &wh);
@@ -139,10 +143,10 @@ void WindowToGamePoint(PlatformWindow* w, int wx, int wy, int* gx, int* gy, bool
     py = py * dh / wh;
   }
   const platform::Letterbox box = platform::ComputeLetterbox(dw, dh);
-  if (onPicture)
-    platform::PointerToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
-  else
-    platform::WindowToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
+  platform::WindowToGame(box, static_cast<int>(px), static_cast<int>(py), gx, gy);
+  int nearestX = 0, nearestY = 0;
+  platform::PointerToGame(box, static_cast<int>(px), static_cast<int>(py), &nearestX, &nearestY);
+  return nearestX == *gx && nearestY == *gy;
 }
 
 // Puts the pointer over the game pixel kept before a full-screen switch, with the window's
@@ -184,13 +188,17 @@ void PostMouse(PlatformWindow* w, UINT message, WPARAM wParam) {
 
 void MouseMove(PlatformWindow* w, int wx, int wy) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
+  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
   PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
 }
 
+// A press off the picture (in a band beside it) is outside the game's screen, as a press outside
+// a window's client area is: the window hears of it only as the pointer's move to where it
+// happened, and so of its release, and the button counts as up until then. A press on the picture
+// released off it is told where it was let go, off the screen.
 void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int clicks) {
   w->mouseInside = true;
-  WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY, true);
+  const bool onPicture = WindowToGamePoint(w, wx, wy, &S().gameX, &S().gameY);
   UINT downMsg, upMsg, dblMsg;
   WPARAM flag, extra = 0;
   switch (button) {
@@ -212,10 +220,25 @@ void MouseButton(PlatformWindow* w, int button, bool down, int wx, int wy, int c
     default:
       return;
   }
-  if (down)
-    S().buttons |= static_cast<unsigned>(flag);
-  else
-    S().buttons &= ~static_cast<unsigned>(flag);
+  const unsigned bit = static_cast<unsigned>(flag);
+  if (down) {
+    // (A release lost outside the window leaves the bit set; a new press starts afresh.)
+    S().pressedOffPicture &= ~bit;
+    if (!onPicture) {
+      S().pressedOffPicture |= bit;
+      S().buttons &= ~bit;
+      PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
+      return;
+    }
+    S().buttons |= bit;
+  } else {
+    S().buttons &= ~bit;
+    if (S().pressedOffPicture & bit) {
+      S().pressedOffPicture &= ~bit;
+      PostMouse(w, WM_MOUSEMOVE, MouseKeyFlags());
+      return;
+    }
+  }
   UINT message = !down ? upMsg : (clicks == 2 && (w->classStyle & CS_DBLCLKS)) ? dblMsg : downMsg;
   PostMouse(w, message, MouseKeyFlags() | extra);
 }
@@ -246,20 +269,23 @@ bool DesktopPointer(int* x, int* y) {
 
 // The window was shown, or its place, size or mode changed, under a pointer that need not have
 // moved: reads where the pointer is and tells the window, as a move when the pointer is over it
-// (its game position is known before the first real move) and as a leave when it is not.
-void SyncPointer(PlatformWindow* w) {
+// (its game position is known before the first real move) and as a leave when it is not. True
+// when it told a move.
+bool SyncPointer(PlatformWindow* w) {
   const Uint32 flags = SDL_GetWindowFlags(w->sdl);
-  if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) return;
+  if (!(flags & SDL_WINDOW_SHOWN) || (flags & SDL_WINDOW_MINIMIZED)) return false;
   int px = 0, py = 0;
-  if (!DesktopPointer(&px, &py)) return;
+  if (!DesktopPointer(&px, &py)) return false;
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   SDL_GetWindowSize(w->sdl, &width, &height);
   const int wx = px - x, wy = py - y;
-  if (wx >= 0 && wy >= 0 && wx < width && wy < height)
+  if (wx >= 0 && wy >= 0 && wx < width && wy < height) {
     MouseMove(w, wx, wy);
-  else if (w->mouseInside)
-    MouseLeave(w);
+    return true;
+  }
+  if (w->mouseInside) MouseLeave(w);
+  return false;
 }
 
 // ---- Keys ----
@@ -406,6 +432,8 @@ LPARAM ClientSizeParam(PlatformWindow* w) {
 }
 
 void TranslateSdlEvent(const SDL_Event& e) {
+  PlatformWindow* const entrySynced = S().entrySynced;
+  S().entrySynced = nullptr;
   switch (e.type) {
     case SDL_WINDOWEVENT: {
       PlatformWindow* w = FromSdlId(e.window.windowID);
@@ -448,7 +476,12 @@ void TranslateSdlEvent(const SDL_Event& e) {
           Close(w);
           break;
         case SDL_WINDOWEVENT_ENTER:
+          // The pointer as it is now. The motion that comes with an entry has the place of the
+          // crossing in the window as it stood then: when the window was shown under the pointer
+          // and then made full screen before its events were read, that is a place in the small
+          // window read against the full screen's geometry.
           w->mouseInside = true;
+          if (SyncPointer(w)) S().entrySynced = w;
           break;
         case SDL_WINDOWEVENT_LEAVE:
           MouseLeave(w);
@@ -481,7 +514,7 @@ void TranslateSdlEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION: {
       PlatformWindow* w = FromSdlId(e.motion.windowID);
-      if (w) MouseMove(w, e.motion.x, e.motion.y);
+      if (w && w != entrySynced) MouseMove(w, e.motion.x, e.motion.y);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -1042,7 +1075,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   int x = 0, y = 0;
   SDL_GetWindowPosition(w->sdl, &x, &y);
   int gx, gy;
-  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy, false);
+  WindowToGamePoint(w, point->x - x, point->y - y, &gx, &gy);
   *point = POINT{gx, gy};
   return TRUE;
 }
@@ -1154,7 +1187,24 @@ void PlatformInjectMouseButton(HWND hwnd, int button, bool down, int windowX, in
   if (PlatformWindow* w = Local(hwnd)) MouseButton(w, button, down, windowX, windowY, clicks);
 }
 void PlatformInjectMouseMove(HWND hwnd, int windowX, int windowY) {
-  if (PlatformWindow* w = Local(hwnd)) MouseMove(w, windowX, windowY);
+  PlatformWindow* w = Local(hwnd);
+  if (!w) return;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(w->sdl);
+  e.motion.x = windowX;
+  e.motion.y = windowY;
+  TranslateSdlEvent(e);
+}
+void PlatformInjectMouseEnter(HWND hwnd, int windowX, int windowY) {
+  PlatformWindow* w = Local(hwnd);
+  if (!w) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w->sdl);
+  e.window.event = SDL_WINDOWEVENT_ENTER;
+  TranslateSdlEvent(e);
+  PlatformInjectMouseMove(hwnd, windowX, windowY);
 }
 void PlatformInjectMouseWheel(HWND hwnd, int notches) {
   if (PlatformWindow* w = Local(hwnd)) MouseWheel(w, notches);

@@ -213,6 +213,42 @@ TEST_P(CursorFrame, TheSpriteCursorIsTheGamesPointer) {
   EXPECT_LE(drawn.bottom, 200 + r.bottom);
 }
 
+// With the pointer off the screen (beside the picture in full screen, or dragged out of the window)
+// the cursor is drawn at the screen's nearest edge: the frame is the pointer drawn alone there.
+TEST_P(CursorFrame, APointerOffTheScreenIsDrawnAtItsNearestEdge) {
+  const Game& g = GetParam();
+  g_screenState = 6;
+  g_customCursor = 1;
+  struct Case {
+    int x, y;            // the pointer
+    int drawnX, drawnY;  // where the cursor is drawn
+    bool seen;           // the pointer picture, drawn from its tip right and down, shows on the screen
+  };
+  const Case cases[] = {
+      {-30, 250, 0, 250, true},    {400, -14, 400, 0, true},    {-9, -40, 0, 0, true},
+      {900, 300, 799, 300, false}, {250, 650, 250, 599, false}, {-5, 700, 0, 599, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    ResetInputGlobals();
+    OnMouse(false, false, false, false, false, 0, c.x, c.y);
+    const std::vector<D3DCOLOR> frame = ShellFrame();
+    ASSERT_EQ(frame.size(), 800u * 600u);
+    CSpriteInstance pointer;
+    pointer.Set(g.layout->pointer, c.drawnX, c.drawnY);
+    const std::vector<D3DCOLOR> expected = glframe::Render2DFrame(
+        dev_, sprite_, 0xFF000000u, [&] { pointer.Draw(g_interfaceManager.interfaceBank); });
+    const Box off = Difference(frame, expected);
+    EXPECT_EQ(off.count, 0) << "differs in (" << off.left << ", " << off.top << ")-(" << off.right << ", "
+                            << off.bottom << ")";
+    const std::vector<D3DCOLOR> black = glframe::Render2DFrame(dev_, sprite_, 0xFF000000u, [] {});
+    if (c.seen) {
+      EXPECT_GT(Difference(frame, black).count, 100) << "no cursor drawn";
+    }
+  }
+  ResetInputGlobals();
+}
+
 // In the first chapter scene, with a slot selected and the mouse over a target of that slot, the
 // carried item is drawn at the mouse + (40, 30); against the same frame without the target under
 // the mouse, only a cursor-sized box there differs.

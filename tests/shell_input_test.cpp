@@ -473,6 +473,72 @@ TEST_P(QuickClickTest, AQueuedPressAndReleaseKeepTheirPointerPositions) {
   ASSERT_EQ(1u, g_profiles.size()) << "the click on OK was lost";
 }
 
+// In a window of another shape than the picture's, bands lie above and below it. A press in a band
+// is outside the game: beside a control at the picture's edge it takes nothing, nor does the
+// release of a press begun there; a press on the control let go in the band is a press dragged
+// off it. The drawn cursor stays at the picture's edge meanwhile.
+TEST_P(QuickClickTest, APressInABandBesideTheEdgeTakesNothing) {
+  ASSERT_NE(nullptr, OpenFirstProfileWindow());
+  CInterfaceControl* ok = g_interfaceManager.FindControl(23);
+  ASSERT_NE(nullptr, ok);
+  ok->y = 0;                                                                // OK at the picture's top edge
+  SetWindowPos(hwnd_, nullptr, 0, 0, 800, 900, SWP_NOMOVE | SWP_NOZORDER);  // the picture at y 150..749
+  Pump();
+  Frame(0.02f);
+  const int x = ok->x + ok->width / 2;  // window and game x are the same
+  const int onOk = 150 + ok->height / 2, inBand = 100;
+  struct Step {
+    int button;  // 1 a press or release of the left button, 0 a move
+    bool down;
+    int y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<int> seen;  // the left button's machine after each step's frame
+  };
+  const Case cases[] = {
+      {"a click in the band above OK", {{1, true, inBand}, {1, false, inBand}}, {0, 0}},
+      {"a press in the band let go on OK",
+       {{1, true, inBand}, {0, false, onOk}, {1, false, onOk}},
+       {0, 0, 0}},
+      {"a press on OK let go in the band",
+       {{1, true, onOk}, {0, false, inBand}, {1, false, inBand}},
+       {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> seen;
+    for (const Step& step : c.steps) {
+      if (step.button == 0)
+        PlatformInjectMouseMove(hwnd_, x, step.y);
+      else
+        PlatformInjectMouseButton(hwnd_, step.button, step.down, x, step.y);
+      Pump();
+      Frame(0.02f);
+      seen.push_back(g_leftButton);
+    }
+    EXPECT_EQ(c.seen, seen);
+    int cursorX = 0, cursorY = 0;
+    CursorPosition(&cursorX, &cursorY);
+    EXPECT_EQ(x, cursorX);
+    EXPECT_EQ(c.steps.back().y == inBand ? 0 : onOk - 150, cursorY);
+    for (int i = 0; i < 3; ++i) {
+      Pump();
+      Frame(0.02f);
+    }
+    EXPECT_TRUE(g_profiles.empty());
+  }
+  // A click on OK itself takes it.
+  PlatformInjectMouseButton(hwnd_, 1, true, x, onOk);
+  PlatformInjectMouseButton(hwnd_, 1, false, x, onOk);
+  for (int i = 0; i < 3; ++i) {
+    Pump();
+    Frame(0.02f);
+  }
+  EXPECT_EQ(1u, g_profiles.size());
+}
+
 // Alt+Enter switches full screen; the name box takes only a plain Enter.
 TEST_P(QuickClickTest, AltEnterDoesNotSubmitTheNameBeingTyped) {
   LoadStringTable();

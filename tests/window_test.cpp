@@ -82,14 +82,14 @@ TEST_F(WindowTest, ClassesRegisterOnceAndWindowsGetTheirCreationMessages) {
 }
 
 // Window pixels -> game pixels through the letterbox of the window's current size; off the
-// picture, its nearest edge.
+// picture (in a band), off the game screen.
 TEST_F(WindowTest, MousePositionsAreMappedIntoTheLetterboxedGameScreen) {
   struct Case {
     int width, height, wx, wy, gx, gy;
   } cases[] = {
-      {800, 600, 0, 0, 0, 0},          {800, 600, 799, 599, 799, 599},   {1000, 600, 100, 0, 0, 0},
-      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, 0, 300},     {800, 900, 400, 150, 400, 0},
-      {800, 900, 400, 749, 400, 599},  {1600, 1200, 801, 601, 400, 300},
+      {800, 600, 0, 0, 0, 0},          {800, 600, 799, 599, 799, 599}, {1000, 600, 100, 0, 0, 0},
+      {1000, 600, 899, 599, 799, 599}, {1000, 600, 50, 300, -50, 300}, {800, 900, 400, 150, 400, 0},
+      {800, 900, 400, 749, 400, 599},  {800, 900, 400, 800, 400, 650}, {1600, 1200, 801, 601, 400, 300},
   };
   for (const Case& c : cases) {
     SetWindowPos(hwnd_, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
@@ -110,9 +110,12 @@ bool FakeDesktopPointer(int* x, int* y) {
   *y = g_desktopPointer.y;
   return true;
 }
+bool NoDesktopPointer(int*, int*) {
+  return false;
+}
 
 // A change of the window's size under a pointer that does not move reports where the pointer now
-// is on the game screen: a move over the window (off the picture at its edge), a leave beside it.
+// is on the game screen: a move over the window (off the picture off the screen), a leave beside it.
 TEST_F(WindowTest, ASizeChangeReportsWhereThePointerIsNow) {
   PlatformSetDesktopPointerSourceForTests(FakeDesktopPointer);
   ShowWindow(hwnd_, SW_SHOW);
@@ -121,8 +124,8 @@ TEST_F(WindowTest, ASizeChangeReportsWhereThePointerIsNow) {
     bool move;
     int gx, gy;
   } cases[] = {
-      {1000, 600, 600, 300, true, 500, 300}, {1000, 600, 20, 590, true, 0, 590},
-      {800, 900, 400, 100, true, 400, 0},    {800, 900, 799, 899, true, 799, 599},
+      {1000, 600, 600, 300, true, 500, 300}, {1000, 600, 20, 590, true, -80, 590},
+      {800, 900, 400, 100, true, 400, -50},  {800, 900, 799, 899, true, 799, 749},
       {800, 600, 900, 300, false, 0, 0},     {800, 600, 400, -3, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -149,6 +152,123 @@ TEST_F(WindowTest, ASizeChangeReportsWhereThePointerIsNow) {
     EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy) << c.width << "x" << c.height << " at " << c.wy;
   }
   PlatformSetDesktopPointerSourceForTests(nullptr);
+}
+
+// The pointer entering the window is told where it is now. The move SDL sends with the entry has
+// the place of the crossing in the window as it stood then: shown under the pointer, then made
+// full screen before its events were read, that place read against the full screen's geometry
+// would be far from the pointer. Where the desktop has no pointer to read, the crossing's place is
+// all there is. Moves after the entry are told as they come.
+TEST_F(WindowTest, ThePointerEnteringIsToldWhereItIsNow) {
+  ShowWindow(hwnd_, SW_SHOW);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 1280, 1024, SWP_NOMOVE | SWP_NOZORDER);
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+  struct Case {
+    const char* name;
+    bool desktopPointer;
+    int gx, gy;  // the move told for the entry
+  };
+  // The pointer rests at window (700, 222); the crossing says (460, 10). 1280x1024 shows the
+  // picture 1.6 times as large below a 32-pixel band.
+  const Case cases[] = {
+      {"the pointer read", true, 437, 118},
+      {"no pointer to read", false, 287, -14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_desktopPointer = POINT{r.left + 700, r.top + 222};
+    PlatformSetDesktopPointerSourceForTests(c.desktopPointer ? FakeDesktopPointer : NoDesktopPointer);
+    Drain();
+    PlatformInjectMouseEnter(hwnd_, 460, 10);
+    std::vector<MSG> moves = Only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), c.gx);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), c.gy);
+    PlatformInjectMouseMove(hwnd_, 640, 512);
+    PlatformInjectMouseMove(hwnd_, 641, 514);
+    moves = Only(WM_MOUSEMOVE);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 400);
+    EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 300);
+    EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), 400);
+    EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), 301);
+  }
+  PlatformSetDesktopPointerSourceForTests(nullptr);
+}
+
+// A press off the picture (in a band of a window of another shape) is outside the game's screen:
+// it and its release are told only as moves to where they happened, and moves meanwhile show the
+// button up. A press on the picture let go in a band is told where it was let go, off the screen.
+TEST_F(WindowTest, APressOffThePictureIsNotTold) {
+  SetWindowPos(hwnd_, nullptr, 0, 0, 800, 900, SWP_NOMOVE | SWP_NOZORDER);  // the picture at y 150..749
+  Drain();
+  struct Step {
+    int button;  // 1 left, 3 right (SDL's numbering); 0 a move
+    bool down;
+    int wx, wy;
+  };
+  struct Told {
+    UINT message;
+    int gx, gy;
+    WPARAM buttons;  // MK_LBUTTON | MK_RBUTTON in wParam
+    bool operator==(const Told& o) const {
+      return message == o.message && gx == o.gx && gy == o.gy && buttons == o.buttons;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Told> told;
+  };
+  const Case cases[] = {
+      {"a click in the band above",
+       {{1, true, 400, 100}, {1, false, 400, 100}},
+       {{WM_MOUSEMOVE, 400, -50, 0}, {WM_MOUSEMOVE, 400, -50, 0}}},
+      {"a right click in the band below",
+       {{3, true, 400, 800}, {3, false, 400, 800}},
+       {{WM_MOUSEMOVE, 400, 650, 0}, {WM_MOUSEMOVE, 400, 650, 0}}},
+      {"a press in the band let go on the picture",
+       {{1, true, 400, 100}, {0, false, 400, 300}, {1, false, 400, 300}},
+       {{WM_MOUSEMOVE, 400, -50, 0}, {WM_MOUSEMOVE, 400, 150, 0}, {WM_MOUSEMOVE, 400, 150, 0}}},
+      {"a press on the picture let go in the band",
+       {{1, true, 400, 700}, {0, false, 400, 800}, {1, false, 400, 800}},
+       {{WM_LBUTTONDOWN, 400, 550, MK_LBUTTON},
+        {WM_MOUSEMOVE, 400, 650, MK_LBUTTON},
+        {WM_LBUTTONUP, 400, 650, 0}}},
+      {"a right click in the band while the left is held on the picture",
+       {{1, true, 400, 300}, {3, true, 400, 50}, {3, false, 400, 50}, {1, false, 400, 300}},
+       {{WM_LBUTTONDOWN, 400, 150, MK_LBUTTON},
+        {WM_MOUSEMOVE, 400, -100, MK_LBUTTON},
+        {WM_MOUSEMOVE, 400, -100, MK_LBUTTON},
+        {WM_LBUTTONUP, 400, 150, 0}}},
+      {"a press in the band whose release was lost, then a click on the picture",
+       {{1, true, 400, 100}, {1, true, 400, 300}, {1, false, 400, 300}},
+       {{WM_MOUSEMOVE, 400, -50, 0}, {WM_LBUTTONDOWN, 400, 150, MK_LBUTTON}, {WM_LBUTTONUP, 400, 150, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Step& step : c.steps) {
+      if (step.button == 0)
+        PlatformInjectMouseMove(hwnd_, step.wx, step.wy);
+      else
+        PlatformInjectMouseButton(hwnd_, step.button, step.down, step.wx, step.wy);
+    }
+    std::vector<Told> told;
+    for (const MSG& m : Drain()) {
+      if (m.message == WM_SETCURSOR) continue;
+      told.push_back(
+          {m.message, GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam), m.wParam & (MK_LBUTTON | MK_RBUTTON)});
+    }
+    ASSERT_EQ(c.told.size(), told.size());
+    for (size_t i = 0; i < told.size(); ++i) {
+      EXPECT_TRUE(c.told[i] == told[i])
+          << "message " << i << ": " << std::hex << told[i].message << std::dec << " at " << told[i].gx << ","
+          << told[i].gy << " buttons " << told[i].buttons;
+    }
+    EXPECT_EQ(0, GetKeyState(VK_LBUTTON));
+    EXPECT_EQ(0, GetKeyState(VK_RBUTTON));
+  }
 }
 
 TEST_F(WindowTest, ButtonsCarryTheirFlagsAndACursorRequestComesFirst) {
