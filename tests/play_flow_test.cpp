@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -1186,6 +1187,9 @@ struct ResultsGame {
   const char* folder;
   const EditionData* edition;
 };
+void PrintTo(const ResultsGame& game, std::ostream* out) {
+  *out << game.folder;
+}
 
 class ResultsBestMoveTest : public PlayFlowTest, public ::testing::WithParamInterface<ResultsGame> {
  protected:
