@@ -151,8 +151,15 @@ TEST(FrameworkPause, CountersMoveByOneAndNeverBelowZero) {
   }
 }
 
-TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
-  DXUTResetStateForTests();
+// The flags a test reads stay in the framework's state: a program run later in the same process
+// would ask for adapter 1 and find no device. Each test starts and ends on a fresh state.
+class FrameworkCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override { DXUTResetStateForTests(); }
+  void TearDown() override { DXUTResetStateForTests(); }
+};
+
+TEST_F(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
   DXUTParseCommandLine(
       u"-Adapter:1 /WINDOWED -fullscreen -forcehal -forceref -forcepurehwvp -forcehwvp -forceswvp -width:640 "
       u"-height:480 -startx:10 -starty:20 -constantframetime:0.05 -QuitAfterFrame:120 -noerrormsgboxes "
@@ -173,8 +180,7 @@ TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
   EXPECT_TRUE(s.noErrorMessageBoxes);
 }
 
-TEST(FrameworkCommandLine, BadValuesAndUnknownWordsAreIgnored) {
-  DXUTResetStateForTests();
+TEST_F(FrameworkCommandLine, BadValuesAndUnknownWordsAreIgnored) {
   DXUTParseCommandLine(u"-width:abc -height:-5 -quitafterframe -windowedx -adapter:99999999999 -startx:");
   const DXUTState& s = DXUTGetState();
   EXPECT_EQ(s.overrideWidth, 0);
