@@ -254,6 +254,7 @@ namespace {
 
 std::mutex g_boxMutex;
 std::function<int(std::u16string, std::u16string, UINT)> g_boxHandler;
+std::function<int(const PlatformMessageBoxRecord&)> g_boxRecorder;
 
 bool HasYes(UINT type) {
   UINT buttons = type & MB_TYPEMASK;
@@ -277,7 +278,12 @@ int AnswerWithoutDisplay(const std::string& text, const std::string& caption, UI
 
 int ShowSdlBox(SDL_Window* parent, const std::u16string& text, const std::u16string& caption, UINT type) {
   std::string text8 = ToUtf8(text), caption8 = ToUtf8(caption);
-  if (!DisplayAvailable()) return AnswerWithoutDisplay(text8, caption8, type);
+  std::function<int(const PlatformMessageBoxRecord&)> recorder;
+  {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    recorder = g_boxRecorder;
+  }
+  if (!recorder && !DisplayAvailable()) return AnswerWithoutDisplay(text8, caption8, type);
 
   SDL_MessageBoxButtonData buttons[3];
   int count = 0;
@@ -327,7 +333,22 @@ int ShowSdlBox(SDL_Window* parent, const std::u16string& text, const std::u16str
   data.numbuttons = count;
   data.buttons = buttons;
   int chosen = -1;
-  if (SDL_ShowMessageBox(&data, &chosen) != 0) return AnswerWithoutDisplay(text8, caption8, type);
+  if (recorder) {
+    PlatformMessageBoxRecord record;
+    record.parent = data.window;
+    record.icon = (data.flags & SDL_MESSAGEBOX_ERROR)     ? PlatformBoxIcon::kError
+                  : (data.flags & SDL_MESSAGEBOX_WARNING) ? PlatformBoxIcon::kWarning
+                                                          : PlatformBoxIcon::kInformation;
+    record.title = data.title;
+    record.message = data.message;
+    for (int i = 0; i < data.numbuttons; ++i) {
+      const SDL_MessageBoxButtonData& b = data.buttons[i];
+      record.buttons.push_back({b.buttonid, b.text, (b.flags & kReturn) != 0, (b.flags & kEscape) != 0});
+    }
+    chosen = recorder(record);
+  } else if (SDL_ShowMessageBox(&data, &chosen) != 0) {
+    return AnswerWithoutDisplay(text8, caption8, type);
+  }
   return chosen < 0 ? closed : chosen;
 }
 
@@ -359,6 +380,11 @@ void SetMessageBoxHandlerForTests(
     std::function<int(std::u16string text, std::u16string caption, UINT type)> handler) {
   std::lock_guard<std::mutex> lock(g_boxMutex);
   g_boxHandler = std::move(handler);
+}
+
+void PlatformRecordMessageBoxesForTests(std::function<int(const PlatformMessageBoxRecord&)> recorder) {
+  std::lock_guard<std::mutex> lock(g_boxMutex);
+  g_boxRecorder = std::move(recorder);
 }
 
 // ===================================================================================== DirectX

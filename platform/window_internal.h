@@ -2,6 +2,8 @@
 // the hooks tests use to feed input through the same translation as SDL's events.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -40,6 +42,25 @@ void PlatformEndModalBox(const PlatformModalBox& box);
 // been asked to (tests).
 HWND PlatformModalBoxOwner();
 bool PlatformIsPointerHeld(HWND hwnd);
+
+// Tests: a message box as SDL would be given it (SDL_MessageBoxData): the window it belongs to, its
+// icon, caption and text, and its buttons with the ones Return and Escape choose. While a recorder
+// is set, every box that reaches SDL (no handler of SetMessageBoxHandlerForTests answers it) is
+// recorded instead of shown, with or without a display; the recorder answers with the id of the
+// button chosen, or -1 for a box closed without one. Null restores.
+enum class PlatformBoxIcon { kInformation, kWarning, kError };
+struct PlatformMessageBoxButton {
+  int id;
+  std::string text;
+  bool returnKey, escapeKey;
+};
+struct PlatformMessageBoxRecord {
+  SDL_Window* parent = nullptr;
+  PlatformBoxIcon icon = PlatformBoxIcon::kInformation;
+  std::string title, message;
+  std::vector<PlatformMessageBoxButton> buttons;
+};
+void PlatformRecordMessageBoxesForTests(std::function<int(const PlatformMessageBoxRecord&)> recorder);
 
 // Benchmarks: false presents frames back to back even where they would wait for the display's
 // refresh (paced or vsynced), true (the default) paces them again. Finishing waits until the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,8 @@
 #include "engine/edition.h"
 #include "engine/framework_adapt.h"
 #include "engine/globals.h"
+#include "engine/settings.h"
+#include "engine/user_files.h"
 #include "platform/d3d9_device_base.h"
 #include "platform/dxut.h"
 #include "platform/win32.h"
@@ -148,8 +151,15 @@ TEST(FrameworkPause, CountersMoveByOneAndNeverBelowZero) {
   }
 }
 
-TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
-  DXUTResetStateForTests();
+// The flags a test reads stay in the framework's state: a program run later in the same process
+// would ask for adapter 1 and find no device. Each test starts and ends on a fresh state.
+class FrameworkCommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override { DXUTResetStateForTests(); }
+  void TearDown() override { DXUTResetStateForTests(); }
+};
+
+TEST_F(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
   DXUTParseCommandLine(
       u"-Adapter:1 /WINDOWED -fullscreen -forcehal -forceref -forcepurehwvp -forcehwvp -forceswvp -width:640 "
       u"-height:480 -startx:10 -starty:20 -constantframetime:0.05 -QuitAfterFrame:120 -noerrormsgboxes "
@@ -170,8 +180,7 @@ TEST(FrameworkCommandLine, FlagsAreReadCaseInsensitivelyWithTheirValues) {
   EXPECT_TRUE(s.noErrorMessageBoxes);
 }
 
-TEST(FrameworkCommandLine, BadValuesAndUnknownWordsAreIgnored) {
-  DXUTResetStateForTests();
+TEST_F(FrameworkCommandLine, BadValuesAndUnknownWordsAreIgnored) {
   DXUTParseCommandLine(u"-width:abc -height:-5 -quitafterframe -windowedx -adapter:99999999999 -startx:");
   const DXUTState& s = DXUTGetState();
   EXPECT_EQ(s.overrideWidth, 0);
@@ -704,6 +713,36 @@ TEST_F(FrameworkDeviceTest, InFullScreenThePointerIsHeldExceptWhileInactiveOrABo
 // reports the failure; the settings record the mode the game is really in.
 bool WindowedOnly(const D3DCAPS9*, D3DFORMAT, D3DFORMAT, bool windowed) {
   return windowed;
+}
+
+// The box of a save that fails (the game raises it with no owner) is given the game's window, so
+// that it stays above it and is centred on it, in a window and in full screen.
+TEST_F(FrameworkDeviceTest, AFailedSavesBoxIsGivenTheGamesWindow) {
+  SDL_Window* const window = PlatformGetSdlWindow(hwnd_);
+  ASSERT_NE(window, nullptr);
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    if (fullScreen) {
+      ASSERT_EQ(ToggleFullScreen(), S_OK);
+    }
+    std::vector<PlatformMessageBoxRecord> boxes;
+    PlatformRecordMessageBoxesForTests([&](const PlatformMessageBoxRecord& box) {
+      boxes.push_back(box);
+      return IDOK;
+    });
+    ReleaseAllUserFiles();  // the player is told once per run
+    InjectFileFaultForTests(FileFault::kOpen, 1, ENOSPC, "settings");
+    SaveSettings();
+    ClearFileFaultsForTests();
+    ReleaseAllUserFiles();
+    PlatformRecordMessageBoxesForTests(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].parent, window);
+    EXPECT_EQ(boxes[0].title, "ERROR !");
+    EXPECT_EQ(boxes[0].icon, PlatformBoxIcon::kError);
+    EXPECT_NE(boxes[0].message.find("cannot be saved"), std::string::npos) << boxes[0].message;
+  }
+  ASSERT_EQ(ToggleFullScreen(), S_OK);
 }
 
 TEST_F(FrameworkDeviceTest, AFailedFullScreenToggleFallsBackToTheWindow) {

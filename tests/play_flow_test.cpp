@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "board/board_event.h"
 #include "board/board_rules.h"
 #include "board/effects_manager.h"
+#include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
 #include "engine/save_block.h"
@@ -1177,6 +1179,116 @@ TEST_F(PlayFlowTest, ChargeFlightsOnlyForOpenPowerUps) {
 }
 
 // --- sounds -------------------------------------------------------------------------------------
+
+// The results table's best move is the largest move or cascade of the level, not the last one: a
+// group of 5 then one of 3, and in Swap mode a cascade of 5 settled frames then one of 3, read as the
+// table shows it (its best-move row's value string), in both games.
+struct ResultsGame {
+  const char* folder;
+  const EditionData* edition;
+};
+void PrintTo(const ResultsGame& game, std::ostream* out) {
+  *out << game.folder;
+}
+
+class ResultsBestMoveTest : public PlayFlowTest, public ::testing::WithParamInterface<ResultsGame> {
+ protected:
+  void SetUp() override {
+    SetEdition(*GetParam().edition);
+    PlayFlowTest::SetUp();
+    std::copy(std::begin(g_exeFolder), std::end(g_exeFolder), savedExe_);
+    savedTable_ = g_pStringTable;
+    g_pStringTable = nullptr;
+    const std::u16string exe = FromUtf8(std::string(VQ_BIN_DIR) + "/" + GetParam().folder + "/");
+    ASSERT_EQ(0, wcscpy_s(g_exeFolder, MAX_PATH, exe.c_str()));
+    ASSERT_TRUE(LoadStringTable());
+  }
+  void TearDown() override {
+    FreeStringTable();
+    g_pStringTable = savedTable_;
+    std::copy(std::begin(savedExe_), std::end(savedExe_), g_exeFolder);
+    PlayFlowTest::TearDown();
+    SetEdition(kBrakmereEdition);
+  }
+
+  // Runs frames until the board has settled and takes input again.
+  static void Settle(CBoard& b) {
+    for (int i = 0; i < 1000 && !(b.stable && b.busy == 0); ++i) b.Update(0.02f, 0.0f);
+    ASSERT_TRUE(b.stable && b.busy == 0);
+  }
+
+  // The value the results table shows beside its best-move label, once its rows are built.
+  static std::u16string ShownBestMove(CBoard& b) {
+    b.levelState = Results;
+    b.subState = 0;
+    b.stateTime = 0;
+    Frames(b, 3, 0.1f);
+    EXPECT_EQ(1, b.subState);
+    const int label = Roles().results.bestMoveLabel + b.mode;
+    std::u16string shown;
+    int rows = 0;
+    for (int i = 0; i < b.resultCount; ++i) {
+      if (b.resultRows[i][0] != label) continue;
+      ++rows;
+      EXPECT_NE(0, GetGameString(label).length);
+      shown = GetGameString(b.resultRows[i][1]).text;
+    }
+    EXPECT_EQ(1, rows);
+    return shown;
+  }
+
+ private:
+  WCHAR savedExe_[MAX_PATH] = {};
+  CStringTable* savedTable_ = nullptr;
+};
+
+TEST_P(ResultsBestMoveTest, TheTableShowsTheLargestGroupNotTheLast) {
+  // Five a's along the top, three b's down the right; the refill above the a's cannot reach the b's.
+  auto b = Make(Group, Rect, {"aaaaacd", "cdcdcdb", "dcdcdcb", "cdcdcdb"});
+  ASSERT_TRUE(b);
+  b->layersRemaining = 5;  // no goal piece comes in
+  Click(*b, X(0), Y(0));
+  ASSERT_FLOAT_EQ(4.0f * 25, b->levelScore);
+  ASSERT_NO_FATAL_FAILURE(Settle(*b));
+  Click(*b, X(6), Y(1));
+  ASSERT_FLOAT_EQ(4.0f * 25 + 4.0f * 9, b->levelScore);
+  ASSERT_NO_FATAL_FAILURE(Settle(*b));
+  EXPECT_EQ(u"5", ShownBestMove(*b));
+}
+
+TEST_P(ResultsBestMoveTest, TheTableShowsTheLongestCascadeNotTheLast) {
+  auto b = Make(Swap, Rect, {"abc", "abc", "bca"});
+  ASSERT_TRUE(b);
+  b->layersRemaining = 5;
+  for (int cascade : {5, 3}) {
+    // Each settled frame finds the pieces of the left column landed in a run of three a's; the
+    // frame after the last finds none and judges the cascade.
+    for (int step = 1; step <= cascade; ++step) {
+      for (int j = 0; j < 3; ++j) {
+        Piece* p = b->PieceAt(X(0), Y(j));
+        p->type = 0;
+        p->state = Idle;
+        p->flags |= 0x04;
+      }
+      b->stable = 0;
+      b->SettledChecks();
+      ASSERT_EQ(step, b->cascadeCount);
+    }
+    for (int j = 0; j < 3; ++j) b->PieceAt(X(0), Y(j))->state = Idle;
+    b->PieceAt(X(0), Y(2))->type = 1;
+    b->stable = 0;
+    b->SettledChecks();
+    ASSERT_EQ(0, b->cascadeCount);
+  }
+  EXPECT_EQ(u"5", ShownBestMove(*b));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, ResultsBestMoveTest,
+                         ::testing::Values(ResultsGame{"brakmere", &kBrakmereEdition},
+                                           ResultsGame{"oltava", &kOltavaEdition}),
+                         [](const ::testing::TestParamInfo<ResultsGame>& info) {
+                           return std::string(info.param.folder);
+                         });
 
 class PlaySoundTest : public PlayFlowTest {
  protected:

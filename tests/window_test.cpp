@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
@@ -193,6 +194,61 @@ TEST_F(WindowTest, ThePointerEnteringIsToldWhereItIsNow) {
     EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 300);
     EXPECT_EQ(GET_X_LPARAM(moves[1].lParam), 400);
     EXPECT_EQ(GET_Y_LPARAM(moves[1].lParam), 301);
+  }
+  PlatformSetDesktopPointerSourceForTests(nullptr);
+}
+
+// The pointer a window's first showing finds over it: the window hears where it is at once (a
+// cursor request, then a move at its place on the game screen), before the pointer moves at all.
+// A pointer beside the window is not reported.
+TEST_F(WindowTest, AWindowShownUnderThePointerReportsItAtOnce) {
+  static HWND shown;
+  static POINT inWindow;  // the pointer, in pixels of the window `shown` wherever it is placed
+  PlatformSetDesktopPointerSourceForTests([](int* x, int* y) {
+    RECT r{};
+    GetWindowRect(shown, &r);
+    *x = r.left + inWindow.x;
+    *y = r.top + inWindow.y;
+    return true;
+  });
+  struct Case {
+    int width, height;  // the window's client size when it is shown
+    POINT pointer;
+    bool over;
+    int gx, gy;  // where the game sees it
+  } cases[] = {
+      {800, 600, {100, 50}, true, 100, 50},     {800, 600, {799, 599}, true, 799, 599},
+      {1600, 1200, {801, 601}, true, 400, 300}, {800, 600, {900, 300}, false, 0, 0},
+      {800, 600, {400, -3}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                 std::to_string(c.pointer.x) + "," + std::to_string(c.pointer.y));
+    shown = CreateWindowW(u"WindowTestClass", u"shown", WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                          800, 600, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(shown, nullptr);
+    SetWindowPos(shown, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER);
+    inWindow = c.pointer;
+    Drain();
+    ShowWindow(shown, SW_SHOW);
+    std::vector<MSG> pointer;
+    for (const MSG& m : Drain()) {
+      if (m.hwnd == shown &&
+          (m.message == WM_SETCURSOR || m.message == WM_MOUSEMOVE || m.message == WM_MOUSELEAVE))
+        pointer.push_back(m);
+    }
+    DestroyWindow(shown);
+    Drain();
+    if (!c.over) {
+      EXPECT_TRUE(pointer.empty());
+      continue;
+    }
+    ASSERT_EQ(pointer.size(), 2u);
+    EXPECT_EQ(pointer[0].message, static_cast<UINT>(WM_SETCURSOR));
+    EXPECT_EQ(LOWORD(static_cast<std::uintptr_t>(pointer[0].lParam)), HTCLIENT);
+    EXPECT_EQ(pointer[1].message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(GET_X_LPARAM(pointer[1].lParam), c.gx);
+    EXPECT_EQ(GET_Y_LPARAM(pointer[1].lParam), c.gy);
   }
   PlatformSetDesktopPointerSourceForTests(nullptr);
 }
@@ -413,6 +469,76 @@ TEST_F(WindowTest, AMessageBoxBelongsToTheWindowAndFreesThePointerWhileItIsUp) {
     }
   }
   ClipCursor(nullptr);
+}
+
+// What SDL is given for a box: the window's SDL window as parent whatever the owner, the caption,
+// the text, the icon and the buttons with their Return and Escape keys; the button chosen, or the
+// box closed without one, is the answer. A test's handler answers before the box is made.
+TEST_F(WindowTest, AMessageBoxIsGivenTheWindowItsTextAndItsButtons) {
+  using Icon = PlatformBoxIcon;
+  struct Button {
+    int id;
+    const char* text;
+    bool returnKey, escapeKey;
+  };
+  struct Case {
+    UINT type;
+    Icon icon;
+    std::vector<Button> buttons;
+    int chosen;  // the recorder's answer: a button id, -1 closed without one
+    int answer;
+  };
+  const std::vector<Button> ok = {{IDOK, "OK", true, true}};
+  const std::vector<Button> okCancel = {{IDOK, "OK", true, false}, {IDCANCEL, "Cancel", false, true}};
+  const std::vector<Button> yesNo = {{IDYES, "Yes", true, false}, {IDNO, "No", false, true}};
+  const std::vector<Button> yesNoCancel = {
+      {IDYES, "Yes", true, false}, {IDNO, "No", false, false}, {IDCANCEL, "Cancel", false, true}};
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, Icon::kError, ok, IDOK, IDOK},
+      {MB_OK | MB_ICONERROR, Icon::kError, ok, -1, IDOK},
+      {MB_OKCANCEL | MB_ICONWARNING, Icon::kWarning, okCancel, -1, IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION, Icon::kInformation, yesNo, IDYES, IDYES},
+      {MB_YESNO | MB_ICONQUESTION, Icon::kInformation, yesNo, -1, IDNO},
+      {MB_YESNOCANCEL, Icon::kInformation, yesNoCancel, IDNO, IDNO},
+      {MB_YESNOCANCEL, Icon::kInformation, yesNoCancel, -1, IDCANCEL},
+  };
+  SDL_Window* const window = PlatformGetSdlWindow(hwnd_);
+  ASSERT_NE(window, nullptr);
+  int notAWindow = 0;
+  for (HWND owner : {static_cast<HWND>(nullptr), hwnd_, reinterpret_cast<HWND>(&notAWindow)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("type " + std::to_string(c.type) + (owner == hwnd_ ? ", owned" : ", no owner of ours"));
+      std::vector<PlatformMessageBoxRecord> boxes;
+      PlatformRecordMessageBoxesForTests([&](const PlatformMessageBoxRecord& box) {
+        boxes.push_back(box);
+        return c.chosen;
+      });
+      const int answer = MessageBoxW(owner, u"Line one\nline \u00e9", u"Caption", c.type);
+      PlatformRecordMessageBoxesForTests(nullptr);
+      EXPECT_EQ(answer, c.answer);
+      ASSERT_EQ(boxes.size(), 1u);
+      const PlatformMessageBoxRecord& box = boxes[0];
+      EXPECT_EQ(box.parent, window);
+      EXPECT_EQ(box.title, "Caption");
+      EXPECT_EQ(box.message, "Line one\nline \xc3\xa9");
+      EXPECT_EQ(box.icon, c.icon);
+      ASSERT_EQ(box.buttons.size(), c.buttons.size());
+      for (size_t i = 0; i < c.buttons.size(); ++i) {
+        EXPECT_EQ(box.buttons[i].id, c.buttons[i].id) << i;
+        EXPECT_EQ(box.buttons[i].text, c.buttons[i].text) << i;
+        EXPECT_EQ(box.buttons[i].returnKey, c.buttons[i].returnKey) << i;
+        EXPECT_EQ(box.buttons[i].escapeKey, c.buttons[i].escapeKey) << i;
+      }
+    }
+  }
+  // A test's handler takes the box's place: SDL is given nothing.
+  int recorded = 0;
+  PlatformRecordMessageBoxesForTests([&](const PlatformMessageBoxRecord&) { return ++recorded, IDOK; });
+  SetMessageBoxHandlerForTests([](std::u16string, std::u16string, UINT) { return IDNO; });
+  EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_YESNO), IDNO);
+  SetMessageBoxHandlerForTests(nullptr);
+  PlatformRecordMessageBoxesForTests(nullptr);
+  EXPECT_EQ(recorded, 0);
 }
 
 TEST_F(WindowTest, QuitMessageEndsGetMessage) {
