@@ -433,7 +433,9 @@ class RandomPlayer : public course::CourseFixture {
     SetEdition(gameB ? kOltavaEdition : kBrakmereEdition);
     MakeFolders(std::string("random-") + game + "-" + std::to_string(seed),
                 gameB ? "TheVorlOltavaQuessit" : "TheVorlBrakmereQuessit");
+    // The folder as the game leaves it after a start of its own: the player's alone.
     fs::create_directories(user_);
+    fs::permissions(user_, fs::perms::owner_all, fs::perm_options::replace);
     g_trail = EventTrail{};
     g_trail.seed = seed;
     g_trail.game = game;
