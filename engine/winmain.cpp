@@ -18,6 +18,7 @@
 #include "engine/user_data_folder.h"
 #include "engine/util.h"
 #include "platform/dxut.h"
+#include "platform/end_signals.h"
 #include "platform/single_instance.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -29,11 +30,12 @@ namespace {
 HANDLE g_instanceMutex = nullptr;
 
 // What every end of WinMain does last: the private scratch folder and the single-instance lock
-// (with its socket file) go. Returns code.
+// (with its socket file) go, and the end signals are left as WinMain found them. Returns code.
 int EndProgram(int code) {
   RemovePrivateTempPath();
   if (g_instanceMutex) CloseHandle(g_instanceMutex);
   g_instanceMutex = nullptr;
+  platform::ReleaseEndSignals();
   return code;
 }
 
@@ -97,6 +99,9 @@ void Cleanup() {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  // A signal to end (the terminal closed, Ctrl+C, a termination request) ends the game as closing
+  // its window does, also when it comes during start-up.
+  platform::CatchEndSignals();
   std::srand(GetTickCount());
   g_pauseWhenInactive = 0;
   g_customCursor = 0;

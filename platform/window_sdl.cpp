@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/letterbox.h"
 #include "platform/single_instance.h"
 #include "platform/win32.h"
@@ -405,6 +406,11 @@ LPARAM ClientSizeParam(PlatformWindow* w) {
   return MAKELPARAM(r.right, r.bottom);
 }
 
+void CloseAll() {
+  for (PlatformWindow* w : S().windows)
+    if (!w->closePosted) Close(w);
+}
+
 void TranslateSdlEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT: {
@@ -459,9 +465,8 @@ void TranslateSdlEvent(const SDL_Event& e) {
       break;
     }
     case SDL_QUIT:
-      // A close request for the whole program (the last window closed, or a signal).
-      for (PlatformWindow* w : S().windows)
-        if (!w->closePosted) Close(w);
+      // A close request for the whole program (the last window closed).
+      CloseAll();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -889,6 +894,9 @@ void PlatformPumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
   }
+  // A signal asking the program to end closes its windows; one that came before there was a
+  // window waits for one.
+  if (!S().windows.empty() && platform::TakeEndSignal() != 0) CloseAll();
   platform::ServeRemoteRequests(AnswerRemote);
 }
 
