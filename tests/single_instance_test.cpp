@@ -925,7 +925,11 @@ TEST_P(ProgramRun, AnEndSignalDuringStartUpEndsTheGameOnceItsLoopRuns) {
   for (auto deadline = Clock::now() + std::chrono::seconds(30);
        !caught && Running(pid) && Clock::now() < deadline;)
     caught = Catches(pid, SIGHUP);
-  ASSERT_TRUE(caught);
+  if (!caught) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the program does not take the signal";
+  }
   kill(pid, SIGHUP);
   EXPECT_EQ(WaitFor(pid, 60), 0);
   EXPECT_TRUE(fs::is_empty(run));
