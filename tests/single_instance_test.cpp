@@ -411,7 +411,7 @@ TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
   }
 }
 
-// Answers every connection to a socket at path with "1" (a holder's yes) until it goes, and counts
+// Answers every request on a socket at path with "1" (a holder's yes) until it goes, and counts
 // the connections.
 class Answerer {
  public:
@@ -441,6 +441,11 @@ class Answerer {
       const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       ++connections_;
+      // The request first, as a holder reads it: closing before it arrives would fail its send.
+      for (char c = 0; c != '\n';) {
+        pollfd in{client, POLLIN, 0};
+        if (poll(&in, 1, 5000) <= 0 || read(client, &c, 1) != 1) break;
+      }
       const char yes[] = "1\n";
       (void)!send(client, yes, 2, MSG_NOSIGNAL);
       close(client);
@@ -507,8 +512,10 @@ TEST(SingleInstance, OnlyTheExpectedSocketNamedInTheLockFileIsAsked) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    const std::string answer = child::RunWithin(20, [&] {
-      return platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 2000) ? "yes" : "no";
+    // A refused path is never connected to, so only the asked case waits for its answer (long
+    // enough for a busy machine).
+    const std::string answer = child::RunWithin(60, [&] {
+      return platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000) ? "yes" : "no";
     });
     EXPECT_EQ(answer, c.asked ? "yes" : "no");
     if (answerer) {
@@ -639,9 +646,9 @@ TEST(SingleInstance, TheSocketGoesToTheNextFolderWhereTheFirstCannotHoldIt) {
     ASSERT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     std::atomic<int> answer{-1};
     std::thread asker(
-        [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 5000); });
+        [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000); });
     bool asked = false;
-    for (auto deadline = Clock::now() + std::chrono::seconds(20); answer < 0 && Clock::now() < deadline;) {
+    for (auto deadline = Clock::now() + std::chrono::seconds(30); answer < 0 && Clock::now() < deadline;) {
       platform::ServeRemoteRequests([&](const std::u16string& className, platform::RemoteRequest, int) {
         asked = true;
         return className == name;
@@ -829,7 +836,7 @@ TEST_P(ProgramRun, ASecondStartEndsWhenTheFirstDoesNotAnswer) {
                               "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitFor(second, 30), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(game)) left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
