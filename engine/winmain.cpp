@@ -19,6 +19,7 @@
 #include "engine/user_files.h"
 #include "engine/util.h"
 #include "platform/dxut.h"
+#include "platform/end_signals.h"
 #include "platform/single_instance.h"
 #include "platform/win32.h"
 #include "platform/winfile.h"
@@ -30,12 +31,40 @@ namespace {
 HANDLE g_instanceMutex = nullptr;
 
 // What every end of WinMain does last: the private scratch folder and the single-instance lock
-// (with its socket file) go. Returns code.
+// (with its socket file) go, and the end signals are left as WinMain found them. Returns code.
 int EndProgram(int code) {
   RemovePrivateTempPath();
   if (g_instanceMutex) CloseHandle(g_instanceMutex);
   g_instanceMutex = nullptr;
+  platform::ReleaseEndSignals();
   return code;
+}
+
+// One game per data folder. True when another game holds it: its window is brought forward when
+// it answers, and this start ends either way, so that two games never share the player's files.
+bool AnotherGameRuns() {
+  platform::SetSingleInstanceFolder(g_noUserDataFolder ? std::string() : HostPath(g_userDataFolder));
+  g_instanceMutex = CreateMutexW(nullptr, TRUE, Edition().windowClass);
+  const bool held = g_instanceMutex && GetLastError() == ERROR_ALREADY_EXISTS;
+  const std::string problem = platform::SingleInstanceLockProblem();
+  if (!g_instanceMutex) {
+    // No lock folder of this user's own: the game runs, but nothing stops a second instance.
+    LogMessage("No single-instance guard (%s): a second start will not be stopped\n",
+               problem.empty() ? "the lock file cannot be made" : problem.c_str());
+  } else if (!problem.empty()) {
+    LogMessage("Single-instance guard: %s\n", problem.c_str());
+  }
+  if (!held) return false;
+  if (HWND other = FindWindowW(Edition().windowClass, nullptr)) {
+    ShowWindow(other, SW_SHOWNORMAL);
+    SetFocus(other);
+    SetForegroundWindow(other);
+    SetActiveWindow(other);
+  } else {
+    LogMessage("A game is already running on this data folder (%s) and did not answer: this start ends\n",
+               platform::SingleInstanceLockPath(Edition().windowClass).c_str());
+  }
+  return true;
 }
 
 // Asks the player whether to go on with an old DirectX; false ends the program.
@@ -98,6 +127,9 @@ void Cleanup() {
 }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  // A signal to end (the terminal closed, Ctrl+C, a termination request) ends the game as closing
+  // its window does, also when it comes during start-up.
+  platform::CatchEndSignals();
   std::srand(GetTickCount());
   g_pauseWhenInactive = 0;
   g_customCursor = 0;
@@ -107,26 +139,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   GetExeFolder(g_exeFolder, MAX_PATH);
   ChooseUserDataFolder();
 
-  // One instance: a second one brings the first one's window forward and ends. Where the runtime
-  // folder cannot hold the lock, the player's own data folder does.
-  platform::SetSingleInstanceFolder(g_noUserDataFolder ? std::string() : HostPath(g_userDataFolder));
-  g_instanceMutex = CreateMutexW(nullptr, TRUE, Edition().windowClass);
-  if (GetLastError() != 0) {
-    if (HWND other = FindWindowW(Edition().windowClass, nullptr)) {
-      ShowWindow(other, SW_SHOWNORMAL);
-      SetFocus(other);
-      SetForegroundWindow(other);
-      SetActiveWindow(other);
-      return EndProgram(0);
-    }
-  }
-  const std::string guardProblem = platform::SingleInstanceLockProblem();
-  if (!g_instanceMutex || !guardProblem.empty()) {
-    // No lock folder of this user's own, or no way for a second start to reach this one: the game
-    // runs, but nothing stops a second instance.
-    LogMessage("No single-instance guard (%s): a second start will not be stopped\n",
-               guardProblem.empty() ? "the lock file cannot be made" : guardProblem.c_str());
-  }
+  // One instance per data folder: a second start brings the first one's window forward and ends.
+  if (AnotherGameRuns()) return EndProgram(0);
   TellPlayerOfNoUserDataFolder();
 
   // The sounds and the first splash picture are decoded on worker threads while the window and the

@@ -5,10 +5,14 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -20,8 +24,10 @@ namespace {
 // What a HANDLE from CreateMutexW points at.
 struct MutexObject {
   std::u16string name;
-  int lockFd = -1;    // the flock'ed lock file, -1 when another process holds the lock
-  int listenFd = -1;  // the raise-request socket while we hold the lock
+  std::string lockPath;  // the lock file this handle holds, or found held by another process
+  int lockFd = -1;       // the flock'ed lock file while we hold it
+  int peerFd = -1;       // the lock file another process holds, open to read where its socket is
+  int listenFd = -1;     // the raise-request socket while we hold the lock
   std::string socketPath;
 };
 
@@ -37,6 +43,14 @@ MutexObject* FromHandle(HANDLE handle) {
   return nullptr;
 }
 
+// This process's latest handle of that name that satisfies which.
+MutexObject* Latest(const std::u16string& name, bool (*which)(const MutexObject&)) {
+  const auto& all = Mutexes();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if ((*it)->name == name && which(**it)) return *it;
+  return nullptr;
+}
+
 std::string SafeName(const std::u16string& name) {
   std::string out;
   for (char16_t c : name) {
@@ -48,18 +62,44 @@ std::string SafeName(const std::u16string& name) {
   return out;
 }
 
-// The folder the program gave for the lock when $XDG_RUNTIME_DIR cannot be used.
-std::string g_privateLockFolder;
-// Why the last start of the guard failed; empty when it did not.
+// The program's data folder, the first place for the lock.
+std::string g_dataFolder;
+// What the last named CreateMutexW has to report; empty when nothing.
 std::string g_guardProblem;
+int (*g_lockCall)(int fd, int operation) = flock;
 
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
-// Why folder cannot hold the lock; empty when it can: a folder of this user (not a link to one)
-// that no one else may write in, so that no one else can make, replace or remove what is in it.
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : "; ") + part;
+  return out;
+}
+
+std::string RuntimeFolder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && runtime[0] == '/' ? WithoutTrailingSlashes(runtime) : std::string();
+}
+
+// "vq-<uid>" in the temporary folder, made 0700 when missing. Empty, with a problem noted, when it
+// cannot be made.
+std::string SharedFolder(std::vector<std::string>* problems) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string shared = WithoutTrailingSlashes(tmp && tmp[0] == '/' ? tmp : "/tmp");
+  shared += (shared == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
+  if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST) {
+    problems->push_back(shared + ": " + std::strerror(errno));
+    return std::string();
+  }
+  return shared;
+}
+
+// Why folder cannot hold the lock or the socket; empty when it can: a folder of this user (not a
+// link to one) that no one else may write in, so that no one else can make, replace or remove what
+// is in it.
 std::string FolderProblem(const std::string& folder) {
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0) return std::strerror(errno);
@@ -81,42 +121,53 @@ std::string LockFileProblem(const std::string& path) {
   return std::string();
 }
 
-// "<folder>/<name>" for the lock ("<base>.lock") and the socket ("<base>.sock"). The folder is the
-// first of these that only this user can change and whose lock path is free or this user's lock
-// file: $XDG_RUNTIME_DIR; the folder the program gave (its own data folder); "vq-<uid>" in the
-// temporary folder ($TMPDIR or /tmp), made 0700. Another user can make the last one first, so it is
-// only the last resort. Empty, with *why saying why (when given), when none can be had.
-std::string LockBase(const std::u16string& name, std::string* why = nullptr) {
-  const std::string file = SafeName(name);
-  std::vector<std::string> problems;
-  auto usable = [&](const std::string& folder) {
-    std::string problem = FolderProblem(folder);
-    if (problem.empty()) problem = LockFileProblem(folder + "/" + file + ".lock");
-    if (problem.empty()) return true;
-    problems.push_back(folder + ": " + problem);
-    return false;
-  };
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder;
-  if (runtime && runtime[0] == '/' && usable(WithoutTrailingSlashes(runtime))) {
-    folder = WithoutTrailingSlashes(runtime);
-  } else if (!g_privateLockFolder.empty() && usable(g_privateLockFolder)) {
-    folder = g_privateLockFolder;
-  } else {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string shared = WithoutTrailingSlashes(tmp && tmp[0] == '/' ? tmp : "/tmp");
-    shared += (shared == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
-    if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST)
-      problems.push_back(shared + ": " + std::strerror(errno));
-    else if (usable(shared))
-      folder = shared;
+// The socket's file name for a lock file: the lock's name and the lock file's identity. Games
+// keyed to different lock files never share a socket, and a second start names the socket of the
+// lock file it found held without being told.
+std::string SocketFileName(const std::string& safeName, const struct stat& lockFile) {
+  char identity[64];
+  std::snprintf(identity, sizeof identity, "-%llx-%llx.sock",
+                static_cast<unsigned long long>(lockFile.st_dev),
+                static_cast<unsigned long long>(lockFile.st_ino));
+  return safeName + identity;
+}
+
+enum class LockResult { kOurs, kTheirs, kNone };
+
+// Opens and locks "<folder>/<file>". kOurs and kTheirs give the open lock file in *fd; kNone says
+// why in *why, and sets *failed when the folder passed the checks but the file could not be
+// opened or locked there (a read-only folder, a file system without locks).
+LockResult TryLock(const std::string& folder, const std::string& file, int* fd, std::string* why,
+                   bool* failed) {
+  const std::string path = folder + "/" + file;
+  if (std::string problem = FolderProblem(folder); !problem.empty()) {
+    *why = folder + ": " + problem;
+    return LockResult::kNone;
   }
-  if (why) {
-    why->clear();
-    if (folder.empty())
-      for (const std::string& problem : problems) *why += (why->empty() ? "" : "; ") + problem;
+  if (std::string problem = LockFileProblem(path); !problem.empty()) {
+    *why = path + ": " + problem;
+    return LockResult::kNone;
   }
-  return folder.empty() ? folder : folder + "/" + file;
+  // Without blocking and without following a link: only a regular file of ours is a lock.
+  const int lockFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat st {};
+  if (lockFd < 0 || fstat(lockFd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
+    *why = path + ": " + (lockFd < 0 ? std::strerror(errno) : "not a regular file of this user");
+    if (lockFd >= 0) close(lockFd);
+    *failed = true;
+    return LockResult::kNone;
+  }
+  int r;
+  do r = g_lockCall(lockFd, LOCK_EX | LOCK_NB);
+  while (r != 0 && errno == EINTR);
+  if (r == 0 || errno == EWOULDBLOCK) {
+    *fd = lockFd;
+    return r == 0 ? LockResult::kOurs : LockResult::kTheirs;
+  }
+  *why = path + ": cannot be locked (" + std::strerror(errno) + ")";
+  close(lockFd);
+  *failed = true;
+  return LockResult::kNone;
 }
 
 // A Unix socket's address for path. sun_path holds 107 bytes: a longer path is reached through a
@@ -222,33 +273,127 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Listens for a second instance's requests beside the lock. When that fails the lock is still
-// held, but a second instance cannot find the window and starts anyway: g_guardProblem says so.
-void StartListening(MutexObject* m, const std::string& base) {
-  const std::string path = base + ".sock";
+// A socket file of ours at path that no one listens on: left by a holder of the same lock that
+// ended without its clean-up.
+bool IsStaleSocket(const std::string& path, const SocketAddress& address) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) return false;
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (probe < 0) return false;
+  const bool refused = connect(probe, address.get(), address.size()) != 0 && errno == ECONNREFUSED;
+  close(probe);
+  return refused;
+}
+
+// A listening socket at path, or -1 with *why saying why.
+int Listen(const std::string& path, std::string* why) {
   const SocketAddress address(path);
-  int fd = -1;
-  std::string why;
   if (!address.ok()) {
-    why = "the path cannot be reached";
-  } else if ((fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) < 0) {
-    why = std::strerror(errno);
-  } else {
-    // We hold the lock, so a socket file left there belongs to an instance that has ended.
-    unlink(path.c_str());
-    if (bind(fd, address.get(), address.size()) != 0 || listen(fd, 8) != 0) {
-      why = std::strerror(errno);
-      close(fd);
-      fd = -1;
-    }
+    *why = "the path cannot be reached";
+    return -1;
   }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
-    g_guardProblem = path + ": " + why;
-    return;
+    *why = std::strerror(errno);
+    return -1;
+  }
+  int r = bind(fd, address.get(), address.size());
+  // We hold the lock the name belongs to: a socket there that no one answers on is our own
+  // predecessor's. Anything else there is left alone.
+  if (r != 0 && errno == EADDRINUSE && IsStaleSocket(path, address) && unlink(path.c_str()) == 0)
+    r = bind(fd, address.get(), address.size());
+  if (r != 0 || listen(fd, 8) != 0) {
+    *why = std::strerror(errno);
+    close(fd);
+    return -1;
   }
   chmod(path.c_str(), 0600);
-  m->listenFd = fd;
-  m->socketPath = path;
+  return fd;
+}
+
+// Writes where our socket is (nothing when there is none) into the lock file we hold.
+void PublishSocket(int lockFd, const std::string& socketPath) {
+  const std::string text = socketPath.empty() ? std::string() : socketPath + "\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = pwrite(lockFd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  int r;
+  do r = ftruncate(lockFd, static_cast<off_t>(done));
+  while (r != 0 && errno == EINTR);
+}
+
+// Listens for a second instance's requests, in the first folder of $XDG_RUNTIME_DIR, the data
+// folder and "vq-<uid>" that passes the folder checks and where the socket can be made (a file
+// system without Unix sockets cannot hold one). When none can, the lock is still held and a second
+// start still ends, but it cannot bring this window forward; the returned text says why.
+std::string StartListening(MutexObject* m) {
+  struct stat lockFile {};
+  if (fstat(m->lockFd, &lockFile) != 0) return m->lockPath + ": " + std::strerror(errno);
+  const std::string file = SocketFileName(SafeName(m->name), lockFile);
+  std::vector<std::string> problems;
+  std::vector<std::string> folders;
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
+  if (!g_dataFolder.empty()) folders.push_back(g_dataFolder);
+  folders.push_back(std::string());  // "vq-<uid>", made only when it is reached
+  for (std::string& folder : folders) {
+    if (folder.empty() && (folder = SharedFolder(&problems)).empty()) continue;
+    if (std::string problem = FolderProblem(folder); !problem.empty()) {
+      problems.push_back(folder + ": " + problem);
+      continue;
+    }
+    const std::string path = folder + "/" + file;
+    std::string why;
+    const int fd = Listen(path, &why);
+    if (fd >= 0) {
+      m->listenFd = fd;
+      m->socketPath = path;
+      PublishSocket(m->lockFd, path);
+      return std::string();
+    }
+    problems.push_back(path + ": " + why);
+  }
+  PublishSocket(m->lockFd, std::string());
+  return "no socket through which a second start could bring this window forward (" + Joined(problems) + ")";
+}
+
+// Whether path, read from the lock file another process holds, names the socket that process
+// should have made: an absolute path without "." or ".." steps whose last part is expectedFile,
+// of a socket owned by this user. Nothing is made or opened on its word.
+bool AcceptablePeerSocket(const std::string& path, const std::string& expectedFile) {
+  if (path.size() < 2 || path[0] != '/' || path.size() >= PATH_MAX || path.find('\0') != std::string::npos)
+    return false;
+  std::size_t at = 1;
+  std::string part;
+  while (at <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    part = path.substr(at, slash - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = slash + 1;
+  }
+  if (part != expectedFile) return false;
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid();
+}
+
+// The socket path the holder of the lock file m found held has written there; empty when there is
+// none fit to use.
+std::string PeerSocketPath(const MutexObject& m) {
+  struct stat lockFile {};
+  if (m.peerFd < 0 || fstat(m.peerFd, &lockFile) != 0) return std::string();
+  char text[PATH_MAX + 1];
+  ssize_t n;
+  do n = pread(m.peerFd, text, sizeof text, 0);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return std::string();
+  const std::string content(text, static_cast<std::size_t>(n));
+  const std::size_t end = content.find('\n');
+  if (end == std::string::npos) return std::string();
+  const std::string path = content.substr(0, end);
+  return AcceptablePeerSocket(path, SocketFileName(SafeName(m.name), lockFile)) ? path : std::string();
 }
 
 }  // namespace
@@ -257,35 +402,54 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
   auto* m = new MutexObject;
   if (name) {
     m->name = name;
-    const std::string base = LockBase(m->name, &g_guardProblem);
-    if (base.empty()) {
+    g_guardProblem.clear();
+    const std::string file = SafeName(m->name) + ".lock";
+    // The data folder first, so that two starts on one data folder meet whatever their runtime
+    // folders. A folder whose lock cannot be had (unfit, or a file system that cannot lock) passes
+    // the lock on to the next.
+    std::vector<std::string> problems, failures;
+    std::vector<std::string> folders;
+    if (!g_dataFolder.empty()) folders.push_back(g_dataFolder);
+    if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
+    folders.push_back(std::string());  // "vq-<uid>", made only when it is reached
+    LockResult result = LockResult::kNone;
+    int fd = -1;
+    for (std::string& folder : folders) {
+      if (folder.empty() && (folder = SharedFolder(&problems)).empty()) continue;
+      std::string why;
+      bool failed = false;
+      result = TryLock(folder, file, &fd, &why, &failed);
+      if (result != LockResult::kNone) {
+        m->lockPath = folder + "/" + file;
+        break;
+      }
+      problems.push_back(why);
+      if (failed) failures.push_back(why);
+    }
+    if (result == LockResult::kNone) {
+      g_guardProblem = Joined(problems);
       delete m;
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
-    const std::string lockPath = base + ".lock";
-    // Without blocking and without following a link: only a regular file of ours is a lock.
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode)) {
-      const DWORD error = fd < 0 ? ErrorFromErrno(errno) : ERROR_ACCESS_DENIED;
-      g_guardProblem = lockPath + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file of this user");
-      if (fd >= 0) close(fd);
-      delete m;
-      SetLastError(error);
-      return nullptr;
-    }
-    int r;
-    do r = flock(fd, LOCK_EX | LOCK_NB);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      close(fd);
+    // An unfit folder passed over is no news, unless it is the data folder; a lock that could not
+    // be had where it should have been always is.
+    std::vector<std::string> notes;
+    if (!g_dataFolder.empty() && m->lockPath != g_dataFolder + "/" + file)
+      notes.push_back(Joined(problems) + "; the lock is " + m->lockPath +
+                      ", not in the data folder: a start with another runtime folder is not stopped");
+    else if (!failures.empty())
+      notes.push_back(Joined(failures) + "; the lock is " + m->lockPath);
+    if (result == LockResult::kTheirs) {
+      m->peerFd = fd;
+      g_guardProblem = Joined(notes);
       Mutexes().push_back(m);
       SetLastError(ERROR_ALREADY_EXISTS);
       return reinterpret_cast<HANDLE>(m);
     }
     m->lockFd = fd;
-    StartListening(m, base);
+    if (std::string problem = StartListening(m); !problem.empty()) notes.push_back(problem);
+    g_guardProblem = Joined(notes);
   }
   Mutexes().push_back(m);
   SetLastError(ERROR_SUCCESS);
@@ -310,7 +474,12 @@ BOOL CloseHandle(HANDLE handle) {
     close(m->listenFd);
     unlink(m->socketPath.c_str());
   }
-  if (m->lockFd >= 0) close(m->lockFd);
+  if (m->lockFd >= 0) {
+    // The socket is gone: no one is to look for it any more.
+    PublishSocket(m->lockFd, std::string());
+    close(m->lockFd);
+  }
+  if (m->peerFd >= 0) close(m->peerFd);
   auto& all = Mutexes();
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i] == m) all.erase(all.begin() + static_cast<long>(i));
@@ -321,35 +490,53 @@ BOOL CloseHandle(HANDLE handle) {
 namespace platform {
 
 bool HoldsSingleInstanceLock(const std::u16string& name) {
-  for (MutexObject* m : Mutexes())
-    if (m->lockFd >= 0 && m->name == name) return true;
-  return false;
+  return Latest(name, [](const MutexObject& m) { return m.lockFd >= 0; }) != nullptr;
 }
 
 void SetSingleInstanceFolder(const std::string& folder) {
-  g_privateLockFolder = folder.empty() ? folder : WithoutTrailingSlashes(folder);
+  g_dataFolder = folder.empty() ? folder : WithoutTrailingSlashes(folder);
 }
 
 std::string SingleInstanceLockPath(const std::u16string& name) {
-  const std::string base = LockBase(name);
-  return base.empty() ? base : base + ".lock";
+  const MutexObject* m = Latest(name, [](const MutexObject& x) { return !x.lockPath.empty(); });
+  return m ? m->lockPath : std::string();
 }
 std::string SingleInstanceSocketPath(const std::u16string& name) {
-  const std::string base = LockBase(name);
-  return base.empty() ? base : base + ".sock";
+  const MutexObject* m = Latest(name, [](const MutexObject& x) { return x.listenFd >= 0; });
+  return m ? m->socketPath : std::string();
+}
+
+std::string SingleInstanceSocketFile(const std::string& lockPath) {
+  struct stat st {};
+  if (lstat(lockPath.c_str(), &st) != 0) return std::string();
+  const std::size_t slash = lockPath.rfind('/');
+  std::string file = lockPath.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = file.rfind(".lock");
+  if (dot != std::string::npos && dot + 5 == file.size()) file.resize(dot);
+  return SocketFileName(file, st);
 }
 
 std::string SingleInstanceLockProblem() {
   return g_guardProblem;
 }
 
+void SetSingleInstanceLockCallForTests(int (*lockCall)(int fd, int operation)) {
+  g_lockCall = lockCall ? lockCall : flock;
+}
+
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs) {
-  const std::string socketPath = SingleInstanceSocketPath(className);
+  const MutexObject* asker = Latest(className, [](const MutexObject& m) { return m.peerFd >= 0; });
+  if (!asker) return false;
+  const std::string socketPath = PeerSocketPath(*asker);
   if (socketPath.empty()) return false;
   const SocketAddress address(socketPath);
   if (!address.ok()) return false;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  // A holder that does not accept (its thread waits elsewhere) with a full queue would keep the
+  // connect waiting: it waits no longer than the answer may.
+  const timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   bool yes = false;
   if (connect(fd, address.get(), address.size()) == 0 && PeerIsUs(fd)) {
     std::string text = std::string(RequestWord(request)) + " " + std::to_string(argument) + "\n";

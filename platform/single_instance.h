@@ -1,21 +1,27 @@
 // Named mutexes as a per-user single-instance lock, and the channel through which a second
 // instance asks the first to bring its window to the front.
 //
-// A named mutex is a lock file "<name>.lock" in the first of these folders that only the user can
-// change (a folder of the user's, not a link, that no one else may write in) and in which nothing
-// but the user's own regular file lies at the lock's path: $XDG_RUNTIME_DIR; the folder the program
-// gave with SetSingleInstanceFolder (its own data folder); "vq-<uid>" in the temporary folder
-// ($TMPDIR or /tmp), made with mode 0700 - which another local user could make first, so it is only
-// the last resort. When none can be had, a named CreateMutexW fails (ERROR_ACCESS_DENIED) and
-// SingleInstanceLockProblem says why. The lock is held with flock for the life of the handle. When
-// another holder has it, CreateMutexW still returns a handle and sets the last error to
-// ERROR_ALREADY_EXISTS. The holder also listens on a Unix socket "<name>.sock" beside the lock file
-// (a path too long for a socket address is reached through a descriptor of its folder);
-// FindWindowW in another process asks through it whether a window of that class exists, and the
-// stand-in handle it returns passes ShowWindow, SetForegroundWindow, SetFocus, SetActiveWindow and
-// BringWindowToTop on as requests that the holder's message pump carries out. When the socket
-// cannot be made, the lock is held but a second instance cannot find the window;
-// SingleInstanceLockProblem then says why. Names are reduced to letters, digits, '_', '-' and '.'.
+// A named mutex is a lock file "<name>.lock", held with flock for the life of the handle, in the
+// first of these folders that only the user can change (a folder of the user's, not a link, that
+// no one else may write in), in which nothing but the user's own regular file lies at the lock's
+// path, and where the lock file can be opened and locked: the folder the program gave with
+// SetSingleInstanceFolder (its own data folder, so that two starts on one data folder always meet);
+// $XDG_RUNTIME_DIR; "vq-<uid>" in the temporary folder ($TMPDIR or /tmp), made with mode 0700 -
+// which another local user could make first, so it is only the last resort. When none can be had,
+// a named CreateMutexW fails (ERROR_ACCESS_DENIED) and SingleInstanceLockProblem says why. When
+// another process holds the lock, CreateMutexW still returns a handle and sets the last error to
+// ERROR_ALREADY_EXISTS.
+//
+// The holder listens on a Unix socket "<name>-<lock file's device and inode>.sock" in the first
+// of $XDG_RUNTIME_DIR, the program's folder and "vq-<uid>" that passes the same folder checks and
+// where the socket can be bound (a path too long for a socket address is reached through a
+// descriptor of its folder), and writes the socket's path into its lock file. A second instance
+// reads that path from the lock file it found held, takes it only when it is an absolute path of a
+// socket of that expected name owned by the user, and asks through it: FindWindowW in another
+// process asks whether a window of that class exists, and the stand-in handle it returns passes
+// ShowWindow, SetForegroundWindow, SetFocus, SetActiveWindow and BringWindowToTop on as requests
+// that the holder's message pump carries out. Only processes of the user's own may ask or answer.
+// Names are reduced to letters, digits, '_', '-' and '.'.
 #pragma once
 
 #include <functional>
@@ -27,7 +33,7 @@
 // error tells why); otherwise the last error is 0 or ERROR_ALREADY_EXISTS.
 HANDLE CreateMutexW(void* securityAttributes, BOOL initialOwner, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
-// Closes a handle made by CreateMutexW; the lock is given up with it.
+// Closes a handle made by CreateMutexW; the lock (and the socket of a holder) is given up with it.
 BOOL CloseHandle(HANDLE handle);
 
 namespace platform {
@@ -35,8 +41,10 @@ namespace platform {
 // The requests a second instance can send for a window of the lock's class.
 enum class RemoteRequest { kFind, kShow, kRaise, kFocus, kActivate };
 
-// Client side: sends the request to the process holding the lock named className and waits for
+// Client side: sends the request to the process holding the lock named className, through the
+// socket named in the lock file that this process's handle of that name found held, and waits for
 // its answer (up to timeoutMs). True when it answered yes (kFind: a window exists; others: done).
+// False without such a handle.
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs);
 
 // Server side: answers the requests waiting on every lock this process holds. handler(class,
@@ -47,15 +55,24 @@ void ServeRemoteRequests(
 // True when this process holds the lock of that name.
 bool HoldsSingleInstanceLock(const std::u16string& name);
 
-// The folder (a host path) for the lock and socket when $XDG_RUNTIME_DIR cannot hold them; empty
-// for none. Set before CreateMutexW.
+// The program's data folder (a host path), the first place for the lock; empty for none. Set
+// before CreateMutexW.
 void SetSingleInstanceFolder(const std::string& folder);
 
-// The lock and socket paths for a name (tests); empty when there is no lock folder.
+// The lock file of this process's latest handle of that name (held, or found held by another
+// process), and the socket it listens on while it holds the lock; empty when there is none.
 std::string SingleInstanceLockPath(const std::u16string& name);
 std::string SingleInstanceSocketPath(const std::u16string& name);
-// Why the last named CreateMutexW gives no guard (a line for the log): no lock folder, or no socket
-// beside the lock. Empty when it gave one.
+// The socket's file name for the lock file at lockPath (which must exist); empty when it does not.
+std::string SingleInstanceSocketFile(const std::string& lockPath);
+// A line for the log about the last named CreateMutexW, empty when all went as it should: why it
+// gave no guard (null handle), or what is less than it should be: a data folder was given but the
+// lock is elsewhere (a start with another runtime folder is then not stopped), a lock file could
+// not be opened or locked where it should have been, or no socket could be made (a second start
+// is stopped but cannot bring this window forward).
 std::string SingleInstanceLockProblem();
+
+// Tests: the call that locks a lock file (flock by default; null puts it back).
+void SetSingleInstanceLockCallForTests(int (*lockCall)(int fd, int operation));
 
 }  // namespace platform

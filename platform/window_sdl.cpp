@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/end_signals.h"
 #include "platform/letterbox.h"
 #include "platform/single_instance.h"
 #include "platform/win32.h"
@@ -431,6 +432,11 @@ LPARAM ClientSizeParam(PlatformWindow* w) {
   return MAKELPARAM(r.right, r.bottom);
 }
 
+void CloseAll() {
+  for (PlatformWindow* w : S().windows)
+    if (!w->closePosted) Close(w);
+}
+
 void TranslateSdlEvent(const SDL_Event& e) {
   PlatformWindow* const entrySynced = S().entrySynced;
   S().entrySynced = nullptr;
@@ -492,9 +498,8 @@ void TranslateSdlEvent(const SDL_Event& e) {
       break;
     }
     case SDL_QUIT:
-      // A close request for the whole program (the last window closed, or a signal).
-      for (PlatformWindow* w : S().windows)
-        if (!w->closePosted) Close(w);
+      // A close request for the whole program (the last window closed).
+      CloseAll();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -922,6 +927,9 @@ void PlatformPumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) TranslateSdlEvent(e);
   }
+  // A signal asking the program to end closes its windows; one that came before there was a
+  // window waits for one.
+  if (!S().windows.empty() && platform::TakeEndSignal() != 0) CloseAll();
   platform::ServeRemoteRequests(AnswerRemote);
 }
 

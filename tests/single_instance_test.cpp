@@ -1,10 +1,13 @@
 // The single-instance lock and the raise request of a second instance, and the whole programs run
-// headless: exit code, user-data folder, and a second start while the first runs.
+// headless: exit code, user-data folder, a second start on the same data folder, and the signals
+// that end a game.
 #include "platform/single_instance.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,15 +17,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/settings.h"
 #include "platform/win32.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -70,13 +78,50 @@ TEST(SingleInstance, ASecondHolderOfTheNameIsToldItExists) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST(SingleInstance, NamesCannotLeaveTheRuntimeFolder) {
-  std::string plain = platform::SingleInstanceLockPath(u"Plain");
-  std::string folder = plain.substr(0, plain.rfind('/'));
+// Sets (or, with null, unsets) an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// The data folder given to the guard for the life of the object.
+class ScopedDataFolder {
+ public:
+  explicit ScopedDataFolder(const std::string& folder) { platform::SetSingleInstanceFolder(folder); }
+  ~ScopedDataFolder() { platform::SetSingleInstanceFolder(std::string()); }
+};
+
+TEST(SingleInstance, NamesCannotLeaveTheLockFolder) {
+  const std::string data = TempFolder("guard-names");
+  ScopedDataFolder given(data);
   for (const char16_t* name : {u"../x/y", u"/etc/passwd", u"a\\b", u".hidden"}) {
-    std::string path = platform::SingleInstanceLockPath(name);
-    EXPECT_EQ(path.substr(0, path.rfind('/')), folder) << path;
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
+    ASSERT_NE(mutex, nullptr);
+    const std::string path = platform::SingleInstanceLockPath(name);
+    EXPECT_EQ(path.substr(0, path.rfind('/')), data) << path;
     EXPECT_NE(path[path.rfind('/') + 1], '.') << path;
+    const std::string socket = platform::SingleInstanceSocketPath(name);
+    EXPECT_EQ(socket.find("/../"), std::string::npos) << socket;
+    EXPECT_NE(socket[socket.rfind('/') + 1], '.') << socket;
+    CloseHandle(mutex);
   }
 }
 
@@ -133,31 +178,7 @@ TEST(SingleInstance, ASecondInstanceBringsTheFirstWindowForward) {
   CloseHandle(mutex);
 }
 
-// ---- Without $XDG_RUNTIME_DIR ----
-
-// Sets (or, with null, unsets) an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      setenv(name_.c_str(), old_.c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+// ---- Where the lock and the socket live ----
 
 TEST(SingleInstance, WithoutARuntimeFolderTheLockLivesInAFolderOfTheUsersOwn) {
   std::string tmp = TempFolder("lock-tmp");
@@ -222,8 +243,24 @@ enum class Unfit {
   kLink,
   kPipeAtLock,
   kFolderAtLock,
-  kLinkAtLock
+  kLinkAtLock,
+  kCannotLock
 };
+
+// The folder whose lock files cannot be locked (a file system without locks), for FailingLock.
+std::string g_unlockable;
+
+// flock, failing as a file system without locks does for files in g_unlockable.
+int FailingLock(int fd, int operation) {
+  char path[PATH_MAX] = {};
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  if (readlink(link.c_str(), path, sizeof path - 1) > 0 &&
+      std::string(path).rfind(g_unlockable + "/", 0) == 0) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return flock(fd, operation);
+}
 
 // Makes folder (a private folder of ours) unfit in that way. False when this process cannot (only
 // root can give a folder to another user).
@@ -250,6 +287,10 @@ bool MakeUnfit(const std::string& folder, const std::string& lockFile, Unfit how
     case Unfit::kLinkAtLock:
       std::ofstream(folder + "-file") << "x";
       return symlink((folder + "-file").c_str(), lock.c_str()) == 0;
+    case Unfit::kCannotLock:
+      g_unlockable = folder;
+      platform::SetSingleInstanceLockCallForTests(FailingLock);
+      return true;
   }
   return false;
 }
@@ -265,9 +306,16 @@ std::vector<std::string> Listing(const std::string& folder) {
   return out;
 }
 
-// The lock goes to the first folder that no one else can change and where nothing but our own
-// lock file lies at the lock's path: the runtime folder, then the data folder the program gives,
-// then the temporary folder's "vq-<uid>". Each unfit folder is passed over and left as it is.
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lock goes to the first folder that no one else can change, where nothing but our own lock
+// file lies at the lock's path and where it can be locked: the data folder the program gives, then
+// the runtime folder, then the temporary folder's "vq-<uid>". Each unfit folder is passed over and
+// left as it is; when the data folder is passed over, the problem says so. The socket goes to the
+// runtime folder, else the data folder, else "vq-<uid>", and the lock file says where.
 TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
   const std::u16string name = UniqueName("Checks");
   const std::string lockFile = ToUtf8(name) + ".lock";
@@ -284,49 +332,199 @@ TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
       {"a pipe at the lock's path", Unfit::kPipeAtLock},
       {"a folder at the lock's path", Unfit::kFolderAtLock},
       {"a link at the lock's path", Unfit::kLinkAtLock},
+      {"a file system without locks", Unfit::kCannotLock},
   };
-  for (const bool runtimeSet : {true, false}) {
+  struct Setting {
+    const char* what;
+    bool dataGiven, runtimeSet;
+  };
+  const Setting settings[] = {
+      {"data folder (runtime folder set) ", true, true},
+      {"data folder (no runtime folder) ", true, false},
+      {"no data folder, runtime folder ", false, true},
+  };
+  for (const Setting& setting : settings) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(runtimeSet ? "runtime folder " : "no runtime folder, data folder ") + c.what);
+      SCOPED_TRACE(std::string(setting.what) + c.what);
       if (c.how == Unfit::kOtherOwner && geteuid() != 0) continue;  // only root can give a folder away
       const std::string root = TempFolder("guard-checks");
       const std::string runtime = root + "/run", data = root + "/data", tmp = root + "/tmp";
+      const std::string shared = tmp + "/vq-" + std::to_string(getuid());
       for (const std::string& folder : {runtime, data, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-      ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtimeSet ? runtime.c_str() : nullptr);
+      ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", setting.runtimeSet ? runtime.c_str() : nullptr);
       ScopedEnv tmpdir("TMPDIR", tmp.c_str());
-      platform::SetSingleInstanceFolder(data);
-      const std::string tested = runtimeSet ? runtime : data;
+      ScopedDataFolder given(setting.dataGiven ? data : std::string());
+      const std::string tested = setting.dataGiven ? data : runtime;
       ASSERT_TRUE(MakeUnfit(tested, lockFile, c.how));
       const std::vector<std::string> before = Listing(tested);
 
       HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+      platform::SetSingleInstanceLockCallForTests(nullptr);
       ASSERT_NE(mutex, nullptr);
       EXPECT_EQ(GetLastError(), 0u);
-      EXPECT_EQ(platform::SingleInstanceLockProblem(), "");
-      const std::string expected = c.how == Unfit::kNot ? tested
-                                   : runtimeSet         ? data
-                                                        : tmp + "/vq-" + std::to_string(getuid());
+      const bool fit = c.how == Unfit::kNot;
+      const std::string expected = fit ? tested : setting.dataGiven && setting.runtimeSet ? runtime : shared;
       EXPECT_EQ(platform::SingleInstanceLockPath(name), expected + "/" + lockFile);
       struct stat st {};
       ASSERT_EQ(lstat((expected + "/" + lockFile).c_str(), &st), 0);
       EXPECT_TRUE(S_ISREG(st.st_mode));
       EXPECT_EQ(st.st_mode & 07777, 0600u);
+      const std::string problem = platform::SingleInstanceLockProblem();
+      if (fit || (!setting.dataGiven && c.how != Unfit::kCannotLock)) {
+        EXPECT_EQ(problem, "");
+      } else if (!setting.dataGiven) {
+        EXPECT_EQ(problem, tested + "/" + lockFile + ": cannot be locked (" + std::strerror(ENOLCK) +
+                               "); the lock is " + expected + "/" + lockFile);
+      } else {
+        EXPECT_EQ(problem.rfind(tested, 0), 0u) << problem;
+        EXPECT_NE(problem.find("the lock is " + expected + "/" + lockFile + ", not in the data folder"),
+                  std::string::npos)
+            << problem;
+      }
+      if (c.how == Unfit::kCannotLock) {
+        EXPECT_NE(problem.find(std::strerror(ENOLCK)), std::string::npos) << problem;
+      }
+
+      // A lock file that cannot be had leaves the folder fit for a socket; an unfit folder does not.
+      const bool folderFit = c.how != Unfit::kOpenToAll && c.how != Unfit::kGroupWritable &&
+                             c.how != Unfit::kOtherOwner && c.how != Unfit::kLink;
+      const std::string socketFolder = !setting.dataGiven   ? (folderFit ? runtime : shared)
+                                       : setting.runtimeSet ? runtime
+                                       : folderFit          ? data
+                                                            : shared;
       const std::string socket = platform::SingleInstanceSocketPath(name);
-      EXPECT_EQ(socket, expected + "/" + ToUtf8(name) + ".sock");
+      EXPECT_EQ(socket, socketFolder + "/" + platform::SingleInstanceSocketFile(expected + "/" + lockFile));
+      EXPECT_EQ(ReadAll(expected + "/" + lockFile), socket + "\n");
       ASSERT_EQ(lstat(socket.c_str(), &st), 0);
       EXPECT_TRUE(S_ISSOCK(st.st_mode));
       EXPECT_EQ(st.st_mode & 07777, 0600u);
-      if (c.how != Unfit::kNot) {
+      if (!fit && c.how != Unfit::kCannotLock && socketFolder != tested) {
         EXPECT_EQ(Listing(tested), before);
       }
-      if (runtimeSet) {
+      if (expected != shared && socketFolder != shared) {
         EXPECT_TRUE(fs::is_empty(tmp));
       }
       CloseHandle(mutex);
       EXPECT_FALSE(fs::exists(socket));
+      EXPECT_EQ(ReadAll(expected + "/" + lockFile), "");
     }
   }
-  platform::SetSingleInstanceFolder(std::string());
+}
+
+// Answers every request on a socket at path with "1" (a holder's yes) until it goes, and counts
+// the connections.
+class Answerer {
+ public:
+  explicit Answerer(const std::string& path) : path_(path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() < sizeof address.sun_path) std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ok_ = fd_ >= 0 && path.size() < sizeof address.sun_path &&
+          bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 8) == 0;
+    if (ok_) thread_ = std::thread([this] { Run(); });
+  }
+  ~Answerer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    if (ok_) unlink(path_.c_str());
+  }
+  bool ok() const { return ok_; }
+  int connections() const { return connections_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      ++connections_;
+      // The request first, as a holder reads it: closing before it arrives would fail its send.
+      for (char c = 0; c != '\n';) {
+        pollfd in{client, POLLIN, 0};
+        if (poll(&in, 1, 5000) <= 0 || read(client, &c, 1) != 1) break;
+      }
+      const char yes[] = "1\n";
+      (void)!send(client, yes, 2, MSG_NOSIGNAL);
+      close(client);
+    }
+  }
+  std::string path_;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// Another process's lock file names the socket to ask through. Only an absolute path to a socket
+// of the expected name, owned by us, is taken; anything else is not connected to (each planted
+// socket would answer yes), and nothing at a refused path is opened (a pipe would hold a reader).
+TEST(SingleInstance, OnlyTheExpectedSocketNamedInTheLockFileIsAsked) {
+  const std::u16string name = UniqueName("N");
+  const std::string root = TempFolder("guard-named");
+  const std::string data = root + "/data", run = root + "/r";
+  for (const std::string& folder : {data, run}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ScopedDataFolder given(data);
+  const std::string lockPath = data + "/" + ToUtf8(name) + ".lock";
+  // The other holder: its own open of the lock file, locked.
+  const int holder = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  const std::string expected = platform::SingleInstanceSocketFile(lockPath);
+  ASSERT_FALSE(expected.empty());
+  const std::string socket = run + "/" + expected;
+  // Short relative paths for the cases that name one, from the test's working folder.
+  const std::string relative = fs::relative(socket).string();
+  struct Case {
+    const char* what;
+    std::string content;  // the lock file's text
+    std::string plant;    // an answering socket there ("" for none)
+    bool asked;
+  };
+  const Case cases[] = {
+      {"the expected socket", socket + "\n", socket, true},
+      {"no line end", socket, socket, false},
+      {"an empty file", "", socket, false},
+      {"a relative path", relative + "\n", socket, false},
+      {"another name", run + "/other.sock\n", run + "/other.sock", false},
+      {"a step back", run + "/../r/" + expected + "\n", socket, false},
+      {"a doubled slash", run + "//" + expected + "\n", socket, false},
+      {"a link to the socket", data + "/" + expected + "\n", socket, false},
+      {"a pipe of that name", data + "/" + expected + "\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ftruncate(holder, 0), 0);
+    ASSERT_EQ(pwrite(holder, c.content.data(), c.content.size(), 0), static_cast<ssize_t>(c.content.size()));
+    std::unique_ptr<Answerer> answerer;
+    if (!c.plant.empty()) {
+      answerer = std::make_unique<Answerer>(c.plant);
+      ASSERT_TRUE(answerer->ok());
+    }
+    if (std::string(c.what) == "a link to the socket") fs::create_symlink(socket, data + "/" + expected);
+    if (std::string(c.what) == "a pipe of that name") {
+      ASSERT_EQ(mkfifo((data + "/" + expected).c_str(), 0600), 0);
+    }
+
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    // A refused path is never connected to, so only the asked case waits for its answer (long
+    // enough for a busy machine).
+    const std::string answer = child::RunWithin(60, [&] {
+      return platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000) ? "yes" : "no";
+    });
+    EXPECT_EQ(answer, c.asked ? "yes" : "no");
+    if (answerer) {
+      EXPECT_EQ(answerer->connections(), c.asked ? 1 : 0);
+    }
+    CloseHandle(mutex);
+    fs::remove(data + "/" + expected);
+  }
+  close(holder);
 }
 
 // A lock folder deeper than a socket address can name (108 bytes) still takes the socket, and a
@@ -338,18 +536,21 @@ TEST(SingleInstance, ALockFolderTooDeepForASocketAddressStillAnswers) {
   fs::create_directories(data);
   chmod(data.c_str(), 0700);
   ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-  platform::SetSingleInstanceFolder(data);
+  ScopedDataFolder given(data);
   HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
   ASSERT_NE(mutex, nullptr);
   EXPECT_EQ(GetLastError(), 0u);
   EXPECT_EQ(platform::SingleInstanceLockProblem(), "");
+  const std::string lock = data + "/" + ToUtf8(name) + ".lock";
   const std::string socket = platform::SingleInstanceSocketPath(name);
-  EXPECT_EQ(socket, data + "/" + ToUtf8(name) + ".sock");
+  EXPECT_EQ(socket, data + "/" + platform::SingleInstanceSocketFile(lock));
   EXPECT_GT(socket.size(), sizeof(sockaddr_un{}.sun_path));
   struct stat st {};
   ASSERT_EQ(lstat(socket.c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
 
+  HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
+  ASSERT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   std::atomic<int> answer{-1};
   std::thread asker(
       [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 10000); });
@@ -364,26 +565,110 @@ TEST(SingleInstance, ALockFolderTooDeepForASocketAddressStillAnswers) {
   asker.join();
   EXPECT_TRUE(asked);
   EXPECT_EQ(answer, 1);
+  CloseHandle(second);
   CloseHandle(mutex);
   EXPECT_FALSE(fs::exists(socket));
-  platform::SetSingleInstanceFolder(std::string());
 }
 
-// The lock is held but no socket can be made beside it (a folder in its place): a second start
-// could not find the window, and the reason is given for the log.
-TEST(SingleInstance, ASocketThatCannotBeMadeIsReported) {
-  const std::u16string name = UniqueName("NoSocket");
-  const std::string runtime = TempFolder("guard-nosocket");
-  ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
-  const std::string socket = runtime + "/" + ToUtf8(name) + ".sock";
-  ASSERT_EQ(mkdir(socket.c_str(), 0700), 0);
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
-  ASSERT_NE(mutex, nullptr);
-  EXPECT_TRUE(platform::HoldsSingleInstanceLock(name));
-  EXPECT_EQ(platform::SingleInstanceLockProblem().rfind(socket + ": ", 0), 0u)
-      << platform::SingleInstanceLockProblem();
-  EXPECT_TRUE(fs::is_directory(socket));
-  CloseHandle(mutex);
+// Where a folder cannot hold the socket (a file system without Unix sockets; here something else
+// in the socket's place), the next one is used, and a second instance still reaches the holder
+// through the path in the lock file. Only a socket of ours that no one answers on is replaced.
+// With no folder for it, the lock is still held and the reason is given for the log.
+TEST(SingleInstance, TheSocketGoesToTheNextFolderWhereTheFirstCannotHoldIt) {
+  const std::u16string name = UniqueName("S");
+  enum Blocker { kNothing, kFolder, kStaleSocket, kLiveSocket };
+  struct Case {
+    const char* what;
+    Blocker runtime, data, shared;
+    const char* expected;  // "run", "data", "shared", or "" for no socket
+  };
+  const Case cases[] = {
+      {"a folder in the runtime folder's place", kFolder, kNothing, kNothing, "data"},
+      {"a stale socket in the runtime folder", kStaleSocket, kNothing, kNothing, "run"},
+      {"a live socket in the runtime folder", kLiveSocket, kNothing, kNothing, "data"},
+      {"runtime and data folders blocked", kFolder, kFolder, kNothing, "shared"},
+      {"every folder blocked", kFolder, kFolder, kFolder, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = TempFolder("guard-sock");
+    const std::string run = root + "/run", data = root + "/data", tmp = root + "/tmp";
+    const std::string shared = tmp + "/vq-" + std::to_string(getuid());
+    for (const std::string& folder : {run, data, tmp, shared}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", run.c_str());
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    ScopedDataFolder given(data);
+    const std::string lock = data + "/" + ToUtf8(name) + ".lock";
+    std::ofstream(lock).close();
+    chmod(lock.c_str(), 0600);
+    const std::string file = platform::SingleInstanceSocketFile(lock);
+    std::unique_ptr<Answerer> live;
+    const std::pair<std::string, Blocker> blockers[] = {{run, c.runtime}, {data, c.data}, {shared, c.shared}};
+    for (const auto& [folder, blocker] : blockers) {
+      const std::string at = folder + "/" + file;
+      if (blocker == kFolder) {
+        ASSERT_EQ(mkdir(at.c_str(), 0700), 0);
+      }
+      // A socket whose process ended without removing it.
+      if (blocker == kStaleSocket) {
+        ASSERT_EQ(mknod(at.c_str(), S_IFSOCK | 0600, 0), 0);
+      }
+      if (blocker == kLiveSocket) {
+        live = std::make_unique<Answerer>(at);
+        ASSERT_TRUE(live->ok());
+      }
+    }
+
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_TRUE(platform::HoldsSingleInstanceLock(name));
+    const std::string folder = std::string(c.expected) == "run"    ? run
+                               : std::string(c.expected) == "data" ? data
+                               : *c.expected                       ? shared
+                                                                   : std::string();
+    const std::string socket = platform::SingleInstanceSocketPath(name);
+    EXPECT_EQ(socket, folder.empty() ? std::string() : folder + "/" + file);
+    EXPECT_EQ(ReadAll(lock), folder.empty() ? std::string() : socket + "\n");
+    const std::string problem = platform::SingleInstanceLockProblem();
+    if (folder.empty()) {
+      for (const std::string& f : {run, data, shared})
+        EXPECT_NE(problem.find(f + "/" + file + ": "), std::string::npos) << problem;
+    } else {
+      EXPECT_EQ(problem, "");
+    }
+    if (c.runtime == kFolder) {
+      EXPECT_TRUE(fs::is_directory(run + "/" + file));
+    }
+
+    // A second instance asks through the path in the lock file; without a socket it cannot.
+    HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
+    ASSERT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    std::atomic<int> answer{-1};
+    std::thread asker(
+        [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000); });
+    bool asked = false;
+    for (auto deadline = Clock::now() + std::chrono::seconds(30); answer < 0 && Clock::now() < deadline;) {
+      platform::ServeRemoteRequests([&](const std::u16string& className, platform::RemoteRequest, int) {
+        asked = true;
+        return className == name;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    asker.join();
+    EXPECT_EQ(answer, folder.empty() ? 0 : 1);
+    EXPECT_EQ(asked, !folder.empty());
+    if (live) {
+      // Someone else's socket stays where it is, still answering.
+      struct stat st {};
+      EXPECT_TRUE(lstat((run + "/" + file).c_str(), &st) == 0 && S_ISSOCK(st.st_mode));
+    }
+    CloseHandle(second);
+    CloseHandle(mutex);
+    if (!folder.empty()) {
+      EXPECT_FALSE(fs::exists(socket));
+    }
+  }
 }
 
 // ---- The whole programs ----
@@ -407,62 +692,258 @@ TEST_P(ProgramRun, RunsHeadlessForSomeFramesAndMakesItsDataFolder) {
   EXPECT_TRUE(fs::is_directory(data + "/" + c.folder));
 }
 
-// A second start ends at once with 0 while the first runs: with a runtime folder, and without one
-// while another user has made the temporary folder's "vq-<uid>" first (the lock is then in the
-// player's data folder).
-TEST_P(ProgramRun, ASecondStartEndsAtOnceWhileTheFirstRuns) {
-  const ProgramCase& c = GetParam();
-  const std::string binary = std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
-  const std::u16string className =
-      std::string(c.program) == "oltava" ? u"OltavaQuessitWindowClass" : u"BrakmereQuessitWindowClass";
-  for (const bool runtimeSet : {true, false}) {
-    SCOPED_TRACE(runtimeSet ? "runtime folder" : "no runtime folder, vq-<uid> made by another user");
-    const std::string root = TempFolder((std::string(c.program) + "-second").c_str());
-    const std::string data = root + "/data", runtime = root + "/run", tmp = root + "/tmp";
-    for (const std::string& folder : {data, runtime, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    const std::string planted = tmp + "/vq-" + std::to_string(getuid());
-    ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
-    chmod(planted.c_str(), 0777);
-    // The test asks as a second instance would, so it looks where the programs look.
-    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtimeSet ? runtime.c_str() : nullptr);
-    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
-    platform::SetSingleInstanceFolder(data + "/" + c.folder);
-    const std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "TMPDIR=" + tmp,
-                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    pid_t first = Spawn({binary, "-quitafterframe:1000000"}, env);
-    ASSERT_GT(first, 0);
+std::u16string ClassOf(const ProgramCase& c) {
+  return std::string(c.program) == "oltava" ? u"OltavaQuessitWindowClass" : u"BrakmereQuessitWindowClass";
+}
 
-    // Wait until the first one answers for its window.
-    bool answered = false;
-    int early = 0;
-    for (auto deadline = Clock::now() + std::chrono::seconds(60); !answered && Clock::now() < deadline;) {
-      if (waitpid(first, &early, WNOHANG) == first) break;  // it ended instead of running
-      answered = platform::SendRemoteRequest(className, platform::RemoteRequest::kFind, 0, 500);
-      if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+std::string BinaryOf(const ProgramCase& c) {
+  return std::string(VQ_BIN_DIR) + "/" + c.program + "/" + c.program;
+}
+
+// True while the child runs (it is not reaped).
+bool Running(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// The player's files in the game's data folder with their contents: all but the log, the scratch
+// file and the single-instance lock.
+std::map<std::string, std::string> PlayerFiles(const std::string& game) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(game, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "error.log" && name != "data.tmp" && entry.path().extension() != ".lock")
+      files[name] = ReadAll(entry.path().string());
+  }
+  return files;
+}
+
+// The player's files once no save has changed them for a moment.
+std::map<std::string, std::string> SettledPlayerFiles(const std::string& game) {
+  std::map<std::string, std::string> files = PlayerFiles(game), again;
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    again = PlayerFiles(game);
+    if (again == files) break;
+    files = again;
+  }
+  return files;
+}
+
+// Waits until the game pid, keyed to the data folder game, answers for its window as a second
+// start asks: through the lock file there. False when it ends first or does not answer in 60 s.
+bool WaitUntilItAnswers(pid_t pid, const ProgramCase& c, const std::string& game) {
+  ScopedDataFolder given(game);
+  const std::u16string className = ClassOf(c);
+  const std::string lock = game + "/" + ToUtf8(className) + ".lock";
+  for (auto deadline = Clock::now() + std::chrono::seconds(60); Clock::now() < deadline;) {
+    if (!Running(pid)) return false;
+    // The game holds the lock once it has written where its socket is.
+    if (!ReadAll(lock).empty()) {
+      HANDLE mutex = CreateMutexW(nullptr, TRUE, className.c_str());
+      const bool theirs = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+      const bool answered =
+          theirs && platform::SendRemoteRequest(className, platform::RemoteRequest::kFind, 0, 500);
+      if (mutex) CloseHandle(mutex);
+      if (answered) return true;
     }
-    if (!answered) kill(first, SIGKILL), waitpid(first, nullptr, 0);
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(platform::SingleInstanceLockPath(className).rfind((runtimeSet ? runtime : data) + "/", 0), 0u)
-        << platform::SingleInstanceLockPath(className);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 
-    auto start = Clock::now();
-    pid_t second = Spawn({binary}, env);
+// One game per data folder: while a game runs, a second start on its data folder ends at once
+// with 0 and writes no player file, whatever its runtime folder: another one, or none while another
+// user has made the temporary folder's "vq-<uid>" first.
+TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
+  const ProgramCase& c = GetParam();
+  const std::string root = TempFolder((std::string(c.program) + "-second").c_str());
+  const std::string data = root + "/data", run1 = root + "/run1", run2 = root + "/run2", tmp = root + "/tmp";
+  for (const std::string& folder : {data, run1, run2, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string planted = tmp + "/vq-" + std::to_string(getuid());
+  ASSERT_EQ(mkdir(planted.c_str(), 0700), 0);
+  chmod(planted.c_str(), 0777);
+  const std::string game = data + "/" + c.folder;
+  ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + data, "TMPDIR=" + tmp, "SDL_VIDEODRIVER=offscreen",
+                                        "SDL_AUDIODRIVER=dummy"};
+  std::vector<std::string> firstEnv = env;
+  firstEnv.push_back("XDG_RUNTIME_DIR=" + run1);
+  const pid_t first = Spawn({BinaryOf(c), "-quitafterframe:1000000"}, firstEnv);
+  ASSERT_GT(first, 0);
+  if (!WaitUntilItAnswers(first, c, game)) {
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    FAIL() << "the first game did not answer";
+  }
+  EXPECT_TRUE(fs::is_regular_file(game + "/" + ToUtf8(ClassOf(c)) + ".lock"));
+  const std::map<std::string, std::string> before = SettledPlayerFiles(game);
+  EXPECT_TRUE(before.count("settings.dat"));
+
+  for (const bool runtimeSet : {true, false}) {
+    SCOPED_TRACE(runtimeSet ? "another runtime folder" : "no runtime folder");
+    std::vector<std::string> secondEnv = env;
+    if (runtimeSet) secondEnv.push_back("XDG_RUNTIME_DIR=" + run2);
+    const auto start = Clock::now();
+    const pid_t second = Spawn({BinaryOf(c)}, secondEnv);
     ASSERT_GT(second, 0);
     EXPECT_EQ(WaitFor(second, 30), 0);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-    // The first one still runs; a termination request closes it normally.
-    int status = 0;
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
-    kill(first, SIGTERM);
-    EXPECT_EQ(WaitFor(first, 60), 0);
-    EXPECT_TRUE(fs::is_empty(planted));
+    EXPECT_EQ(PlayerFiles(game), before);
+    EXPECT_TRUE(Running(first));
   }
-  platform::SetSingleInstanceFolder(std::string());
+  EXPECT_TRUE(fs::is_empty(run2));
+  EXPECT_TRUE(fs::is_empty(planted));
+  kill(first, SIGTERM);
+  EXPECT_EQ(WaitFor(first, 60), 0);
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A first game that holds the data folder but does not answer (its thread waits in a message box,
+// or it has no socket to be asked through) still keeps a second start from running: the second
+// ends with 0 within the wait for an answer, says why in the log and writes no player file.
+TEST_P(ProgramRun, ASecondStartEndsWhenTheFirstDoesNotAnswer) {
+  const ProgramCase& c = GetParam();
+  const std::u16string className = ClassOf(c);
+  for (const bool withSocket : {true, false}) {
+    SCOPED_TRACE(withSocket ? "a first that does not answer" : "a first without a socket");
+    const std::string root = TempFolder((std::string(c.program) + "-silent").c_str());
+    const std::string data = root + "/data", run1 = root + "/run1", run2 = root + "/run2",
+                      tmp = root + "/tmp";
+    for (const std::string& folder : {data, run1, run2, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string game = data + "/" + c.folder;
+    ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+    const std::string lock = game + "/" + ToUtf8(className) + ".lock";
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", run1.c_str());
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    // The first game: this process, holding the lock and never serving its socket.
+    ScopedDataFolder given(game);
+    HANDLE first = nullptr;
+    int bare = -1;
+    if (withSocket) {
+      first = CreateMutexW(nullptr, TRUE, className.c_str());
+      ASSERT_EQ(GetLastError(), 0u);
+      ASSERT_FALSE(platform::SingleInstanceSocketPath(className).empty());
+    } else {
+      bare = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_EQ(flock(bare, LOCK_EX | LOCK_NB), 0);
+    }
+
+    const auto start = Clock::now();
+    const pid_t second =
+        Spawn({BinaryOf(c)}, {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + run2, "TMPDIR=" + tmp,
+                              "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(game)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{ToUtf8(className) + ".lock", "error.log"}));
+    const std::string log = ReadAll(game + "/error.log");
+    EXPECT_NE(log.find("A game is already running on this data folder (" + lock + ")"), std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::is_empty(run2));
+    EXPECT_TRUE(fs::is_empty(tmp));
+    if (first) CloseHandle(first);
+    if (bare >= 0) close(bare);
+  }
+}
+
+// The signals that ask a program to end (the terminal closed, Ctrl+C, Ctrl+\, a termination
+// request) close the game as closing its window does: exit 0, its private scratch folder and its
+// socket gone, no save left half-written and no new save made.
+TEST_P(ProgramRun, EndSignalsCloseTheGameAsItsWindowDoes) {
+  const ProgramCase& c = GetParam();
+  struct Run {
+    int signal;
+    std::string run, tmp, game;
+    pid_t pid = -1;
+  };
+  std::vector<Run> runs;
+  for (const int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) {
+    const std::string root =
+        TempFolder((std::string(c.program) + "-signal" + std::to_string(signal)).c_str());
+    const std::string data = root + "/data";
+    Run r{signal, root + "/run", root + "/tmp", data + "/" + c.folder};
+    for (const std::string& folder : {data, r.run, r.tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    // A folder where the scratch file would be written: it moves to a private temporary folder.
+    fs::create_directories(r.game + "/data.tmp");
+    // The four games run side by side; game time runs fast, so that each reaches its loading
+    // screen's meshes soon.
+    r.pid = Spawn({BinaryOf(c), "-constantframetime:0.1", "-quitafterframe:1000000"},
+                  {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + r.run, "TMPDIR=" + r.tmp,
+                   "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    ASSERT_GT(r.pid, 0);
+    runs.push_back(r);
+  }
+  for (const Run& r : runs) {
+    SCOPED_TRACE(strsignal(r.signal));
+    const std::string moves = "\tCould not write " + r.game + "/data.tmp (";
+    bool ready = false;
+    for (auto deadline = Clock::now() + std::chrono::seconds(120);
+         !ready && Running(r.pid) && Clock::now() < deadline;) {
+      ready = ReadAll(r.game + "/error.log").find(moves) != std::string::npos;
+      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ready || !WaitUntilItAnswers(r.pid, c, r.game)) {
+      ADD_FAILURE() << "the game did not reach its loading screen";
+      kill(r.pid, SIGKILL);
+      waitpid(r.pid, nullptr, 0);
+      continue;
+    }
+    EXPECT_FALSE(fs::is_empty(r.tmp));
+    EXPECT_FALSE(fs::is_empty(r.run));
+    const std::map<std::string, std::string> before = SettledPlayerFiles(r.game);
+
+    kill(r.pid, r.signal);
+    EXPECT_EQ(WaitFor(r.pid, 60), 0);
+    EXPECT_TRUE(fs::is_empty(r.tmp));
+    EXPECT_TRUE(fs::is_empty(r.run));
+    EXPECT_EQ(PlayerFiles(r.game), before);
+    for (const auto& entry : fs::directory_iterator(r.game))
+      EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
+  }
+}
+
+// Whether the process has a handler of its own for that signal.
+bool Catches(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// The terminal closed while the game starts (before its window exists): start-up goes on, its
+// save finishes, and the game ends as soon as its loop runs, with 0 and nothing left behind.
+TEST_P(ProgramRun, AnEndSignalDuringStartUpEndsTheGameOnceItsLoopRuns) {
+  const ProgramCase& c = GetParam();
+  const std::string root = TempFolder((std::string(c.program) + "-early").c_str());
+  const std::string data = root + "/data", run = root + "/run", tmp = root + "/tmp";
+  for (const std::string& folder : {data, run, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string game = data + "/" + c.folder;
+  const pid_t pid = Spawn({BinaryOf(c), "-quitafterframe:1000000"},
+                          {"XDG_DATA_HOME=" + data, "XDG_RUNTIME_DIR=" + run, "TMPDIR=" + tmp,
+                           "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_GT(pid, 0);
+  // The first thing the program does is to take the signal for itself.
+  bool caught = false;
+  for (auto deadline = Clock::now() + std::chrono::seconds(30);
+       !caught && Running(pid) && Clock::now() < deadline;)
+    caught = Catches(pid, SIGHUP);
+  if (!caught) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    FAIL() << "the program does not take the signal";
+  }
+  kill(pid, SIGHUP);
+  EXPECT_EQ(WaitFor(pid, 60), 0);
+  EXPECT_TRUE(fs::is_empty(run));
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_EQ(ReadAll(game + "/settings.dat").size(), kSettingsFileSize);
+  for (const auto& entry : fs::directory_iterator(game))
+    EXPECT_NE(entry.path().filename().string().back(), '~') << entry.path();
 }
 
 // No user-data folder (a relative XDG_DATA_HOME, no home folder), no runtime folder, and the
