@@ -447,6 +447,25 @@ void BuildMapBank(BankBuilder& bank) {
   }
 }
 
+namespace {
+
+// Where each slide's name lies on its picture: the top-left corner of a 80 x 22 cell, from the
+// picture's middle, in the picture's pixels. The slides pan and zoom their pictures and move
+// figures and relics over them; each cell is placed so that, all through its slide, it stays in the
+// comic's opening, clear of the frame's pillars, rails and rings and of what moves over the
+// picture: low on the right where that is free, high on the right on the intro's ninth slide,
+// whose figure stands low on the right.
+struct LabelCell {
+  int dx, dy;
+};
+constexpr int kLabelWidth = 80, kLabelHeight = 22;
+constexpr LabelCell kIntroLabels[11] = {{125, 65},  {125, 65}, {105, 75},   {120, 85}, {175, 115}, {170, 110},
+                                        {170, 110}, {135, 90}, {170, -135}, {100, 70}, {150, 100}};
+constexpr LabelCell kEndingLabels[12] = {{145, 95}, {135, 90}, {135, 90}, {105, 80}, {135, 90}, {120, 85},
+                                         {140, 95}, {100, 70}, {105, 75}, {120, 90}, {120, 90}, {140, 95}};
+
+}  // namespace
+
 void BuildComicBank(BankBuilder& bank, bool ending, int part) {
   const int firstSlide = part * 3;
   const int slides = ending ? 12 : 11;
@@ -454,22 +473,27 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
     const int slide = firstSlide + s;
     if (slide >= slides) break;
     const int chapter = ending ? 4 - (slide % 4) : 1 + slide % 4;
-    std::vector<Canvas> frames;
-    // 0: the slide's picture (centred). Drawn at scale 1 and panned 80 pixels sideways (the
-    // widest pans), it must still fill the mask's opening, 670 x 340 pixels.
+    std::vector<int> frames;
+    // 0: the slide's picture (centred) and its name over it, a piece of its own. Drawn at scale 1
+    // and panned 80 pixels sideways (the widest pans), the picture must still fill the mask's
+    // opening, 670 x 340 pixels.
     constexpr int kWidth = 760, kHeight = 380;
     Canvas pic =
         Landscape(kWidth, kHeight, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
                   static_cast<unsigned>(slide * 13 + (ending ? 500 : 0)), true, true, true);
     pic.Vignette(0.4f);
-    TextStyle t;
-    t.size = 16;
-    t.colour = 0xD0FFFFFF;
-    t.shadow = 1;
-    // The slide's name, low and right of the middle.
-    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), kWidth / 2 + 240,
-             kHeight / 2 + 136, t, Align::kRight);
-    frames.push_back(pic);
+    {
+      TextStyle t;
+      t.size = 16;
+      t.colour = 0xE0FFFFFF;
+      t.shadow = 1;
+      Canvas label(kLabelWidth, kLabelHeight);
+      label.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), kLabelWidth / 2.0f,
+                 (kLabelHeight - Canvas::LineHeight(t)) / 2.0f, t, Align::kCenter);
+      const LabelCell& cell = ending ? kEndingLabels[slide] : kIntroLabels[slide];
+      frames.push_back(bank.Frame(bank.Composite({bank.Piece(bank.PlaceImage(pic), -kWidth / 2, -kHeight / 2),
+                                                  bank.Piece(bank.PlaceImage(label), cell.dx, cell.dy)})));
+    }
     // 1: a figure (Ilsa on even slides, Old Marrow on odd ones).
     {
       Canvas f(140, 200);
@@ -481,22 +505,22 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
       if (keeper) f.FillEllipse(70, 106, 26, 18, Canvas::Solid(0xFFE8E8E8));
       f.FillCircle(58, 78, 4, kInk);
       f.FillCircle(82, 78, 4, kInk);
-      frames.push_back(f);
+      frames.push_back(bank.CentredFrame(f));
     }
     // 2: a shining relic; 3 and 4: shards of it.
     {
       Canvas r(120, 120);
       r.Glow(60, 60, 60, 0xB0FFF0A0, 1.2f);
       r.Draw(Relic(chapter, 0, slide % 4), 28, 28);
-      frames.push_back(r);
+      frames.push_back(bank.CentredFrame(r));
       for (int k = 0; k < 2; ++k) {
         Canvas sh(50, 50);
         sh.FillPolygon({{25, 2}, {48, 30}, {20, 48}, {4, 18}},
                        Canvas::Radial(20, 18, 40, 0xFFFFF0C0, PieceColour(slide + k)));
-        frames.push_back(sh);
+        frames.push_back(bank.CentredFrame(sh));
       }
     }
-    bank.CentredAnimation(s, frames);
+    bank.SetAnimation(s, frames);
   }
   // 3: the white pictures of the cross-fades, stretched over the comic from (50, 100) ten or twenty
   // times: 72 pixels wide, so that ten times reaches past the opening's right edge at 735.
