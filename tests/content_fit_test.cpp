@@ -592,3 +592,35 @@ INSTANTIATE_TEST_SUITE_P(GameA, BrakmereMapFit, ::testing::Values(kGames[0]),
                          });
 
 }  // namespace
+
+namespace {
+
+using OltavaMapFit = ContentFit;
+
+// Once the chapter book lies open over the darkened map, the map's bottom line still shows through
+// the darkening along the bottom edge, where the book asks for a click: the open book's still
+// (frame 9, drawn at (402, 95)) covers that line whole, and the prompt (string 44 in font 3,
+// centred at (400, 595)) is written on dark ground.
+TEST_P(OltavaMapFit, TheOpenBooksPromptStandsAloneOverTheMapsBottomLine) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  auto still = [&](int x, int y) { return FramePixel(texels, map, 9, 9, x - 402, y - 95); };
+  for (const int id : g.footerStrings) {
+    const std::vector<Point> ink = TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.1f);
+    ASSERT_FALSE(ink.empty());
+    int shows = 0;
+    for (const Point& p : ink)
+      if (still(p.x, p.y).a < 1.0f) ++shows;
+    EXPECT_EQ(0, shows) << shows << " of " << ink.size() << " ink pixels of \"" << Utf8(id)
+                        << "\" not covered by the open book's still";
+  }
+  OnDarkGround(TextInk(texels, g_fonts[3], 44, 400, 595, 0x12, 0.25f), still, "the open book's prompt");
+}
+
+INSTANTIATE_TEST_SUITE_P(GameB, OltavaMapFit, ::testing::Values(kGames[1]),
+                         [](const ::testing::TestParamInfo<FitGame>& info) {
+                           return std::string(info.param.content.folder);
+                         });
+
+}  // namespace
