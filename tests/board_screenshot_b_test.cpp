@@ -140,8 +140,8 @@ TEST_F(BoardScreenshotB, ResultsPanelWithTheFigure) {
   const D3DCOLOR veil = 0xFF0C1828;
   EXPECT_GT(Differing(frame, 220, 40, 280, 130, veil), 1000);
   EXPECT_GT(Differing(frame, 520, 40, 580, 130, veil), 1000);
-  // The figure stands at the lower right, beside the panel's corner.
-  EXPECT_GT(Differing(frame, 662, 330, 790, 480, veil), 3000);
+  // The figure stands at the lower right, beside the panel's corner (about 75 pixels wide).
+  EXPECT_GT(Differing(frame, 662, 330, 790, 480, veil), 2400);
 }
 
 // A power-up button one charge short of full does not look full: in the mode with the most

@@ -1,12 +1,16 @@
 // The placeholder content the build makes for game A, read through the game's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "engine/bitmap_font.h"
 #include "engine/globals.h"
@@ -328,6 +332,142 @@ TEST_F(BrakmereContentTest, ComicMaskOrnamentsAreWholeAndThePillarsCoverTheOpeni
   EXPECT_EQ(open, 0) << "columns beside the opening's sides left open, the first on row " << firstRow;
   mask->UnlockRect(0);
   textures.OnDestroyDevice();
+}
+
+// Every slide of both comics carries its name ("Intro n", "Ending n") as the second piece of its
+// picture. Wherever the slide's pan and zoom take the picture, the name's ink stays on the screen
+// in the mask's opening, clear of the bands and of every ornament laid over them (pillars, rails,
+// rings), and clear of the figures, relics and shards that move over the picture while both show.
+TEST_F(BrakmereContentTest, ComicSlideNamesStayInTheOpeningClearOfTheFrameAndOfWhatMovesOverThem) {
+  // What the mask covers on the screen: the bands round the opening and the six ornaments.
+  CTextureManager textures;
+  textures.OnCreateDevice(device_);
+  int index = -1;
+  ASSERT_EQ(textures.AddTexture(u"media.sfp", 1, D3DFMT_A8R8G8B8, index), 0);
+  IDirect3DTexture9* mask = textures.GetTexture(index);
+  ASSERT_NE(mask, nullptr);
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(mask->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  std::vector<bool> covered(800 * 600, false);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) covered[y * 800 + x] = x < 65 || x >= 735 || y < 130 || y >= 470;
+  const std::pair<RECT, POINT> ornaments[6] = {
+      {{3, 3, 91, 363}, {60, 121}},       {{104, 2, 193, 361}, {650, 120}},
+      {{212, 1, 398, 141}, {30, 100}},    {{209, 145, 401, 296}, {30, 360}},
+      {{135, 367, 313, 507}, {590, 100}}, {{316, 371, 506, 510}, {590, 360}},
+  };
+  for (const auto& [r, at] : ornaments)
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const int sx = at.x + x - r.left, sy = at.y + y - r.top;
+        const auto alpha = static_cast<const std::uint8_t*>(
+            locked.pBits)[static_cast<std::ptrdiff_t>(y) * locked.Pitch + 4 * x + 3];
+        if (alpha > 0 && sx >= 0 && sx < 800 && sy >= 0 && sy < 600) covered[sy * 800 + sx] = true;
+      }
+  mask->UnlockRect(0);
+  textures.OnDestroyDevice();
+
+  struct Box {
+    float x0, y0, x1, y1;
+  };
+  constexpr float kMargin = 2.0f;
+  for (const ComicTable* table : {&kBrakmereComicTables.intro, &kBrakmereComicTables.ending}) {
+    const bool ending = table == &kBrakmereComicTables.ending;
+    int loaded = -1;
+    CSpriteBank bank;
+    bank.OnCreateDevice(device_);
+    for (int slide = 0; slide < table->slideCount; ++slide) {
+      SCOPED_TRACE(testing::Message() << (ending ? "ending" : "intro") << " slide " << slide);
+      const int group = table->slides[slide].bank;
+      if (group != loaded) {
+        ASSERT_EQ(bank.Load(group), 0);
+        loaded = group;
+      }
+      const ComicTrackRow* picture = nullptr;
+      std::vector<const ComicTrackRow*> movers;
+      for (int i = 0; i < table->rowCount; ++i) {
+        const ComicTrackRow& r = table->rows[i];
+        if (r.slide != slide || r.animation == 3) continue;
+        if (r.frame == 0)
+          picture = &r;
+        else
+          movers.push_back(&r);
+      }
+      ASSERT_NE(picture, nullptr);
+      // The name: the ink (alpha of at least a quarter) of the picture's second piece.
+      const Composite* c = bank.GetAnimationComposite(picture->animation, 0);
+      ASSERT_NE(c, nullptr);
+      ASSERT_EQ(c->pieces.size(), 2u) << "the picture and its name";
+      const SpritePiece* piece = bank.GetPiece(c->pieces[1]);
+      const ImageRect* rect = piece ? bank.GetImageRect(piece->imageRect) : nullptr;
+      ASSERT_NE(rect, nullptr);
+      IDirect3DTexture9* t = bank.Textures().GetTexture(rect->textureIndex);
+      ASSERT_NE(t, nullptr);
+      D3DLOCKED_RECT bits{};
+      ASSERT_EQ(t->LockRect(0, &bits, nullptr, D3DLOCK_READONLY), D3D_OK);
+      Box ink{1e9f, 1e9f, -1e9f, -1e9f};
+      for (int y = 0; y < rect->height; ++y)
+        for (int x = 0; x < rect->width; ++x) {
+          const auto alpha = static_cast<const std::uint8_t*>(
+              bits.pBits)[static_cast<std::ptrdiff_t>(rect->y + y) * bits.Pitch + 4 * (rect->x + x) + 3];
+          if (alpha < 64) continue;
+          const float px = static_cast<float>(piece->dx + x), py = static_cast<float>(piece->dy + y);
+          ink = {std::min(ink.x0, px), std::min(ink.y0, py), std::max(ink.x1, px + 1),
+                 std::max(ink.y1, py + 1)};
+        }
+      t->UnlockRect(0);
+      ASSERT_LT(ink.x0, ink.x1) << "the name has no ink";
+      // A track's place, scale and turn at the slide clock's time.
+      auto at = [](const ComicTrackRow& r, float time, float& x, float& y, float& s, float& turn) {
+        const float u = r.t1 > r.t0 ? (time - r.t0) / (r.t1 - r.t0) : 0.0f;
+        x = r.x0 + (r.x1 - r.x0) * u, y = r.y0 + (r.y1 - r.y0) * u;
+        s = r.scale0 + (r.scale1 - r.scale0) * u, turn = r.rotation0 + (r.rotation1 - r.rotation0) * u;
+      };
+      int failures = 0;
+      for (int step = 0; step <= 200 && failures == 0; ++step) {
+        const float time = 0.05f * static_cast<float>(step);
+        if (time < picture->t0 || time > picture->t1) continue;
+        float x = 0, y = 0, s = 1, turn = 0;
+        at(*picture, time, x, y, s, turn);
+        const Box name{x + s * ink.x0 - kMargin, y + s * ink.y0 - kMargin, x + s * ink.x1 + kMargin,
+                       y + s * ink.y1 + kMargin};
+        int under = 0;
+        for (int py = static_cast<int>(std::floor(name.y0)); py < static_cast<int>(std::ceil(name.y1)); ++py)
+          for (int px = static_cast<int>(std::floor(name.x0)); px < static_cast<int>(std::ceil(name.x1));
+               ++px)
+            if (px < 0 || px >= 800 || py < 0 || py >= 600 || covered[py * 800 + px]) ++under;
+        if (under > 0) {
+          ADD_FAILURE() << "at " << time << " s the name (" << name.x0 << ", " << name.y0 << ")-(" << name.x1
+                        << ", " << name.y1 << ") lies on " << under
+                        << " pixels of the frame or off the opening";
+          ++failures;
+        }
+        for (const ComicTrackRow* m : movers) {
+          if (time < m->t0 || time > m->t1) continue;
+          const Composite* mc = bank.GetAnimationComposite(m->animation, m->frame);
+          ASSERT_NE(mc, nullptr);
+          float mx = 0, my = 0, ms = 1, mturn = 0;
+          at(*m, time, mx, my, ms, mturn);
+          Box b{mx + ms * mc->box.x, my + ms * mc->box.y, mx + ms * (mc->box.x + mc->box.width),
+                my + ms * (mc->box.y + mc->box.height)};
+          if (m->rotation0 != 0.0f || m->rotation1 != 0.0f) {
+            // A turning picture: the circle round its origin that holds its box.
+            const float reach =
+                ms * std::hypot(std::max(std::abs(mc->box.x), std::abs(mc->box.x + mc->box.width)),
+                                std::max(std::abs(mc->box.y), std::abs(mc->box.y + mc->box.height)));
+            b = {mx - reach, my - reach, mx + reach, my + reach};
+          }
+          if (b.x0 < name.x1 && name.x0 < b.x1 && b.y0 < name.y1 && name.y0 < b.y1) {
+            ADD_FAILURE() << "at " << time << " s the name (" << name.x0 << ", " << name.y0 << ")-("
+                          << name.x1 << ", " << name.y1 << ") lies under track " << m->track << " at ("
+                          << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
+            ++failures;
+          }
+        }
+      }
+    }
+    bank.OnDestroyDevice();
+  }
 }
 
 // A chapter scene can be finished: every slot's five counted pieces are there, each bit once, and

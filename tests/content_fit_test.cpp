@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -23,6 +24,7 @@
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scenes/map_scene.h"
 #include "tests/built_content.h"
 #include "tests/gl_frame_fixture.h"
 
@@ -439,7 +441,184 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
   }
 }
 
+// The screen pixels sprites cover with ink, each pixel naming the last sprite that covered it.
+class Coverage {
+ public:
+  // Marks the pixels of the frame drawn at (x, y), scaled about that point, where its ink has at
+  // least `minAlpha`.
+  void Add(Texels& texels, const CSpriteBank& bank, int animation, int position, float x, float y,
+           float scale, float minAlpha, const std::string& what) {
+    const Composite* c = bank.GetAnimationComposite(animation, position);
+    ASSERT_NE(nullptr, c) << what;
+    names_.push_back(what);
+    const int id = static_cast<int>(names_.size());
+    const int x0 = std::max(0, static_cast<int>(std::floor(x + scale * c->box.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(y + scale * c->box.y)));
+    const int x1 = std::min(800, static_cast<int>(std::ceil(x + scale * (c->box.x + c->box.width))));
+    const int y1 = std::min(600, static_cast<int>(std::ceil(y + scale * (c->box.y + c->box.height))));
+    for (int sy = y0; sy < y1; ++sy)
+      for (int sx = x0; sx < x1; ++sx) {
+        const int u = static_cast<int>(std::floor((static_cast<float>(sx) + 0.5f - x) / scale));
+        const int v = static_cast<int>(std::floor((static_cast<float>(sy) + 0.5f - y) / scale));
+        if (FramePixel(texels, bank, animation, position, u, v).a >= minAlpha) at_[sy * 800 + sx] = id;
+      }
+  }
+  // Where the two coverages meet: a failure naming the first pixel and what lies there in each,
+  // and the number of pixels.
+  int Meets(const Coverage& other, const std::string& what) const {
+    int count = 0, first = -1;
+    for (int i = 0; i < 800 * 600; ++i)
+      if (at_[i] && other.at_[i] && count++ == 0) first = i;
+    EXPECT_EQ(0, count) << what << ": " << count << " pixels, the first at (" << first % 800 << ", "
+                        << first / 800 << ") where " << (first < 0 ? "" : Name(first)) << " meets "
+                        << (first < 0 ? "" : other.Name(first));
+    return count;
+  }
+  bool At(int x, int y) const { return at_[y * 800 + x] != 0; }
+  std::string Name(int i) const { return at_[i] ? names_[static_cast<size_t>(at_[i] - 1)] : "nothing"; }
+
+ private:
+  std::vector<int> at_ = std::vector<int>(800 * 600, 0);
+  std::vector<std::string> names_;
+};
+
 INSTANTIATE_TEST_SUITE_P(BothGames, ContentFit, ::testing::ValuesIn(kGames),
+                         [](const ::testing::TestParamInfo<FitGame>& info) {
+                           return std::string(info.param.content.folder);
+                         });
+
+}  // namespace
+
+namespace {
+
+// Game A's chapter map: the interface laid over the chapter's map picture, with the column of
+// stations on the right.
+class BrakmereMapFit : public ContentFit {
+ protected:
+  static constexpr float kStationScale = 0.55f;  // the station pictures and their marks
+  static constexpr float kInk = 0.3f;
+
+  // Everything a station may show: its picture of every chapter (drawn scaled), the glow behind a
+  // lit station (unscaled, from 20 pixels above and left of it), the seal of a scene not yet open,
+  // the closed station and the mark of a scene done.
+  void AddStations(Texels& texels, const CSpriteBank& map, Coverage& items) {
+    const int mapBank = Roles().stateSwitch.mapBank;
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+      const int set = 4 * chapter + Roles().back.chapterBankBase;
+      const CSpriteBank& pictures = Bank(set);
+      for (int i = 0; i < 12; ++i) {
+        const POINT p = StationPosition(i);
+        const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+        items.Add(texels, pictures, 3 + i / 4, i % 4, x, y, kStationScale, kInk,
+                  "station " + std::to_string(i) + " of sprite set " + std::to_string(set));
+      }
+    }
+    for (int i = 0; i < 12; ++i) {
+      const POINT p = StationPosition(i);
+      const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+      const std::string at = " of station " + std::to_string(i) + " (set " + std::to_string(mapBank) + ")";
+      items.Add(texels, map, 3, 1, x - 20, y - 20, 1.0f, kInk, "glow" + at);
+      items.Add(texels, map, 5, i % 4, x, y, kStationScale, kInk, "seal" + at);
+      items.Add(texels, map, 8, i % 4, x, y, kStationScale, kInk, "closed mark" + at);
+      items.Add(texels, map, 7, 0, x, y, kStationScale, kInk, "scene mark" + at);
+    }
+  }
+};
+
+// Each station, whatever it shows, stands on the dark face of the station column, inside its gold
+// rim, clear of the cap at its foot and of the top bar.
+TEST_P(BrakmereMapFit, TheStationsStandOnTheColumnsFace) {
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  Coverage items, bars;
+  AddStations(texels, map, items);
+  bars.Add(texels, map, 1, 0, 0, 0, 1.0f, 0.1f, "the top bar");
+  bars.Add(texels, map, 3, 0, 0, 0, 1.0f, 0.1f, "the column's cap");
+  items.Meets(bars, "stations on the bars");
+  int off = 0, first = -1;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      if (!items.At(x, y)) continue;
+      const Rgba c = FramePixel(texels, map, 2, 0, x, y);
+      if ((c.a < 0.5f || c.Luminance() > 0.3f) && off++ == 0) first = y * 800 + x;
+    }
+  EXPECT_EQ(0, off) << off << " pixels of the stations off the column's face, the first at (" << first % 800
+                    << ", " << first / 800 << "): " << (first < 0 ? "" : items.Name(first));
+}
+
+// The ornaments of every chapter's map picture (the corner rings and the compass) stand clear of
+// what the map draws over them: the bars, the station column and its stations, the level bar with
+// its marker wherever the level puts it, the buttons (also selected), the picture view's eye and
+// the medallions of finished chapters.
+TEST_P(BrakmereMapFit, TheMapsOrnamentsStandClearOfItsInterface) {
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  Coverage ui;
+  AddStations(texels, map, ui);
+  for (int a = 1; a <= 3; ++a)
+    ui.Add(texels, map, a, 0, 0, 0, 1.0f, kInk, "map animation " + std::to_string(a));
+  ui.Add(texels, map, 0, 0, 0, 0, 1.0f, kInk, "the level bar");
+  ui.Add(texels, map, 0, 2, 6, 7, 1.0f, kInk, "the picture view's eye");
+  const FitGame& g = GetParam();
+  const int h = map.GetAnimationComposite(g.fillAnimation, 1)->box.height;
+  for (int filled = 0; filled <= h; filled += 4)
+    ui.Add(texels, map, g.markerAnimation, g.markerFrame, static_cast<float>(g.markerX),
+           static_cast<float>(g.markerY + h - filled), 1.0f, kInk,
+           "the level marker filled " + std::to_string(filled));
+  const MapRoles& roles = Roles().map;
+  const int buttons = static_cast<int>(map.GetAnimation(roles.buttonAnimation)->frames.size());
+  for (int b = 0; b < buttons; ++b)
+    for (const float shift : {0.0f, 1.0f})  // a selected button is drawn a pixel right and down
+      ui.Add(texels, map, roles.buttonAnimation, b, shift, shift, 1.0f, kInk,
+             "button frame " + std::to_string(b));
+  for (const int pictureSet : g.footerGrounds) {  // the map's picture of each chapter
+    const CSpriteBank& picture = Bank(pictureSet);
+    const std::string set = "sprite set " + std::to_string(pictureSet);
+    Coverage ornaments;
+    ornaments.Add(texels, picture, 1, 0, 0, 0, 1.0f, kInk, "the corner rings of " + set);
+    ornaments.Add(texels, picture, 2, 0, 0, 0, 1.0f, kInk, "the compass of " + set);
+    Coverage medallions;
+    for (int i = 0; i < 4; ++i)
+      medallions.Add(texels, picture, 3, i, 385.0f + 60.0f * static_cast<float>(i), 540.0f, 1.0f, kInk,
+                     "medallion " + std::to_string(i + 1));
+    ornaments.Meets(ui, set + "'s ornaments under the interface");
+    ornaments.Meets(medallions, set + "'s ornaments under the medallions");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameA, BrakmereMapFit, ::testing::Values(kGames[0]),
+                         [](const ::testing::TestParamInfo<FitGame>& info) {
+                           return std::string(info.param.content.folder);
+                         });
+
+}  // namespace
+
+namespace {
+
+using OltavaMapFit = ContentFit;
+
+// Once the chapter book lies open over the darkened map, the map's bottom line still shows through
+// the darkening along the bottom edge, where the book asks for a click: the open book's still
+// (frame 9, drawn at (402, 95)) covers that line whole, and the prompt (string 44 in font 3,
+// centred at (400, 595)) is written on dark ground.
+TEST_P(OltavaMapFit, TheOpenBooksPromptStandsAloneOverTheMapsBottomLine) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  auto still = [&](int x, int y) { return FramePixel(texels, map, 9, 9, x - 402, y - 95); };
+  for (const int id : g.footerStrings) {
+    const std::vector<Point> ink = TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.1f);
+    ASSERT_FALSE(ink.empty());
+    int shows = 0;
+    for (const Point& p : ink)
+      if (still(p.x, p.y).a < 1.0f) ++shows;
+    EXPECT_EQ(0, shows) << shows << " of " << ink.size() << " ink pixels of \"" << Utf8(id)
+                        << "\" not covered by the open book's still";
+  }
+  OnDarkGround(TextInk(texels, g_fonts[3], 44, 400, 595, 0x12, 0.25f), still, "the open book's prompt");
+}
+
+INSTANTIATE_TEST_SUITE_P(GameB, OltavaMapFit, ::testing::Values(kGames[1]),
                          [](const ::testing::TestParamInfo<FitGame>& info) {
                            return std::string(info.param.content.folder);
                          });

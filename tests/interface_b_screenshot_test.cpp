@@ -171,7 +171,7 @@ TEST_F(InterfaceBScreenshot, HintWindowShowsTheFigureBesideItsText) {
       for (int x = 600; x < 800; ++x) n += Channel(At(frame, x, y), 16) > Channel(At(frame, x, y), 0) + 60;
     return n;
   };
-  EXPECT_GT(warm(withFigure), 3000);
+  EXPECT_GT(warm(withFigure), 2000);  // the figure is about 75 pixels wide
   EXPECT_EQ(warm(without), 0);
 }
 

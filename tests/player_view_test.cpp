@@ -153,46 +153,65 @@ D3DXVECTOR2 OnScreen(const platform::RecordingDevice::DrawCall& d, const D3DXVEC
   return {(h.x / h.w + 1.0f) * 400.0f, (1.0f - h.y / h.w) * 300.0f};
 }
 
+// The boxes of the pictures a recording sprite was given, on the screen.
+std::vector<Box> DrawnBoxes(const platform::RecordingSprite& sprite) {
+  std::vector<Box> boxes;
+  for (const platform::RecordedSpriteCall& c : sprite.Draws()) {
+    Box b{1e9f, 1e9f, -1e9f, -1e9f};
+    const float w = static_cast<float>(c.src.right - c.src.left),
+                h = static_cast<float>(c.src.bottom - c.src.top);
+    for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
+      const D3DXVECTOR3 p(c.position.x - c.center.x + cx, c.position.y - c.center.y + cy, 0.0f);
+      D3DXVECTOR4 q;
+      D3DXVec3Transform(&q, &p, &c.transform);
+      b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
+    }
+    boxes.push_back(b);
+  }
+  return boxes;
+}
+
 // The figures beside the results table, drawn by the game at the end of their slide from the
-// built content, stand clear of the panel that holds the table's rows and numbers. Game A's two
-// portraits are sprites; game B's figure is the 3D spirit, in every one of its key frames (a blend
-// lies between two of them).
+// built content, stand clear of the panel that holds the table's rows and numbers, its frame's
+// border and corners as the game draws them included. Game A's two portraits are sprites; game
+// B's figure is the 3D spirit, in every one of its key frames (a blend lies between two of them).
 TEST_P(PlayerView, ResultsFiguresStandClearOfTheTable) {
   const Game& g = GetParam();
   const ResultsRoles& r = Roles().results;
-  const Box panel{static_cast<float>(r.frameX), static_cast<float>(r.frameY),
-                  static_cast<float>(r.frameX + r.frameWidth), static_cast<float>(r.frameY + r.frameHeight)};
-  // The rows lie inside it, from the label column to the value column.
-  ASSERT_GE(400.0f + r.labelColumn, panel.x0);
-  ASSERT_LE(400.0f + r.valueColumn, panel.x1);
+  // The rows lie inside the panel's box, from the label column to the value column.
+  ASSERT_GE(400.0f + r.labelColumn, static_cast<float>(r.frameX));
+  ASSERT_LE(400.0f + r.valueColumn, static_cast<float>(r.frameX + r.frameWidth));
   std::vector<Box> figures;
   platform::RecordingDevice* device = platform::RecordingDevice::Create();
   CBoard board;
   board.device = device;
-  if (!g.edition->isGameB) {
-    CSpriteBank& bank = g_interfaceManager.interfaceBank;
-    bank.OnCreateDevice(device);
-    ASSERT_EQ(0, bank.Load(g.interfaceBank));
+  CSpriteBank& bank = g_interfaceManager.interfaceBank;
+  bank.OnCreateDevice(device);
+  ASSERT_EQ(0, bank.Load(g.interfaceBank));
+  ID3DXSprite* savedSprite = g_pSprite;
+  // The panel: every piece of its frame, drawn round the box.
+  Box panel{1e9f, 1e9f, -1e9f, -1e9f};
+  {
     platform::RecordingSprite sprite;
-    ID3DXSprite* savedSprite = g_pSprite;
+    g_pSprite = &sprite;
+    sprite.Begin(0);
+    g_interfaceManager.DrawFrame(r.frameAnimation, r.frameX, r.frameY, r.frameWidth, r.frameHeight, -1, 1.0f);
+    sprite.End();
+    g_pSprite = savedSprite;
+    for (const Box& b : DrawnBoxes(sprite))
+      panel = {std::min(panel.x0, b.x0), std::min(panel.y0, b.y0), std::max(panel.x1, b.x1),
+               std::max(panel.y1, b.y1)};
+  }
+  ASSERT_LE(panel.x0, static_cast<float>(r.frameX));
+  ASSERT_GE(panel.x1, static_cast<float>(r.frameX + r.frameWidth));
+  if (!g.edition->isGameB) {
+    platform::RecordingSprite sprite;
     g_pSprite = &sprite;
     sprite.Begin(0);
     board.RenderResultsFigures(1.0f);
     sprite.End();
     g_pSprite = savedSprite;
-    for (const platform::RecordedSpriteCall& c : sprite.Draws()) {
-      Box b{1e9f, 1e9f, -1e9f, -1e9f};
-      const float w = static_cast<float>(c.src.right - c.src.left),
-                  h = static_cast<float>(c.src.bottom - c.src.top);
-      for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {w, 0.0f}, {0.0f, h}, {w, h}}) {
-        const D3DXVECTOR3 p(c.position.x - c.center.x + cx, c.position.y - c.center.y + cy, 0.0f);
-        D3DXVECTOR4 q;
-        D3DXVec3Transform(&q, &p, &c.transform);
-        b = {std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x), std::max(b.y1, q.y)};
-      }
-      figures.push_back(b);
-    }
-    bank.OnDestroyDevice();
+    figures = DrawnBoxes(sprite);
     EXPECT_EQ(figures.size(), 2u);
   } else {
     const fs::path scratch = ScratchDir("player_view");
@@ -222,6 +241,7 @@ TEST_P(PlayerView, ResultsFiguresStandClearOfTheTable) {
     g_morpher.OnLostDevice();
     g_morpher.OnDestroyDevice();
   }
+  bank.OnDestroyDevice();
   ASSERT_FALSE(figures.empty());
   for (const Box& b : figures) {
     EXPECT_FALSE(b.Meets(panel)) << "a figure covers " << b << ", the results panel " << panel;

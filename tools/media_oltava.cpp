@@ -166,10 +166,16 @@ void BuildMenuBankB(BankBuilder& bank) {
 // the closed book's stills (frames 6 and 7), 3 the eight buttons at their places (Back, three
 // modes, Play, three board shapes), 4 the top bar, 5 the mark of a finished scene, 6 the "scene
 // due" mark and a station not yet open, 7 a closed station, 8 the bar's marker, 9 the open
-// book's pages (frames 8 and 9 at (402, 95)), 10 the chapter tokens (centred), 11 the selected
-// pulse (centred).
+// book's pages (frames 8 and 9 at (402, 95); frame 9 also the plate under its prompt), 10 the
+// chapter tokens (centred), 11 the selected pulse (centred).
 // The level caption's plate on the bar's marker: its rows in the marker's picture.
 constexpr int kCaptionPlateTop = 0, kCaptionPlateHeight = 21;
+// The plate under the map's bottom line, and where the game draws the open book's pages.
+struct PlateRect {
+  int x, y, w, h;
+};
+constexpr PlateRect kFooterPlate{145, 574, 474, 34};
+constexpr int kOpenPageX = 402, kOpenPageY = 95;
 
 void BuildMapBankB(BankBuilder& bank) {
   {
@@ -181,7 +187,7 @@ void BuildMapBankB(BankBuilder& bank) {
     map.Draw(land, 60, 90);
     map.StrokeRoundRect(60, 90, 520, 380, 6, 4, 0xFF6A4A2A);
     // The plate under the white bottom line, clear of the buttons above it.
-    DrawTextPlate(map, 145, 574, 474, 34, 10);
+    DrawTextPlate(map, kFooterPlate.x, kFooterPlate.y, kFooterPlate.w, kFooterPlate.h, 10);
     bank.TopLeftAnimation(0, {map});
   }
   {
@@ -263,7 +269,15 @@ void BuildMapBankB(BankBuilder& bank) {
     pages.FillRect(0, 0, 28, 400, Canvas::Horizontal(0, 28, 0x60402010, 0x00402010));
     pages.StrokeRoundRect(30, 16, 318, 368, 6, 2, 0x90A07840);
     frames.push_back(bank.TopLeftFrame(pages));
-    frames.push_back(bank.TopLeftFrame(pages));
+    // The open book (frame 9) asks for a click along the bottom edge, where the map's bottom line
+    // shows through the darkened screen: it lays the map's plate again over that line, so that
+    // the prompt stands alone on it.
+    Canvas plate(kFooterPlate.w, kFooterPlate.h);
+    DrawTextPlate(plate, 0, 0, kFooterPlate.w, kFooterPlate.h, 10);
+    const int pagesRect = bank.PlaceImage(pages);
+    frames.push_back(bank.Frame(bank.Composite(
+        {bank.Piece(pagesRect, 0, 0),
+         bank.Piece(bank.PlaceImage(plate), kFooterPlate.x - kOpenPageX, kFooterPlate.y - kOpenPageY)})));
     bank.SetAnimation(9, frames);
   }
   {

@@ -30,6 +30,9 @@ constexpr float kBodyRadius = 165.0f;
 // The body's centre stands this far above the model's origin, so that the figure, placed at its
 // origin beside the dialogue bubbles' middle, floats above their lines instead of over them.
 constexpr float kFloatHeight = 300.0f;
+// The whole figure (body, hands, flame and the poses' moves) is drawn at this size about the body's
+// centre: beside the results panel, turned towards it, it keeps clear of the panel's border.
+constexpr float kFigureSize = 0.85f;
 
 struct Pose {
   float squash;               // body height factor (width shrinks by the same factor)
@@ -75,8 +78,9 @@ class Figure {
         ny /= length;
         nz /= length;
         float x = cx + rx * dx, y = cy + ry * dy, z = cz + rz * dz;
-        x += y * pose_.lean;
-        y += pose_.lift + kFloatHeight;
+        x = kFigureSize * (x + y * pose_.lean);
+        y = kFigureSize * (y + pose_.lift) + kFloatHeight;
+        z *= kFigureSize;
         verts_.push_back({x, y, z, nx, ny, nz,
                           u0 + (u1 - u0) * static_cast<float>(i) / static_cast<float>(lon),
                           v0 + (v1 - v0) * static_cast<float>(j) / static_cast<float>(lat)});

@@ -271,16 +271,18 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
     DrawTextPlate(map, 160, 574, 480, 34, 10);
     bank.TopLeftAnimation(0, {map});
   }
-  // 1, 2: the map's corner ornaments and compass, over the picture.
+  // 1, 2: the map's corner ornaments and compass, over the picture. The interface leaves the
+  // parchment open between the level bar (x 36), the top bar (y 33) and the station column
+  // (x 728, down to y 492): the upper rings stand in that opening's corners, the lower ones in the
+  // screen's, and the compass below the Play button, right of the medallions and the bottom line's
+  // plate.
   {
     Canvas corners(800, 600);
-    for (int i = 0; i < 4; ++i) {
-      float x = i % 2 ? 770.0f : 30.0f, y = i / 2 ? 570.0f : 60.0f;
-      corners.Ring(x, y, 18, 4, 0xFF6A4A2A);
-    }
+    const Point rings[4] = {{58, 55}, {706, 55}, {30, 570}, {770, 570}};
+    for (const Point& r : rings) corners.Ring(r.x, r.y, 15, 4, 0xFF6A4A2A);
     Canvas compass(800, 600);
-    compass.FillPolygon(Canvas::StarPoints(660, 500, 40, 10, 4), Canvas::Solid(0xC06A4A2A));
-    compass.Ring(660, 500, 28, 3, 0xC06A4A2A);
+    compass.FillPolygon(Canvas::StarPoints(690, 540, 38, 10, 4), Canvas::Solid(0xC06A4A2A));
+    compass.Ring(690, 540, 27, 3, 0xC06A4A2A);
     bank.TopLeftAnimation(1, {corners});
     bank.TopLeftAnimation(2, {compass});
   }
@@ -317,6 +319,8 @@ void BuildMapPictureBank(BankBuilder& bank, int chapter) {
 // The level caption's plate on the level bar's marker: its rows in the marker's picture, which the
 // game draws 8 pixels above the caption's y.
 constexpr int kCaptionPlateTop = 12, kCaptionPlateHeight = 20;
+// The station column's left edge; it runs to the screen's right edge.
+constexpr int kColumnLeft = 728;
 
 void BuildMapBank(BankBuilder& bank) {
   // Button places (centres) and radii: 0 Play, 1 Back, 2-4 board shapes, 5-8 play modes.
@@ -347,29 +351,30 @@ void BuildMapBank(BankBuilder& bank) {
     bank.SetAnimation(0, {bank.TopLeftFrame(well), bank.ImageFrame(fill, 8, 0), bank.TopLeftFrame(eye),
                           bank.ImageFrame(marker, 0, -8)});
   }
-  // 1: the top bar; 2: the station column's frame on the right (both absolute).
+  // 1: the top bar, up to the station column; 2: the station column's frame on the right, which
+  // hangs from the screen's top edge, since the first station stands 27 pixels below it (both
+  // absolute).
   {
     Canvas top(800, 36);
-    top.FillRect(0, 0, 800, 32, Canvas::Vertical(0, 32, 0xE0243450, 0xE0101828));
-    top.Line(0, 32, 800, 32, 3, kGold);
+    top.FillRect(0, 0, kColumnLeft, 32, Canvas::Vertical(0, 32, 0xE0243450, 0xE0101828));
+    top.Line(0, 32, kColumnLeft, 32, 3, kGold);
     top.FillCircle(27, 16, 14, Canvas::Radial(24, 12, 16, 0xFF7A8AAA, 0xFF2A3450));
     Canvas column(800, 480);
-    column.FillRoundRect(728, 30, 72, 450, 12, 0xA0101828);
-    column.StrokeRoundRect(728, 30, 72, 450, 12, 3, kGold);
+    column.FillRoundRect(kColumnLeft, -14, 800 - kColumnLeft, 494, 12, 0xA0101828);
+    column.StrokeRoundRect(kColumnLeft, -14, 800 - kColumnLeft, 494, 12, 3, kGold);
     bank.TopLeftAnimation(1, {top});
     bank.TopLeftAnimation(2, {column});
   }
-  // 3: frame 0 the caps of the station column (absolute, drawn over the bars); frames 1-3 the
-  // glow behind a lit station (40 x 40, drawn with its top-left corner 20 pixels above and left of
-  // the station). The station pictures themselves come from the chapter sets.
+  // 3: frame 0 the cap at the station column's foot (absolute, drawn over the bars); frames 1-3
+  // the glow behind a lit station (40 x 40, drawn with its top-left corner 20 pixels above and
+  // left of the station). The station pictures themselves come from the chapter sets.
   {
-    Canvas caps(72, 470);
-    caps.FillRoundRect(6, 0, 60, 14, 6, Canvas::Vertical(0, 14, kGold, kGoldDark));
-    caps.FillRoundRect(6, 456, 60, 14, 6, Canvas::Vertical(456, 470, kGold, kGoldDark));
+    Canvas cap(60, 14);
+    cap.FillRoundRect(0, 0, 60, 14, 6, Canvas::Vertical(0, 14, kGold, kGoldDark));
     Canvas glow(40, 40);
     glow.Glow(20, 20, 20, 0xC0FFF0A0, 1.2f);
-    bank.SetAnimation(3, {bank.ImageFrame(caps, 728, 22), bank.TopLeftFrame(glow), bank.TopLeftFrame(glow),
-                          bank.TopLeftFrame(glow)});
+    bank.SetAnimation(3, {bank.ImageFrame(cap, kColumnLeft + 6, 478), bank.TopLeftFrame(glow),
+                          bank.TopLeftFrame(glow), bank.TopLeftFrame(glow)});
   }
   // 5: the seal of a chapter scene not yet open, over the mid-chapter stations (centred, drawn at
   // 0.55); frame 1 also marks the Play button when a scene is due.
@@ -446,6 +451,25 @@ void BuildMapBank(BankBuilder& bank) {
   }
 }
 
+namespace {
+
+// Where each slide's name lies on its picture: the top-left corner of a 80 x 22 cell, from the
+// picture's middle, in the picture's pixels. The slides pan and zoom their pictures and move
+// figures and relics over them; each cell is placed so that, all through its slide, it stays in the
+// comic's opening, clear of the frame's pillars, rails and rings and of what moves over the
+// picture: low on the right where that is free, high on the right on the intro's ninth slide,
+// whose figure stands low on the right.
+struct LabelCell {
+  int dx, dy;
+};
+constexpr int kLabelWidth = 80, kLabelHeight = 22;
+constexpr LabelCell kIntroLabels[11] = {{125, 65},  {125, 65}, {105, 75},   {120, 85}, {175, 115}, {170, 110},
+                                        {170, 110}, {135, 90}, {170, -135}, {100, 70}, {150, 100}};
+constexpr LabelCell kEndingLabels[12] = {{145, 95}, {135, 90}, {135, 90}, {105, 80}, {135, 90}, {120, 85},
+                                         {140, 95}, {100, 70}, {105, 75}, {120, 90}, {120, 90}, {140, 95}};
+
+}  // namespace
+
 void BuildComicBank(BankBuilder& bank, bool ending, int part) {
   const int firstSlide = part * 3;
   const int slides = ending ? 12 : 11;
@@ -453,22 +477,27 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
     const int slide = firstSlide + s;
     if (slide >= slides) break;
     const int chapter = ending ? 4 - (slide % 4) : 1 + slide % 4;
-    std::vector<Canvas> frames;
-    // 0: the slide's picture (centred). Drawn at scale 1 and panned 80 pixels sideways (the
-    // widest pans), it must still fill the mask's opening, 670 x 340 pixels.
+    std::vector<int> frames;
+    // 0: the slide's picture (centred) and its name over it, a piece of its own. Drawn at scale 1
+    // and panned 80 pixels sideways (the widest pans), the picture must still fill the mask's
+    // opening, 670 x 340 pixels.
     constexpr int kWidth = 760, kHeight = 380;
     Canvas pic =
         Landscape(kWidth, kHeight, ChapterOf(chapter).sky0, ChapterOf(chapter).sky1, ChapterOf(chapter).land,
                   static_cast<unsigned>(slide * 13 + (ending ? 500 : 0)), true, true, true);
     pic.Vignette(0.4f);
-    TextStyle t;
-    t.size = 16;
-    t.colour = 0xD0FFFFFF;
-    t.shadow = 1;
-    // The slide's name, low and right of the middle.
-    pic.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), kWidth / 2 + 240,
-             kHeight / 2 + 136, t, Align::kRight);
-    frames.push_back(pic);
+    {
+      TextStyle t;
+      t.size = 16;
+      t.colour = 0xE0FFFFFF;
+      t.shadow = 1;
+      Canvas label(kLabelWidth, kLabelHeight);
+      label.Text(std::string(ending ? "Ending " : "Intro ") + std::to_string(slide + 1), kLabelWidth / 2.0f,
+                 (kLabelHeight - Canvas::LineHeight(t)) / 2.0f, t, Align::kCenter);
+      const LabelCell& cell = ending ? kEndingLabels[slide] : kIntroLabels[slide];
+      frames.push_back(bank.Frame(bank.Composite({bank.Piece(bank.PlaceImage(pic), -kWidth / 2, -kHeight / 2),
+                                                  bank.Piece(bank.PlaceImage(label), cell.dx, cell.dy)})));
+    }
     // 1: a figure (Ilsa on even slides, Old Marrow on odd ones).
     {
       Canvas f(140, 200);
@@ -480,22 +509,22 @@ void BuildComicBank(BankBuilder& bank, bool ending, int part) {
       if (keeper) f.FillEllipse(70, 106, 26, 18, Canvas::Solid(0xFFE8E8E8));
       f.FillCircle(58, 78, 4, kInk);
       f.FillCircle(82, 78, 4, kInk);
-      frames.push_back(f);
+      frames.push_back(bank.CentredFrame(f));
     }
     // 2: a shining relic; 3 and 4: shards of it.
     {
       Canvas r(120, 120);
       r.Glow(60, 60, 60, 0xB0FFF0A0, 1.2f);
       r.Draw(Relic(chapter, 0, slide % 4), 28, 28);
-      frames.push_back(r);
+      frames.push_back(bank.CentredFrame(r));
       for (int k = 0; k < 2; ++k) {
         Canvas sh(50, 50);
         sh.FillPolygon({{25, 2}, {48, 30}, {20, 48}, {4, 18}},
                        Canvas::Radial(20, 18, 40, 0xFFFFF0C0, PieceColour(slide + k)));
-        frames.push_back(sh);
+        frames.push_back(bank.CentredFrame(sh));
       }
     }
-    bank.CentredAnimation(s, frames);
+    bank.SetAnimation(s, frames);
   }
   // 3: the white pictures of the cross-fades, stretched over the comic from (50, 100) ten or twenty
   // times: 72 pixels wide, so that ten times reaches past the opening's right edge at 735.
