@@ -13,6 +13,7 @@
 #include "engine/edition.h"
 #include "engine/edition_roles.h"
 #include "engine/globals.h"
+#include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/save_block.h"
 #include "engine/settings.h"
@@ -320,10 +321,12 @@ void CBoard::Render(float time) {
   // 14. The cursor of a power-up waiting for its target.
   if (selectedPowerUp == DestroyOne || selectedPowerUp == BombPowerUp) {
     const int cursorAnimation = Roles().boardMarks.powerUpMarker;
-    Picture(g_interfaceManager.ingameBank, cursorAnimation, selectedPowerUp, g_mouseX, g_mouseY, 0xFFFFFFFFu);
+    int markX = 0, markY = 0;
+    MouseOnScreen(&markX, &markY);
+    Picture(g_interfaceManager.ingameBank, cursorAnimation, selectedPowerUp, markX, markY, 0xFFFFFFFFu);
     if (selectedPowerUp == BombPowerUp)
       Transformed(fx, 24, 1, BlastRadius(shape) + 0.1f * std::sin(4.0f * time), 0.0f,
-                  static_cast<float>(g_mouseX), static_cast<float>(g_mouseY),
+                  static_cast<float>(markX), static_cast<float>(markY),
                   Alpha((std::sin(time) + 1.0f) * 0.2f + 0.4f));
   }
 

@@ -128,6 +128,11 @@ void CursorPosition(int* x, int* y) {
   *y = std::clamp(g_pointerY, 0, kScreenHeight - 1);
 }
 
+void MouseOnScreen(int* x, int* y) {
+  *x = std::clamp(g_mouseX, 0, kScreenWidth - 1);
+  *y = std::clamp(g_mouseY, 0, kScreenHeight - 1);
+}
+
 // Every press is seen as 1 and every release of a seen press as 3, however short the press and
 // however soon it follows the last release.
 int StepMouseButton(bool down, int before) {

@@ -19,6 +19,10 @@ extern int g_pointerY;
 // of the window). The pointer's own position stays off the screen there, so that it is over
 // nothing.
 void CursorPosition(int* x, int* y);
+// The frame's mouse position (g_mouseX, g_mouseY) held at the screen's nearest edge in the same way:
+// where a picture that stands for the pointer in the frame's play (a power-up waiting for its
+// target, a carried object) is drawn, so that it stays with the cursor at the edge.
+void MouseOnScreen(int* x, int* y);
 
 void OnMouse(bool leftDown, bool rightDown, bool middleDown, bool side1Down, bool side2Down, int wheelDelta,
              int x, int y);

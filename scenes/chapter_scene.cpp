@@ -22,6 +22,7 @@
 #include "engine/globals.h"
 #include "engine/high_scores.h"
 #include "engine/hints.h"
+#include "engine/input.h"
 #include "engine/interface_manager.h"
 #include "engine/progress_reset.h"
 #include "engine/save_block.h"
@@ -715,8 +716,9 @@ void CBack::RenderScene(float time) {
   // 10. The selected slot's object follows the mouse.
   if (selectedSlot != -1 && !g_interfaceManager.dimming) {
     const Composite* c = bank.GetAnimationComposite(slotAnimation, selectedSlot);
-    DrawCompositePiece(bank, c, LastPiece(c), static_cast<float>(g_mouseX), static_cast<float>(g_mouseY),
-                       kWhite);
+    int heldX = 0, heldY = 0;
+    MouseOnScreen(&heldX, &heldY);
+    DrawCompositePiece(bank, c, LastPiece(c), static_cast<float>(heldX), static_cast<float>(heldY), kWhite);
   }
   // 11.
   g_board.RenderEvents(time);

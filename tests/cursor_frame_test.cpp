@@ -303,22 +303,19 @@ TEST_P(CursorFrame, TheCarriedItemIsASmallPictureBesideThePointer) {
   g_back.selectedSlot = -1;
 }
 
-// While game time is paused the frames still draw, and the pictures drawn at the machines' pointer
-// follow the pointer: the power-up held for its target in play, and the slot's piece carried in the
-// chapter scene. The frame after a move made during the pause is the frame of a pointer that was
-// there before it.
-TEST_P(CursorFrame, WhileTimeIsPausedThePicturesAtThePointerFollowIt) {
-  const Game& g = GetParam();
-  struct Case {
-    const char* name;
-    std::function<void()> enter;
-  };
-  const Case cases[] = {
+// The pictures the frame draws at the mouse in play: the power-up held for its target, and the
+// slot's piece carried in the chapter scene; each enters its state.
+struct PointerPicture {
+  const char* name;
+  std::function<void()> enter;
+};
+std::vector<PointerPicture> PointerPictures(const Game& g, IDirect3DDevice9* dev) {
+  return {
       {"the held power-up",
-       [this] {
+       [dev] {
          g_screenState = 4;
          g_board.Clear();
-         g_board.device = dev_;
+         g_board.device = dev;
          g_board.levelState = Play;
          g_board.boardFade = 0;
          g_board.selectedPowerUp = DestroyOne;
@@ -335,6 +332,15 @@ TEST_P(CursorFrame, WhileTimeIsPausedThePicturesAtThePointerFollowIt) {
          g_back.selectedSlot = 0;
        }},
   };
+}
+
+// While game time is paused the frames still draw, and the pictures drawn at the machines' pointer
+// follow the pointer: the power-up held for its target in play, and the slot's piece carried in the
+// chapter scene. The frame after a move made during the pause is the frame of a pointer that was
+// there before it.
+TEST_P(CursorFrame, WhileTimeIsPausedThePicturesAtThePointerFollowIt) {
+  const Game& g = GetParam();
+  const std::vector<PointerPicture> cases = PointerPictures(g, dev_);
   // The frame with the pointer reported at `before` while time ran, then at `after` during the pause.
   auto pausedFrame = [this](int beforeX, int beforeY, int afterX, int afterY) {
     ResetInputGlobals();
@@ -348,19 +354,57 @@ TEST_P(CursorFrame, WhileTimeIsPausedThePicturesAtThePointerFollowIt) {
     DXUTPause(false, false);
     return frame;
   };
-  for (const Case& c : cases) {
+  for (const PointerPicture& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(c.enter());
     const std::vector<D3DCOLOR> moved = pausedFrame(200, 200, 420, 330);
     const std::vector<D3DCOLOR> there = pausedFrame(420, 330, 420, 330);
     const std::vector<D3DCOLOR> left = pausedFrame(200, 200, 200, 200);
     ASSERT_EQ(moved.size(), 800u * 600u);
-    glframe::SaveScreenshot(moved,
-                            (std::string(g.name) + "_paused_" + std::to_string(&c - cases) + ".png").c_str());
+    glframe::SaveScreenshot(
+        moved, (std::string(g.name) + "_paused_" + std::to_string(&c - cases.data()) + ".png").c_str());
     const Box off = Difference(moved, there);
     EXPECT_EQ(off.count, 0) << "differs in (" << off.left << ", " << off.top << ")-(" << off.right << ", "
                             << off.bottom << ")";
     EXPECT_GT(Difference(there, left).count, 100) << "the picture is drawn at the pointer";
+  }
+  g_board.selectedPowerUp = -1;
+  g_board.levelState = Intro;
+  g_board.device = nullptr;
+  g_back.selectedSlot = -1;
+  ResetInputGlobals();
+}
+
+// With the mouse off the screen, the held power-up and the carried scene piece stay with the cursor
+// at the screen's nearest edge: the frame is the frame of the mouse at that edge.
+TEST_P(CursorFrame, ThePicturesAtThePointerOffTheScreenStayAtItsNearestEdge) {
+  const Game& g = GetParam();
+  const std::vector<PointerPicture> cases = PointerPictures(g, dev_);
+  auto frameAt = [this](int x, int y) {
+    ResetInputGlobals();
+    OnMouse(false, false, false, false, false, 0, x, y);
+    return ShellFrame();
+  };
+  for (const PointerPicture& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.enter());
+    const std::vector<D3DCOLOR> away = frameAt(200, 200);
+    struct Off {
+      int x, y, edgeX, edgeY;
+    };
+    for (const Off& at : {Off{-40, 330, 0, 330}, Off{420, 650, 420, 599}}) {
+      SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+      const std::vector<D3DCOLOR> off = frameAt(at.x, at.y);
+      const std::vector<D3DCOLOR> edge = frameAt(at.edgeX, at.edgeY);
+      ASSERT_EQ(off.size(), 800u * 600u);
+      const Box differs = Difference(off, edge);
+      EXPECT_EQ(differs.count, 0) << "differs in (" << differs.left << ", " << differs.top << ")-("
+                                  << differs.right << ", " << differs.bottom << ")";
+      // Against the frame of the mouse elsewhere, the picture shows at the edge it is held at.
+      const Box moved = Difference(edge, away);
+      EXPECT_TRUE(at.edgeX == 0 ? moved.left == 0 : moved.bottom == 599)
+          << "(" << moved.left << ", " << moved.top << ")-(" << moved.right << ", " << moved.bottom << ")";
+    }
   }
   g_board.selectedPowerUp = -1;
   g_board.levelState = Intro;
