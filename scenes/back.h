@@ -219,3 +219,12 @@ extern CSpriteInstance g_carriedItemSprite;
 // most the cap, with the sway s (sin 2t) and the glow g added. A label without width (no string
 // table, an empty string) takes the cap.
 float MenuLabelScale(int item, int boxWidth, int runWidth, float sway, float glow);
+
+// Where a menu item's label is drawn over the item's box b with the sway and glow: the label's run
+// in font 0 at `scale`, centred on x with its glyph tops at y + their offsets, and its extent (the
+// run's width by one line at that scale).
+struct MenuLabelPlace {
+  float scale, x, y;
+  RECT extent;
+};
+MenuLabelPlace PlaceMenuLabel(int item, const SpriteBox& b, float sway, float glow);

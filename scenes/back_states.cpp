@@ -386,22 +386,33 @@ void CBack::DrawMenuItems(float time) {
   if (device) device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }
 
+MenuLabelPlace PlaceMenuLabel(int item, const SpriteBox& b, float sway, float glow) {
+  const CBitmapFont& labelFont = g_fonts[0];
+  const GameString label = GetGameString(kItemLabels[item]);
+  const int run = labelFont.RunWidth(label.glyphs, label.length);
+  const float scale = MenuLabelScale(item, b.width, run, sway, glow);
+  const float lineHeight = static_cast<float>(labelFont.lineHeight);
+  const float cx = static_cast<float>(b.x) + static_cast<float>(b.width) / 2.0f;
+  const float cy = static_cast<float>(b.y) + static_cast<float>(b.height) / 2.0f;
+  MenuLabelPlace place{
+      scale, cx - 2.0f * glow, cy - 5.0f + Roles().back.labelDrop * lineHeight * scale - 2.0f * glow, {}};
+  const float half = static_cast<float>(run) * scale / 2.0f;
+  place.extent = {static_cast<LONG>(std::floor(place.x - half)), static_cast<LONG>(std::floor(place.y)),
+                  static_cast<LONG>(std::ceil(place.x + half)),
+                  static_cast<LONG>(std::ceil(place.y + lineHeight * scale))};
+  return place;
+}
+
 void CBack::DrawMenuLabels(float time) {
   // Item labels, fitted to their medallions and swaying gently.
   D3DXMATRIX m;
-  const float drop = Roles().back.labelDrop;
   CBitmapFont& labelFont = g_fonts[0];
   const float sway = std::sin(2.0f * time);
   for (int i = 0; i < 4; ++i) {
-    const float g = itemGlow[i];
-    const SpriteBox b = MenuItemBox(i);
     const GameString label = GetGameString(kItemLabels[i]);
-    const float scale = MenuLabelScale(i, b.width, labelFont.RunWidth(label.glyphs, label.length), sway, g);
-    const float cx = static_cast<float>(b.x) + static_cast<float>(b.width) / 2.0f;
-    const float cy = static_cast<float>(b.y) + static_cast<float>(b.height) / 2.0f;
-    const D3DXVECTOR2 at(cx - 2.0f * g,
-                         cy - 5.0f + drop * static_cast<float>(labelFont.lineHeight) * scale - 2.0f * g);
-    D3DXMatrixAffineTransformation2D(&m, scale, nullptr, 0.0f, &at);
+    const MenuLabelPlace place = PlaceMenuLabel(i, MenuItemBox(i), sway, itemGlow[i]);
+    const D3DXVECTOR2 at(place.x, place.y);
+    D3DXMatrixAffineTransformation2D(&m, place.scale, nullptr, 0.0f, &at);
     g_pSprite->SetTransform(&m);
     labelFont.DrawGlyphs(0, 0, label.glyphs, label.length, kWhite, kFontCentre | kFontTopNone, nullptr);
   }

@@ -21,9 +21,11 @@
 #include "engine/interface_manager.h"
 #include "engine/interface_tables.h"
 #include "engine/sprite_bank.h"
+#include "engine/sprite_instance.h"
 #include "engine/string_table.h"
 #include "platform/recording_device.h"
 #include "platform/winfile.h"
+#include "scenes/back.h"
 #include "scenes/map_scene.h"
 #include "tests/built_content.h"
 #include "tests/gl_frame_fixture.h"
@@ -44,6 +46,7 @@ struct FitGame {
   std::vector<int> footerStrings;
   int footerX, footerY;
   std::vector<int> footerGrounds;
+  int menuSet;  // the main menu's sprite set (animation 1: the items, frames 0-3)
 };
 
 void PrintTo(const FitGame& g, std::ostream* os) {
@@ -63,7 +66,8 @@ const FitGame kGames[] = {
      .footerStrings = {206, 55},  // the map's bottom line, the picture view's prompt in its place
      .footerX = 400,
      .footerY = 595,
-     .footerGrounds = {43, 44, 45, 46}},
+     .footerGrounds = {43, 44, 45, 46},
+     .menuSet = 35},
     {.content = built_content::kOltava,
      .ingameSet = 25,
      .fillAnimation = 1,
@@ -76,7 +80,8 @@ const FitGame kGames[] = {
      .footerStrings = {193},
      .footerX = 382,
      .footerY = 595,
-     .footerGrounds = {23}},
+     .footerGrounds = {23},
+     .menuSet = 21},
 };
 
 struct Rgba {
@@ -439,6 +444,68 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
     }
     EXPECT_EQ(0, off) << "row " << y << " of the panel";
   }
+}
+
+// The main menu's tooltips stand where the game's table puts them, over the menu: each one's frame,
+// as drawn while its item is hovered (its first wobble included), lies clear of every item's label
+// at its largest, so that no tooltip is drawn over a label.
+TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsLabels) {
+  const CSpriteBank& menu = Bank(GetParam().menuSet);
+  std::vector<RECT> labels;
+  for (int i = 0; i < 4; ++i) {
+    CSpriteInstance item;
+    item.Set(1, 0, 0);
+    item.frame = i;
+    SpriteBox box{0, 0, 0, 0};
+    item.FrameBox(&box, menu);
+    ASSERT_GT(box.width, 0) << "item " << i;
+    RECT reach = PlaceMenuLabel(i, box, -1.0f, 1.0f).extent;
+    for (const float sway : {-1.0f, 1.0f})
+      for (const float glow : {0.0f, 1.0f}) {
+        const RECT e = PlaceMenuLabel(i, box, sway, glow).extent;
+        reach = {std::min(reach.left, e.left), std::min(reach.top, e.top), std::max(reach.right, e.right),
+                 std::max(reach.bottom, e.bottom)};
+      }
+    ASSERT_GT(reach.right - reach.left, 10) << "item " << i;
+    labels.push_back(reach);
+  }
+  // The tooltip's frame as drawn round its box: the box grown by the first wobble, and the frame's
+  // four corners at its corners, which the art may let stand out of it.
+  constexpr LONG kWobble = 5;
+  auto drawnFrame = [this](const RECT& box) {
+    const LONG left = box.left - kWobble, top = box.top - kWobble, right = box.right + kWobble,
+               bottom = box.bottom + kWobble;
+    RECT reach{left, top, right, bottom};
+    const struct {
+      int frame;
+      LONG x, y;
+    } corners[] = {{0, left, top}, {2, right, top}, {6, left, bottom}, {8, right, bottom}};
+    for (const auto& c : corners) {
+      CSpriteInstance part;
+      part.Set(GetInterfaceArt().frame, 0, 0);
+      part.frame = c.frame;
+      RECT b{};
+      part.Bounds(&b, ui_.interfaceBank);
+      reach = {std::min(reach.left, c.x + b.left), std::min(reach.top, c.y + b.top),
+               std::max(reach.right, c.x + b.right), std::max(reach.bottom, c.y + b.bottom)};
+    }
+    return reach;
+  };
+  for (int hovered = 0; hovered < 4; ++hovered) {
+    g_interfaceManager.ShowTooltip(-1);
+    g_interfaceManager.ShowTooltip(Roles().back.itemTooltips[hovered]);
+    ASSERT_GT(g_interfaceManager.tooltipBox.right - g_interfaceManager.tooltipBox.left, 0)
+        << "tooltip of item " << hovered;
+    const RECT t = drawnFrame(g_interfaceManager.tooltipBox);
+    for (int i = 0; i < 4; ++i) {
+      const RECT& l = labels[static_cast<size_t>(i)];
+      const bool apart = l.right <= t.left || l.left >= t.right || l.bottom <= t.top || l.top >= t.bottom;
+      EXPECT_TRUE(apart) << "the tooltip of item " << hovered << " (" << t.left << ", " << t.top << ")-("
+                         << t.right << ", " << t.bottom << ") over the label of item " << i << " (" << l.left
+                         << ", " << l.top << ")-(" << l.right << ", " << l.bottom << ")";
+    }
+  }
+  g_interfaceManager.ShowTooltip(-1);
 }
 
 // The screen pixels sprites cover with ink, each pixel naming the last sprite that covered it.

@@ -16,8 +16,10 @@ struct Item {
   float cx, cy, r;
   int pieceType;  // the emblem in the medallion
 };
-// Play, Options, High scores, Quit.
-constexpr Item kItems[4] = {{250, 190, 95, 5}, {105, 385, 65, 4}, {255, 420, 65, 0}, {405, 385, 65, 2}};
+// Play, Options, High scores, Quit. The game shows the items' tooltips in a band across the middle
+// (x 200 to 600, from y 350 for Play, Options and High scores and from y 400 for Quit), so every
+// label other than Play's stands clear of it: Options and High scores left of it, Quit below it.
+constexpr Item kItems[4] = {{250, 190, 95, 5}, {105, 300, 65, 4}, {105, 440, 65, 0}, {560, 462, 65, 2}};
 
 Canvas Medallion(const Item& item) {
   const int size = static_cast<int>(item.r * 2 + 8);
