@@ -10,6 +10,7 @@
 #include "engine/shell_links.h"
 #include "engine/sound_manager.h"
 #include "platform/dxut.h"
+#include "platform/letterbox.h"
 
 unsigned char g_quitting = 0;
 unsigned char g_leftDown = 0;
@@ -20,8 +21,6 @@ int g_pointerY = 0;
 namespace {
 
 constexpr int kPauseWindow = 6;
-constexpr int kScreenWidth = 800;
-constexpr int kScreenHeight = 600;
 
 // The button changes reported since the machines last stepped, oldest first, each with the pointer
 // position it happened at. Each step takes one, so a press and its release that arrive between two
@@ -124,13 +123,13 @@ void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y)
 }
 
 void CursorPosition(int* x, int* y) {
-  *x = std::clamp(g_pointerX, 0, kScreenWidth - 1);
-  *y = std::clamp(g_pointerY, 0, kScreenHeight - 1);
+  *x = std::clamp(g_pointerX, 0, platform::kScreenWidth - 1);
+  *y = std::clamp(g_pointerY, 0, platform::kScreenHeight - 1);
 }
 
 void MouseOnScreen(int* x, int* y) {
-  *x = std::clamp(g_mouseX, 0, kScreenWidth - 1);
-  *y = std::clamp(g_mouseY, 0, kScreenHeight - 1);
+  *x = std::clamp(g_mouseX, 0, platform::kScreenWidth - 1);
+  *y = std::clamp(g_mouseY, 0, platform::kScreenHeight - 1);
 }
 
 // Every press is seen as 1 and every release of a seen press as 3, however short the press and

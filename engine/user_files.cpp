@@ -54,13 +54,17 @@ std::vector<DueSave>& DueSaves() {
   return due;
 }
 
+std::vector<DueSave>::iterator FindDueSave(const WCHAR* path) {
+  auto& due = DueSaves();
+  return std::find_if(due.begin(), due.end(), [&](const DueSave& s) { return s.path == path; });
+}
+
 // Takes the due save of path out of the list; false when there is none.
 bool TakeDueSave(const WCHAR* path, DueSave* out) {
-  auto& due = DueSaves();
-  auto it = std::find_if(due.begin(), due.end(), [&](const DueSave& s) { return s.path == path; });
-  if (it == due.end()) return false;
+  const auto it = FindDueSave(path);
+  if (it == DueSaves().end()) return false;
   if (out) *out = std::move(*it);
-  due.erase(it);
+  DueSaves().erase(it);
   return true;
 }
 
@@ -269,19 +273,18 @@ bool IsUserFileHeld(const WCHAR* path) {
 
 UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes) {
   UserFileBytes result;
-  DueSave due;
-  if (path && TakeDueSave(path, &due) && due.binary) {
-    // What the game last saved there, whether or not it has reached the disk yet.
+  // A binary save of the file that is due is tried again; while it still fails, the file is what
+  // the game last saved there, not what stands on the disk. (A due text save is read from the disk
+  // as it stands.)
+  const auto dueSave = path ? FindDueSave(path) : DueSaves().end();
+  if (DueSave due; dueSave != DueSaves().end() && dueSave->binary && TakeDueSave(path, &due)) {
     std::vector<std::uint8_t> bytes = due.bytes;
-    if (!MakeSave(std::move(due)) && TakeDueSave(path, &due)) {
+    if (!MakeSave(std::move(due)) && FindDueSave(path) != DueSaves().end()) {
       bytes.resize(std::min(bytes.size(), maxBytes));
       result.status = UserFileStatus::Read;
       result.bytes = std::move(bytes);
-      DueSaves().push_back(std::move(due));
       return result;
     }
-  } else if (!due.path.empty()) {
-    DueSaves().push_back(std::move(due));  // a text save: read from the disk as it stands
   }
   FILE* file = OpenUserFile(path, u"rb", &result.status);
   if (!file) return result;
