@@ -4,13 +4,20 @@
 #include <string>
 
 #include "engine/winmain.h"
+#include "platform/end_signals.h"
 #include "platform/window.h"
 #include "platform/winfile.h"
 
 void PrepareProcess() {
+  // The end signals are taken first, so that one coming while the program starts ends it as
+  // closing its window does.
+  platform::CatchEndSignals();
   // A file-size limit (ulimit -f) must not end the game at its first write: the write fails with
   // EFBIG instead, and a save takes the failed-save path.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Nor may a write to a pipe whose reader has gone (the standard error stream read by a launcher
+  // or a tee that has ended): it fails with EPIPE like any other failed write, and the game goes on.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 int RunProgram(int argc, char** argv) {

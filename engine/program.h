@@ -4,5 +4,6 @@
 // Turns argv into a Windows-style command line and runs WinMain; returns its exit code.
 int RunProgram(int argc, char** argv);
 
-// What the process needs before anything else runs (done by RunProgram): SIGXFSZ is ignored.
+// What the process needs before anything else runs (done by RunProgram): the end signals are
+// caught, SIGXFSZ and SIGPIPE ignored.
 void PrepareProcess();

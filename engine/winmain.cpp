@@ -31,12 +31,12 @@ namespace {
 HANDLE g_instanceMutex = nullptr;
 
 // What every end of WinMain does last: the private scratch folder and the single-instance lock
-// (with its socket file) go, and the end signals are left as WinMain found them. Returns code.
+// (with its socket file) go. The end signals stay caught: one that comes while the process ends
+// (a logout sends SIGHUP and SIGTERM together) ends nothing more. Returns code.
 int EndProgram(int code) {
   RemovePrivateTempPath();
   if (g_instanceMutex) CloseHandle(g_instanceMutex);
   g_instanceMutex = nullptr;
-  platform::ReleaseEndSignals();
   return code;
 }
 
@@ -128,7 +128,8 @@ void Cleanup() {
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   // A signal to end (the terminal closed, Ctrl+C, a termination request) ends the game as closing
-  // its window does, also when it comes during start-up.
+  // its window does, also when it comes during start-up. The program's entry has taken them
+  // already; a host that calls WinMain itself has them taken here.
   platform::CatchEndSignals();
   std::srand(GetTickCount());
   g_pauseWhenInactive = 0;

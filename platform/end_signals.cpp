@@ -28,7 +28,7 @@ namespace platform {
 void CatchEndSignals() {
   // SDL would otherwise install its own SIGINT/SIGTERM handlers when its events start.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  g_noted.store(0, std::memory_order_relaxed);
+  if (g_installed) return;
   struct sigaction action {};
   action.sa_handler = NoteEndSignal;
   sigemptyset(&action.sa_mask);
@@ -36,9 +36,11 @@ void CatchEndSignals() {
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
     struct sigaction old {};
-    sigaction(kEndSignals[i], &action, &old);
-    // Installed twice without a release: keep what was there before the first.
-    if (!g_installed) g_replaced[i] = old;
+    sigaction(kEndSignals[i], nullptr, &old);
+    g_replaced[i] = old;
+    // Whoever started the game chose to have it ignore this one (nohup, a background job).
+    if (old.sa_handler == SIG_IGN) continue;
+    sigaction(kEndSignals[i], &action, nullptr);
   }
   g_installed = true;
 }
@@ -47,6 +49,7 @@ void ReleaseEndSignals() {
   if (!g_installed) return;
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) sigaction(kEndSignals[i], &g_replaced[i], nullptr);
   g_installed = false;
+  g_noted.store(0, std::memory_order_relaxed);
 }
 
 int TakeEndSignal() {

@@ -41,6 +41,7 @@
 #include "platform/crt.h"
 #include "platform/d3d9.h"
 #include "platform/dxut.h"
+#include "platform/end_signals.h"
 #include "platform/letterbox.h"
 #include "platform/win32.h"
 #include "platform/window.h"
@@ -126,6 +127,8 @@ class Driver {
     PlatformAllowPresentPacing(false);
     std::u16string line = commandLine;
     const int code = WinMain(GetModuleHandleW(nullptr), nullptr, line.data(), SW_SHOWDEFAULT);
+    // The game keeps the end signals until its process ends; this process goes on.
+    platform::ReleaseEndSignals();
     g_beforeFrameHook = nullptr;
     PlatformAllowPresentPacing(true);
     SetTickCountSourceForTests(nullptr);
