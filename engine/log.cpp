@@ -12,8 +12,9 @@ namespace {
 
 // Writes one record: the time of day "HH:MM:SS", a tab and the text. It goes to the log file, opened
 // for this record only and never through a link planted in its place; when start-up found no
-// user-data folder, or when the file cannot be opened or written (a full disk, a read-only folder),
-// to the standard error stream, so that no message is lost unseen.
+// user-data folder, when the file cannot be opened or written (a full disk, a read-only folder), or
+// when it is not the player's alone (another user's, or reached by other names too: someone else
+// could read it), to the standard error stream, so that no message is lost unseen.
 void WriteRecord(const std::string& text) {
   char time[9];
   std::string record = _strtime(time);
@@ -23,10 +24,18 @@ void WriteRecord(const std::string& text) {
     WCHAR path[MAX_PATH];
     if (swprintf_s(path, MAX_PATH, u"%serror.log", g_userDataFolder) >= 0) {
       if (FILE* file = _wfopen(path, u"at")) {
-        bool ok = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
-                  std::fflush(file) == 0 && !std::ferror(file);
-        if (std::fclose(file) != 0) ok = false;
-        if (ok) return;
+        if (const int problem = PrivateFileProblem(file)) {
+          std::fclose(file);
+          const std::string note = record.substr(0, 9) + HostPath(path) + " is not written (" +
+                                   FileErrorText(problem) +
+                                   "): this record goes to the standard error stream\n";
+          std::fwrite(note.data(), 1, note.size(), stderr);
+        } else {
+          bool ok = std::fwrite(record.data(), 1, record.size(), file) == record.size() &&
+                    std::fflush(file) == 0 && !std::ferror(file);
+          if (std::fclose(file) != 0) ok = false;
+          if (ok) return;
+        }
       }
     }
   }

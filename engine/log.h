@@ -2,7 +2,8 @@
 // chosen), 8-bit text appended in text mode, so "\n" becomes CR LF. Each call opens the file, writes
 // one record - the time of day "HH:MM:SS", a tab, the message - and closes it. No line break is
 // added: messages bring their own. When start-up found no user-data folder (g_noUserDataFolder),
-// or when the file cannot be opened or written, the record goes to the standard error stream. A link
+// when the file cannot be opened or written, or when it is not the player's alone (another user's,
+// or one that other names lead to as well), the record goes to the standard error stream. A link
 // planted at the log's path is never followed.
 #pragma once
 

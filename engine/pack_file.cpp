@@ -155,7 +155,8 @@ HRESULT CPackFile::ExtractEntry(LPCWSTR pack, int index) {
   std::unique_ptr<BYTE[]> data = ReadEntry(pack, index, size);
   if (!data) return E_FAIL;
   if (WriteScratchFile(g_tempFilePath, data.get(), size)) return S_OK;
-  // The user-data folder cannot take the scratch copy (read-only, full): it moves to the private
+  // The user-data folder cannot take the scratch copy (read-only, full, or the file there is
+  // another user's or has other names that someone else could read it by): it moves to the private
   // temporary folder for the rest of the run, so that meshes and sounds still load.
   const int error = errno;
   WCHAR temp[MAX_PATH];
@@ -164,7 +165,7 @@ HRESULT CPackFile::ExtractEntry(LPCWSTR pack, int index) {
       wcscmp(moved, g_tempFilePath) == 0)
     return E_FAIL;
   LogMessage("Could not write %s (%s): the scratch file moves to %s\n", PathForLog(g_tempFilePath).c_str(),
-             std::strerror(error), PathForLog(moved).c_str());
+             FileErrorText(error).c_str(), PathForLog(moved).c_str());
   wcscpy_s(g_tempFilePath, MAX_PATH, moved);
   return WriteScratchFile(g_tempFilePath, data.get(), size) ? S_OK : E_FAIL;
 }

@@ -43,9 +43,10 @@ class CPackFile {
   bool ReadEntry(LPCWSTR pack, int index, std::vector<BYTE>& out);
 
   // Copies an entry to the scratch file g_tempFilePath (created privately, replaced each time).
-  // When it cannot be written there, g_tempFilePath moves to "data.tmp" in the private temporary
-  // folder (GetPrivateTempPathW) with a log line, and the copy is made there. S_OK, or E_FAIL when
-  // the entry cannot be read or no scratch file can be fully written.
+  // When it cannot be written there, or the file there is not the player's alone (another user's,
+  // or one that other names lead to as well), g_tempFilePath moves to "data.tmp" in the private
+  // temporary folder (GetPrivateTempPathW) with a log line, and the copy is made there. S_OK, or
+  // E_FAIL when the entry cannot be read or no scratch file can be fully written.
   HRESULT ExtractEntry(LPCWSTR pack, int index);
 
   // Index of the first entry (in directory order) whose stored name is a prefix of `name`, or

@@ -70,13 +70,46 @@ int LongestUserFileName() {
 
 namespace {
 
-// What the player is told when no folder could be had; empty when one was.
+// What the player is told when no folder could be had, or when the one taken cannot be written;
+// empty when there is nothing to tell (or it was told).
 std::u16string g_noFolderText;
+// The folder taken cannot be written, and no save has gone through since.
+bool g_folderReadOnly = false;
+
+// The scratch copy of pack entries is no player's file: when the folder cannot take it, it goes to
+// a private temporary folder, so that the game still runs.
+void ScratchFileInPrivateTemp() {
+  WCHAR temp[MAX_PATH];
+  g_tempFilePath[0] = 0;
+  if (GetPrivateTempPathW(MAX_PATH, temp) > 0) swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", temp);
+}
+
+// Logs what became of a folder that others could use.
+void LogPrivateChange(const PrivateFolderState& state) {
+  if (!state.openMode) return;
+  const std::string folder = PathForLog(g_userDataFolder);
+  if (state.changeError)
+    LogMessage(
+        "The user-data folder %s is open to others (permissions %03o): it could not be made the player's "
+        "alone (%s), and is used with permissions %03o\n",
+        folder.c_str(), state.openMode, FileErrorText(state.changeError).c_str(), state.modeReached);
+  else if (state.modeReached & 077)
+    LogMessage(
+        "The user-data folder %s was open to others (permissions %03o): the change to the player's alone was "
+        "taken but left permissions %03o\n",
+        folder.c_str(), state.openMode, state.modeReached);
+  else
+    LogMessage(
+        "The user-data folder %s was open to others (permissions %03o): it is now the player's alone "
+        "(%03o)\n",
+        folder.c_str(), state.openMode, state.modeReached);
+}
 
 }  // namespace
 
 void ChooseUserDataFolder(const UserDataFolderSystem& system) {
   g_noFolderText.clear();
+  g_folderReadOnly = false;
   // Until a folder is taken, the choice's own log lines go to the standard error stream.
   g_noUserDataFolder = true;
   bool fallback = false;
@@ -85,11 +118,11 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
                                           &fallback, &failure);
   // Only a folder inside a special folder the system reported is used. The fallbacks of the table
   // ("C:" or "UserData\" beside the program) lie outside the user's data folder; a path that does
-  // not fit is never cut; a folder that cannot be made, is another user's or cannot be written holds
-  // nothing. In each case the game runs without saving, and says so.
+  // not fit is never cut; a folder that cannot be made or read, or is another user's, holds nothing.
+  // In each case the game runs without saving, and says so.
   std::string problem;         // what is wrong with the folder, for the log and the box
   std::u16string namedFolder;  // the folder the box names; empty when none can be named
-  unsigned openMode = 0;
+  PrivateFolderState state;
   if (!fits) {
     problem = "does not fit in a path";
   } else if (fallback && !failure.folder.empty()) {
@@ -103,12 +136,12 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
     // whose files would not fit is refused as a whole, rather than losing some saves.
     namedFolder = g_userDataFolder;
     problem = "is too long a path for the game's files";
-  } else if (const int error = MakePrivateFolderW(g_userDataFolder, &openMode)) {
+  } else if (const int error = MakePrivateFolderW(g_userDataFolder, &state)) {
     namedFolder = g_userDataFolder;
     const bool exists = GetFileAttributesW(g_userDataFolder) != INVALID_FILE_ATTRIBUTES;
     problem = error == kErrorOtherUser ? std::string("belongs to another user")
               : error == ENOTDIR       ? std::string("cannot be made (a file is in its place)")
-              : exists                 ? "cannot be written (" + ReasonInWords(error) + ")"
+              : exists                 ? "cannot be read (" + ReasonInWords(error) + ")"
                                        : "cannot be made (" + ReasonInWords(error) + ")";
   }
   if (!problem.empty()) {
@@ -123,11 +156,7 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
         u"\n\nYou can play, but profiles, progress, settings and high scores will not be kept when the "
         u"game ends.";
     g_userDataFolder[0] = 0;
-    // The scratch copy of pack entries is no player's file: it goes to a private temporary folder,
-    // so the game still runs.
-    WCHAR temp[MAX_PATH];
-    g_tempFilePath[0] = 0;
-    if (GetPrivateTempPathW(MAX_PATH, temp) > 0) swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", temp);
+    ScratchFileInPrivateTemp();
     if (folder.empty())
       LogMessage("The user-data folder %s: profiles, progress, settings and high scores will not be saved\n",
                  problem.c_str());
@@ -138,15 +167,39 @@ void ChooseUserDataFolder(const UserDataFolderSystem& system) {
     return;
   }
   g_noUserDataFolder = false;
-  swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", g_userDataFolder);
-  if (openMode)
+  LogPrivateChange(state);
+  if (state.writeError) {
+    // A folder that can be read but not written (a read-only mount): what the player kept there is
+    // read, and each save is still tried (and logged when it fails), but the player is told now, once,
+    // that nothing will be kept.
+    g_folderReadOnly = true;
+    const std::string folder = PathForLog(g_userDataFolder);
+    g_noFolderText = FormatWide(
+        u"Your progress cannot be saved: the folder for the game's files\n%S\ncannot be written (%S).\n\nYou "
+        u"can play with your profiles, progress, settings and high scores as they are, but what changes will "
+        u"not be kept when the game ends.",
+        folder.c_str(), ReasonInWords(state.writeError).c_str());
+    ScratchFileInPrivateTemp();
     LogMessage(
-        "The user-data folder %s was open to others (permissions %03o): it is now the player's alone (700)\n",
-        PathForLog(g_userDataFolder).c_str(), openMode);
+        "The user-data folder %s cannot be written (%s): profiles, progress, settings and high scores are "
+        "read from it but will not be saved\n",
+        folder.c_str(), FileErrorText(state.writeError).c_str());
+    return;
+  }
+  swprintf_s(g_tempFilePath, MAX_PATH, u"%sdata.tmp", g_userDataFolder);
 }
 
 void ChooseUserDataFolder() {
   ChooseUserDataFolder(RealUserDataFolderSystem());
+}
+
+bool UserDataFolderIsReadOnly() {
+  return g_folderReadOnly;
+}
+
+void UserDataFolderWasWritten() {
+  g_folderReadOnly = false;
+  g_noFolderText.clear();
 }
 
 void TellPlayerOfNoUserDataFolder() {

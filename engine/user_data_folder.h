@@ -38,19 +38,30 @@ bool ComputeUserDataFolder(const UserDataFolderSystem& system, const WCHAR* exeF
 
 // Start-up: sets g_userDataFolder from g_exeFolder and the edition, makes the folder (an existing
 // one is fine) and formats g_tempFilePath as "%sdata.tmp". A folder of the player's that others may
-// use (made by an older build under a lax umask) is made private, with a log line. Only a folder
-// inside a special folder is taken, and only one that can hold every file the game keeps: when the
-// choice ends on a fallback ("C:" or "UserData\" beside the program), when the paths of the files
-// in the folder would not fit a path, or when the folder cannot be made, is another user's or
-// cannot be written, the folder stays empty, g_noUserDataFolder is set and a log line (to the
-// standard error stream) says that nothing will be saved and why; the scratch file then lives in a
-// private temporary folder (GetPrivateTempPathW).
+// use (made by an older build under a lax umask) is made private, with a log line that says the
+// permissions it has then; a file system that refuses or ignores the change (a FAT drive) keeps the
+// folder as it is, and it is used. Only a folder inside a special folder is taken, and only one
+// that can hold every file the game keeps: when the choice ends on a fallback ("C:" or "UserData\"
+// beside the program), when the paths of the files in the folder would not fit a path, or when the
+// folder cannot be made or read or is another user's, the folder stays empty, g_noUserDataFolder is
+// set and a log line (to the standard error stream) says that nothing will be saved and why; the
+// scratch file then lives in a private temporary folder (GetPrivateTempPathW). A folder that can be
+// read but not written (a read-only mount) is taken: the player's files are read from it, saves are
+// tried (each failure logged), the scratch file lives in the private temporary folder, and a log line
+// says that nothing will be saved.
 void ChooseUserDataFolder();
 void ChooseUserDataFolder(const UserDataFolderSystem& system);
 
-// When the last ChooseUserDataFolder found no folder: tells the player in a message box (as a
-// failed save is told) that nothing will be saved, and why. Once: a second call shows nothing.
+// When the last ChooseUserDataFolder found no folder, or one that cannot be written: tells the
+// player in a message box (as a failed save is told) that nothing will be saved, and why. Once: a
+// second call shows nothing.
 void TellPlayerOfNoUserDataFolder();
+
+// True while the folder the last ChooseUserDataFolder took cannot be written: a failed save is not
+// told on its own then (the player hears of the folder instead, once). UserDataFolderWasWritten
+// (a save went through) ends it.
+bool UserDataFolderIsReadOnly();
+void UserDataFolderWasWritten();
 
 // The length of the longest name of a file the game keeps in the user-data folder: the save of a
 // profile with a name of the longest length the profile list keeps, or the longest fixed file

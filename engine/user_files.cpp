@@ -88,12 +88,21 @@ void ShowUnsavedBox(const std::u16string& path, const std::string& what) {
   MessageBoxW(nullptr, text.c_str(), u"ERROR !", MB_OK | MB_ICONERROR);
 }
 
-// A save that did not happen: one log line naming the file and the reason, and, unless the player
-// already knows that saves fail, a message box.
+// A save that did not happen: one log line naming the file, the reason and what stands in the way,
+// and, unless the player already knows that saves fail, a message box. In a folder that start-up
+// found read-only, the box is the one about the folder, which the player sees once.
 void ReportFailedSave(const std::u16string& path, int error, const std::u16string& inTheWay) {
-  LogMessage("Could not save %s: %s\n", PathForLog(path.c_str()).c_str(), FileErrorText(error).c_str());
+  if (inTheWay.empty())
+    LogMessage("Could not save %s: %s\n", PathForLog(path.c_str()).c_str(), FileErrorText(error).c_str());
+  else
+    LogMessage("Could not save %s: %s (in the way: %s)\n", PathForLog(path.c_str()).c_str(),
+               FileErrorText(error).c_str(), PathForLog(inTheWay.c_str()).c_str());
   if (g_toldSaveFailure) return;
   g_toldSaveFailure = true;
+  if (UserDataFolderIsReadOnly()) {
+    TellPlayerOfNoUserDataFolder();
+    return;
+  }
   std::string what = "could not be written (" + ReasonInWords(error);
   if (!inTheWay.empty()) what += ": " + PathForLog(inTheWay.c_str());
   ShowUnsavedBox(path, what + ")");
@@ -184,6 +193,13 @@ bool MakeSave(DueSave save) {
   return false;
 }
 
+// A save went through: the folder takes writes, and once no save is due any more, a later failure
+// is told again.
+void SaveWentThrough() {
+  UserDataFolderWasWritten();
+  if (DueSaves().empty()) g_toldSaveFailure = false;
+}
+
 bool Save(const WCHAR* name, const WCHAR* suffix, DueSave save) {
   if (g_noUserDataFolder || !g_userDataFolder[0]) {
     // The player was told at start-up that nothing is kept; the log still says what was not.
@@ -203,7 +219,7 @@ bool Save(const WCHAR* name, const WCHAR* suffix, DueSave save) {
   save.path = path;
   if (!MakeSave(std::move(save))) return false;
   RetryDueSaves();
-  if (DueSaves().empty()) g_toldSaveFailure = false;
+  SaveWentThrough();
   return true;
 }
 
@@ -279,7 +295,9 @@ UserFileBytes ReadUserFile(const WCHAR* path, std::size_t maxBytes) {
   const auto dueSave = path ? FindDueSave(path) : DueSaves().end();
   if (DueSave due; dueSave != DueSaves().end() && dueSave->binary && TakeDueSave(path, &due)) {
     std::vector<std::uint8_t> bytes = due.bytes;
-    if (!MakeSave(std::move(due)) && FindDueSave(path) != DueSaves().end()) {
+    if (MakeSave(std::move(due))) {
+      SaveWentThrough();
+    } else if (FindDueSave(path) != DueSaves().end()) {
       bytes.resize(std::min(bytes.size(), maxBytes));
       result.status = UserFileStatus::Read;
       result.bytes = std::move(bytes);

@@ -12,10 +12,11 @@
 // No save is dropped without a word. A save that cannot be made (a full disk, a folder in the
 // way, a held file, a path that cannot be formed) logs one line naming the file and the reason,
 // and the player is told in a message box: once while saves keep failing (again after they have
-// all gone through), and once for each held file. A save that failed stays due: it is made again,
-// with what it was to write, after the next save that goes through and at the program's end, until
-// it succeeds or a newer save of the same file replaces it; until then, reading the file gives what
-// the save was to write.
+// all gone through), and once for each held file; in a folder that cannot be written, once about
+// the folder. A save that failed stays due: it is made again, with what it was to write, after the
+// next save that goes through (or that a read of its file makes) and at the program's end, until it
+// succeeds or a newer save of the same file replaces it; until then, reading the file gives what the
+// save was to write.
 #pragma once
 
 #include <cstddef>

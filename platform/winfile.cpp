@@ -509,6 +509,45 @@ bool ParseMode(const WCHAR* mode, OpenMode* out) {
 
 namespace {
 
+// The test seams of the folder and owner checks; empty: the real calls.
+std::mutex g_checkSeamsMutex;
+std::function<int(const char*, unsigned)> g_chmodForTests;
+std::function<int(const char*, int)> g_accessForTests;
+std::function<bool(unsigned long long, unsigned long long)> g_otherUsersForTests;
+
+bool OwnedByAnotherUser(const struct stat& st) {
+  {
+    std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+    if (g_otherUsersForTests && g_otherUsersForTests(st.st_dev, st.st_ino)) return true;
+  }
+  return st.st_uid != ::geteuid();
+}
+
+// 0 when the file st describes is the player's alone, else kErrorOtherUser or kErrorLinkedFile.
+int PrivateStatProblem(const struct stat& st) {
+  if (OwnedByAnotherUser(st)) return kErrorOtherUser;
+  if (st.st_nlink > 1) return kErrorLinkedFile;
+  return 0;
+}
+
+int ChangeFolderMode(const char* path, unsigned mode) {
+  std::function<int(const char*, unsigned)> seam;
+  {
+    std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+    seam = g_chmodForTests;
+  }
+  return seam ? seam(path, mode) : ::chmod(path, mode);
+}
+
+int TestFolderAccess(const char* path, int how) {
+  std::function<int(const char*, int)> seam;
+  {
+    std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+    seam = g_accessForTests;
+  }
+  return seam ? seam(path, how) : ::access(path, how);
+}
+
 // Opens a descriptor for a stream. An open that creates or writes never follows a link at the
 // path. Only a regular file is taken: the open itself does not wait (a named pipe without a writer
 // would hold it for good) and anything else in the file's place fails, a folder with EISDIR, a
@@ -660,7 +699,22 @@ bool LastOpenFoundNoFile() {
 FILE* OpenPrivateWriteFile(const WCHAR* path) {
   std::string host;
   if (!ToHostPath(path, host)) return nullptr;
-  return OpenBinaryWriteStream(host, O_WRONLY | O_CREAT | O_TRUNC, "w");
+  // Not truncated by the open: a file that others own or reach by another name keeps what it holds.
+  const int fd = OpenDescriptor(host, O_WRONLY | O_CREAT);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  int error = ::fstat(fd, &st) != 0 ? errno : PrivateStatProblem(st);
+  if (!error && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error) {
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  auto* s = new TextStream;
+  s->fd = fd;
+  s->binary = true;
+  s->path = host;
+  return WrapDescriptor(s, "w");
 }
 
 int FlushFileToDisk(FILE* file) {
@@ -783,17 +837,28 @@ DWORD GetFileAttributesW(LPCWSTR path) {
 }
 
 std::string FileErrorText(int error) {
-  return error == kErrorOtherUser ? std::string("it belongs to another user") : std::strerror(error);
+  if (error == kErrorOtherUser) return "it belongs to another user";
+  if (error == kErrorLinkedFile) return "other names lead to it (hard links)";
+  return std::strerror(error);
 }
 
 bool IsAnotherUsersFile(FILE* file) {
   struct stat st {};
   const int fd = file ? DescriptorOf(file) : -1;
-  return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid != ::geteuid();
+  return fd >= 0 && ::fstat(fd, &st) == 0 && OwnedByAnotherUser(st);
 }
 
-int MakePrivateFolderW(LPCWSTR path, unsigned* openMode) {
-  if (openMode) *openMode = 0;
+int PrivateFileProblem(FILE* file) {
+  struct stat st {};
+  const int fd = file ? DescriptorOf(file) : -1;
+  if (fd < 0) return EBADF;
+  if (::fstat(fd, &st) != 0) return errno;
+  return PrivateStatProblem(st);
+}
+
+int MakePrivateFolderW(LPCWSTR path, PrivateFolderState* state) {
+  PrivateFolderState found;
+  if (state) *state = found;
   std::string host;
   if (!ToHostPath(path, host)) return errno;
   while (host.size() > 1 && host.back() == '/') host.pop_back();
@@ -805,13 +870,38 @@ int MakePrivateFolderW(LPCWSTR path, unsigned* openMode) {
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
-  if (st.st_uid != ::geteuid()) return fail(kErrorOtherUser);
+  if (OwnedByAnotherUser(st)) return fail(kErrorOtherUser);
   if (st.st_mode & 077) {
-    if (::chmod(host.c_str(), 0700) != 0) return errno;
-    if (openMode) *openMode = static_cast<unsigned>(st.st_mode & 07777);
+    found.openMode = static_cast<unsigned>(st.st_mode & 07777);
+    // Some file systems refuse (a FAT drive: EPERM, a FUSE one: ENOSYS) or ignore the change: what
+    // the folder has afterwards is what counts.
+    errno = 0;
+    if (ChangeFolderMode(host.c_str(), 0700) != 0) found.changeError = errno ? errno : EPERM;
+    found.modeReached =
+        ::stat(host.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : found.openMode;
   }
-  if (::access(host.c_str(), R_OK | W_OK | X_OK) != 0) return errno;
+  errno = 0;
+  if (TestFolderAccess(host.c_str(), R_OK | X_OK) != 0) return errno ? errno : EACCES;
+  errno = 0;
+  if (TestFolderAccess(host.c_str(), W_OK) != 0) found.writeError = errno ? errno : EACCES;
+  if (state) *state = found;
   return 0;
+}
+
+void SetFolderChmodForTests(std::function<int(const char* path, unsigned mode)> change) {
+  std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+  g_chmodForTests = std::move(change);
+}
+
+void SetFolderAccessForTests(std::function<int(const char* path, int how)> test) {
+  std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+  g_accessForTests = std::move(test);
+}
+
+void SetOtherUsersFilesForTests(
+    std::function<bool(unsigned long long device, unsigned long long inode)> isOthers) {
+  std::lock_guard<std::mutex> lock(g_checkSeamsMutex);
+  g_otherUsersForTests = std::move(isOthers);
 }
 
 namespace {

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,8 @@ bool LastOpenFoundNoFile();
 // nothing more into the file.
 
 // Creates or truncates a binary file for writing without following a symbolic link at the path,
-// with permissions 0600. Null on failure (errno set).
+// with permissions 0600. A file there that is not the player's alone (PrivateFileProblem) is left
+// as it is: null with errno kErrorOtherUser or kErrorLinkedFile. Null on failure (errno set).
 FILE* OpenPrivateWriteFile(const WCHAR* path);
 // Flushes a stream opened for writing and then the file's data to the disk (fsync). 0, or -1 with
 // errno set.
@@ -88,19 +90,40 @@ BOOL DeleteFileW(LPCWSTR path);
 BOOL CreateDirectoryW(LPCWSTR path, void* securityAttributes);
 DWORD GetFileAttributesW(LPCWSTR path);
 
-// Not a value of errno: what the checks below give for a file or folder of another user.
+// Not values of errno: what the checks below give for a file or folder of another user, and for a
+// file that other names (hard links) lead to as well.
 constexpr int kErrorOtherUser = 0x10000;
-// The text of an errno value (strerror), or of kErrorOtherUser.
+constexpr int kErrorLinkedFile = 0x10001;
+// The text of an errno value (strerror), or of kErrorOtherUser / kErrorLinkedFile.
 std::string FileErrorText(int error);
 // True when an open file belongs to another user than the one the program runs as.
 bool IsAnotherUsersFile(FILE* file);
+// Why an open file is not the player's alone: kErrorOtherUser when another user owns it,
+// kErrorLinkedFile when it has more than one name (someone may read it through another), else 0.
+int PrivateFileProblem(FILE* file);
+// What MakePrivateFolderW found and did.
+struct PrivateFolderState {
+  unsigned openMode = 0;     // the folder's permissions when others could use it, else 0
+  unsigned modeReached = 0;  // with openMode: its permissions after the change was asked
+  int changeError = 0;       // with openMode: why the change failed (EPERM, ENOSYS, ...), else 0
+  int writeError = 0;        // why this user cannot write in it (EROFS, EACCES, ...), else 0
+};
 // Makes the folder at path (mode 0700; its parent must be there; one already there is fine) and
 // readies it to hold the player's files: it must be a folder (else ENOTDIR), of this user (else
-// kErrorOtherUser), in which this user may read, write and list (else EACCES, EROFS, ...). A folder
-// of this user that others may read, write or list is made private (0700) first: *openMode then
-// holds its permissions before (0 when they were private already). 0, or the error (errno is set
+// kErrorOtherUser), in which this user may read and list (else EACCES, ...). A folder of this user
+// that others may read, write or list is made private (0700) first; a file system that refuses or
+// ignores the change (a FAT drive, some FUSE ones) leaves it as it is, and the folder is used all
+// the same: state says what happened. A folder that cannot be written (a read-only mount) is
+// usable for reading: state->writeError says why it cannot be written. 0, or the error (errno is set
 // to it too).
-int MakePrivateFolderW(LPCWSTR path, unsigned* openMode);
+int MakePrivateFolderW(LPCWSTR path, PrivateFolderState* state);
+// Test seams for the calls the checks above make: the change of a folder's permissions (chmod), the
+// test of what this user may do in a folder (access), and whether a file (by device and inode) is
+// another user's. Null restores the real call.
+void SetFolderChmodForTests(std::function<int(const char* path, unsigned mode)> change);
+void SetFolderAccessForTests(std::function<int(const char* path, int how)> test);
+void SetOtherUsersFilesForTests(
+    std::function<bool(unsigned long long device, unsigned long long inode)> isOthers);
 // The program's own path ("/a/b/prog" comes back as "\a\b\prog") for a null module; other
 // modules fail. Returns the length copied; when the buffer is too small the path is cut to
 // size - 1 units, size is returned and the last error is ERROR_INSUFFICIENT_BUFFER.

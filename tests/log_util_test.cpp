@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +22,7 @@
 #include "engine/save_block.h"
 #include "engine/settings.h"
 #include "engine/user_data_folder.h"
+#include "engine/user_files.h"
 #include "engine/util.h"
 #include "platform/crt.h"
 #include "platform/win32.h"
@@ -549,6 +552,181 @@ TEST_F(ShellFolderTest, AFolderOpenToOthersIsMadePrivate) {
   }
 }
 
+// A file system that refuses to change the folder's permissions (a FAT or exFAT drive: EPERM, a FUSE
+// one: ENOSYS) or takes the change and ignores it: the folder is used all the same, and the log says
+// what its permissions are.
+TEST_F(ShellFolderTest, AFolderWhosePermissionsDoNotChangeIsStillUsed) {
+  const std::string folder = dir_ + "/TheVorlBrakmereQuessit";
+  struct Case {
+    const char* what;
+    int result;  // of the change
+    int error;   // errno it leaves
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"refused", -1, EPERM,
+       std::string("is open to others (permissions 755): it could not be made the player's alone (") +
+           std::strerror(EPERM) + "), and is used with permissions 755"},
+      {"not supported", -1, ENOSYS,
+       std::string("is open to others (permissions 755): it could not be made the player's alone (") +
+           std::strerror(ENOSYS) + "), and is used with permissions 755"},
+      {"ignored", 0, 0,
+       "was open to others (permissions 755): the change to the player's alone was taken but left "
+       "permissions "
+       "755"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    std::vector<std::string> changed;
+    SetFolderChmodForTests([&](const char* path, unsigned) {
+      changed.push_back(path);
+      errno = c.error;
+      return c.result;
+    });
+    FakeSystem fake;
+    fake.working = {CSIDL_COMMON_DOCUMENTS};
+    fake.found = Win(dir_);
+    ChooseUserDataFolder(fake.Make());
+    SetFolderChmodForTests(nullptr);
+    EXPECT_EQ(changed, std::vector<std::string>{folder});
+    EXPECT_FALSE(g_noUserDataFolder);
+    EXPECT_EQ(std::u16string(g_userDataFolder), Win(folder) + u"\\");
+    EXPECT_EQ(std::u16string(g_tempFilePath), Win(folder) + u"\\data.tmp");
+    AddTestProfileAndSave();
+    for (const char* file : {"users.dat", "Ann.sav", "settings.dat", "hs.dat"})
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + file)) << file;
+    const std::string log = ReadAll(folder + "/error.log");
+    EXPECT_NE(log.find("The user-data folder " + folder + "/ " + c.logged + "\r\n"), std::string::npos)
+        << log;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ReleaseAllUserFiles();
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// A folder that can be read but not written (a read-only mount): the player's profiles, progress,
+// settings and high scores are read from it, the player is told once that nothing will be kept,
+// and each save that fails is logged. Once the folder takes writes again, the saves still due are
+// made and a later failure is told as any other. A folder that cannot even be read is not taken.
+TEST_F(ShellFolderTest, AFolderThatCannotBeWrittenIsReadAndThePlayerToldOnce) {
+  const std::string folder = dir_ + "/TheVorlBrakmereQuessit";
+  FakeSystem fake;
+  fake.working = {CSIDL_COMMON_DOCUMENTS};
+  fake.found = Win(dir_);
+  // A first start keeps a profile with its progress and the settings.
+  ChooseUserDataFolder(fake.Make());
+  ASSERT_FALSE(g_noUserDataFolder);
+  auto record = std::make_unique<ProfileRecord>();
+  std::memset(record.get(), 0, sizeof(ProfileRecord));
+  std::u16string(u"Ann").copy(record->name, kProfileNameCapacity - 1);
+  g_profiles.push_back(std::move(record));
+  g_currentProfile = 0;
+  g_saveBlock[SaveSlot::Score] = 4321;
+  g_soundVolume = 0.5f;
+  SaveUsers();
+  SaveProgress();
+  SaveSettings();
+  g_profiles.clear();
+  g_currentProfile = -1;
+  g_saveBlock[SaveSlot::Score] = 0;
+  g_soundVolume = 1.0f;
+  const std::string kept = ReadAll(folder + "/Ann.sav");
+
+  // Then the drive is mounted read-only.
+  SetFolderAccessForTests([&](const char* path, int how) {
+    if ((how & W_OK) && folder == path) {
+      errno = EROFS;
+      return -1;
+    }
+    return ::access(path, how);
+  });
+  InjectFileFaultForTests(FileFault::kOpen, 1, EROFS, folder.c_str());
+  std::vector<std::string> boxes;
+  SetMessageBoxHandlerForTests([&](std::u16string text, std::u16string, UINT) {
+    boxes.push_back(ToUtf8(text));
+    return IDOK;
+  });
+  testing::internal::CaptureStderr();
+  ChooseUserDataFolder(fake.Make());
+  LoadUsers();
+  LoadProgress();
+  LoadSettings();
+  EXPECT_FALSE(g_noUserDataFolder);
+  EXPECT_EQ(std::u16string(g_userDataFolder), Win(folder) + u"\\");
+  ASSERT_EQ(g_profiles.size(), 1u);
+  EXPECT_EQ(g_currentProfile, 0);
+  EXPECT_EQ(g_saveBlock[SaveSlot::Score], 4321);
+  EXPECT_EQ(g_soundVolume, 0.5f);
+  // The scratch file cannot be made there: it lives in the private temporary folder.
+  WCHAR privateFolder[MAX_PATH];
+  ASSERT_GT(GetPrivateTempPathW(MAX_PATH, privateFolder), 0u);
+  EXPECT_EQ(HostPath(g_tempFilePath), HostPath(privateFolder) + "data.tmp");
+  TellPlayerOfNoUserDataFolder();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Your progress cannot be saved: the folder for the game's files\n" + folder +
+                               "/\ncannot be written (the disk is read-only).",
+                           0),
+            0u)
+      << boxes[0];
+  g_saveBlock[SaveSlot::Score] = 9999;
+  SaveProgress();
+  SaveSettings();
+  SaveProgress();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_NE(
+      err.find("The user-data folder " + folder + "/ cannot be written (" + std::strerror(EROFS) +
+               "): profiles, progress, settings and high scores are read from it but will not be saved"),
+      std::string::npos)
+      << err;
+  for (const char* file : {"Ann.sav", "settings.dat"})
+    EXPECT_NE(err.find("Could not save " + folder + "/" + file + ": " + std::strerror(EROFS)),
+              std::string::npos)
+        << err;
+  const std::string progressLine = "Could not save " + folder + "/Ann.sav";
+  const auto first = err.find(progressLine);
+  EXPECT_NE(err.find(progressLine, first + 1), std::string::npos) << err;  // each refused save
+  EXPECT_EQ(ReadAll(folder + "/Ann.sav"), kept);
+
+  // The drive takes writes again: the next save goes through with those still due, and a later
+  // failure is told.
+  ClearFileFaultsForTests();
+  SetFolderAccessForTests(nullptr);
+  SaveHighScores();
+  EXPECT_TRUE(DueSavesForTests().empty());
+  EXPECT_NE(ReadAll(folder + "/Ann.sav"), kept);
+  InjectFileFaultForTests(FileFault::kWrite, 1, ENOSPC);
+  SaveProgress();
+  ClearFileFaultsForTests();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].find("(the disk is full)"), std::string::npos) << boxes[1];
+
+  // A folder that cannot be listed is not taken.
+  SetFolderAccessForTests([&](const char* path, int how) {
+    if ((how & X_OK) && folder == path) {
+      errno = EACCES;
+      return -1;
+    }
+    return ::access(path, how);
+  });
+  testing::internal::CaptureStderr();
+  ChooseUserDataFolder(fake.Make());
+  const std::string refused = testing::internal::GetCapturedStderr();
+  SetFolderAccessForTests(nullptr);
+  EXPECT_TRUE(g_noUserDataFolder);
+  EXPECT_NE(refused.find("The user-data folder " + folder + "/ cannot be read (no permission)"),
+            std::string::npos)
+      << refused;
+  SetMessageBoxHandlerForTests(nullptr);
+  g_profiles.clear();
+  g_currentProfile = -1;
+  ReleaseAllUserFiles();
+}
+
 // Whatever the length of the data home, a first start either keeps every file the game writes (a
 // profile with a name of the longest kept length included) or tells the player that nothing will be
 // kept: never a folder in which some saves fail for the length of their paths.
@@ -562,8 +740,15 @@ TEST_F(ShellFolderTest, ADataHomeOfAnyLengthKeepsEveryFileOrSaysSo) {
   });
   for (const EditionData* edition : {&kBrakmereEdition, &kOltavaEdition}) {
     SetEdition(*edition);
+    // The longest home that keeps every file: "<home>\<folder name>\<longest file>" fills a path,
+    // the longest file being the save of a profile with the longest name or "settings.dat".
+    const std::size_t longestFile = std::max<std::size_t>(
+        std::strlen("settings.dat"), static_cast<std::size_t>(edition->profileNameChars) + 4);
+    const std::size_t longest = MAX_PATH - 1 - longestFile - 2 - wcslen(edition->dataFolderName);
     int kept = 0, told = 0;
-    for (std::size_t length = 200; length <= 240; length += 2) {
+    // Every length around it: a check one off either way keeps a folder one too long or refuses one
+    // that fits.
+    for (std::size_t length = longest - 3; length <= longest + 3; ++length) {
       SCOPED_TRACE(std::to_string(length) + (edition->isGameB ? " game B" : " game A"));
       // A home of that many characters: the test folder, then folders of at most 100.
       std::string home = dir_ + "/" + std::to_string(length);
@@ -575,6 +760,7 @@ TEST_F(ShellFolderTest, ADataHomeOfAnyLengthKeepsEveryFileOrSaysSo) {
       ChooseUserDataFolder(RealUserDataFolderSystem());
       TellPlayerOfNoUserDataFolder();
       ReleaseAllUserFiles();
+      EXPECT_EQ(g_noUserDataFolder, length > longest);
       if (g_noUserDataFolder) {
         ++told;
         ASSERT_EQ(boxes.size(), 1u);

@@ -1,8 +1,11 @@
 #include "engine/pack_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 #include "tests/resource_test_fixture.h"
 
@@ -141,6 +144,52 @@ TEST_F(PackFileTest, AScratchFileThatCannotBeWrittenMovesToThePrivateTemporaryFo
   InjectFileFaultForTests(FileFault::kOpen, 1, ENOSPC);
   EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 0), E_FAIL);
   ClearFileFaultsForTests();
+}
+
+// A scratch file that is not the player's alone (another user's, or one that other names lead to:
+// a link planted while the folder was open to others) is neither emptied nor written: the copy goes
+// to the private temporary folder, and the log says why.
+TEST_F(PackFileTest, AScratchFileOthersCanReachIsLeftAsItIs) {
+  const std::filesystem::path scratch = root_ / "data.tmp";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"another user's",
+       [&] {
+         struct stat st {};
+         ASSERT_EQ(::stat(scratch.c_str(), &st), 0);
+         SetOtherUsersFilesForTests([st](unsigned long long device, unsigned long long inode) {
+           return device == st.st_dev && inode == st.st_ino;
+         });
+       },
+       "it belongs to another user"},
+      {"with another name", [&] { std::filesystem::create_hard_link(scratch, root_ / "their-copy"); },
+       "other names lead to it (hard links)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetWide(g_tempFilePath, scratch.string());
+    { std::ofstream(scratch, std::ios::binary) << "theirs"; }
+    c.plant();
+    EXPECT_EQ(pack_.ExtractEntry(u"test.sfp", 2), S_OK);
+    SetOtherUsersFilesForTests(nullptr);
+    EXPECT_EQ(ReadFile(scratch), Bytes("theirs"));
+    const std::string moved = HostPath(g_tempFilePath);
+    EXPECT_NE(moved, scratch.string());
+    EXPECT_EQ(ReadFile(moved), Bytes("CCCCCC"));
+    const std::vector<std::uint8_t> log = ReadFile(root_ / "error.log");
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("Could not write " + scratch.string() + " (" + c.reason +
+                        "): the scratch file moves to " + moved),
+              std::string::npos)
+        << text;
+    std::filesystem::remove(scratch);
+    std::filesystem::remove(root_ / "their-copy");
+    std::filesystem::remove(root_ / "error.log");
+  }
 }
 
 }  // namespace

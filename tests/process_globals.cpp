@@ -22,9 +22,11 @@
 #include "engine/shell_links.h"
 #include "engine/texture_manager.h"
 #include "engine/transitions.h"
+#include "engine/user_data_folder.h"
 #include "game_b/mesh_instance.h"
 #include "game_b/morpher.h"
 #include "platform/single_instance.h"
+#include "platform/winfile.h"
 #include "scenes/back.h"
 #include "scenes/comics.h"
 #include "scenes/map_scene.h"
@@ -75,6 +77,13 @@ void RestoreProcessGlobals() {
 
   // No data folder given to the single-instance guard, as before a program's start.
   platform::SetSingleInstanceFolder(std::string());
+
+  // The folder and owner checks of the file layer as the system answers them, and no read-only
+  // data folder left from a test's start.
+  SetFolderChmodForTests(nullptr);
+  SetFolderAccessForTests(nullptr);
+  SetOtherUsersFilesForTests(nullptr);
+  UserDataFolderWasWritten();
 
   // The random generator as a program starts it.
   std::srand(1);

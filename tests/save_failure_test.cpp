@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -316,6 +317,48 @@ TEST_F(SaveFailureTest, APlantedLogLinkLeavesItsTargetUnchanged) {
   EXPECT_NE(err.find("a record 42"), std::string::npos) << err;
 }
 
+// An error.log that is not the player's alone (another user's, or one that other names lead to: a
+// link someone planted while the folder was open to others) is not written: it keeps what it held,
+// and the record goes to the standard error stream with a word on why.
+TEST_F(SaveFailureTest, ALogOthersCanReachIsNotWritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string reason;
+  };
+  const fs::path log = File("error.log");
+  const Case cases[] = {
+      {"another user's",
+       [&] {
+         struct stat st {};
+         ASSERT_EQ(::stat(log.c_str(), &st), 0);
+         SetOtherUsersFilesForTests([st](unsigned long long device, unsigned long long inode) {
+           return device == st.st_dev && inode == st.st_ino;
+         });
+       },
+       "it belongs to another user"},
+      {"with another name", [&] { fs::create_hard_link(log, folder_ / "their-copy"); },
+       "other names lead to it (hard links)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(log, std::ios::binary) << "planted\n"; }
+    c.plant();
+    ::testing::internal::CaptureStderr();
+    LogMessage("a record %d\n", 7);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    SetOtherUsersFilesForTests(nullptr);
+    EXPECT_EQ(Log(), "planted\n");
+    EXPECT_NE(err.find("\ta record 7\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("\t" + log.string() + " is not written (" + c.reason + ")"), std::string::npos) << err;
+    fs::remove(log);
+    fs::remove(folder_ / "their-copy");
+  }
+  // The player's own log is written.
+  LogMessage("a record %d\n", 8);
+  EXPECT_NE(Log().find("\ta record 8\r\n"), std::string::npos) << Log();
+}
+
 // A file-size limit does not end the game: the write fails with EFBIG and the save is reported.
 TEST_F(SaveFailureTest, AFileSizeLimitFailsTheSaveInsteadOfEndingTheGame) {
   StartWithSavedFiles(kBrakmereEdition);
@@ -357,6 +400,7 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
     std::function<std::string(const fs::path& folder, const std::string& file)> plant;
     std::string logged;  // after "Could not save <path>: "
     std::string told;    // in the box, after the path
+    bool inTheWay;       // the line ends with what stands in the way: the file's temporary
   };
   const bool canGiveAway = [&] {
     const fs::path probe = File("probe");
@@ -371,7 +415,7 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
          fs::create_directory(folder / (Stem(file) + "~"));
          return (folder / file).string();
        },
-       std::strerror(EISDIR), "could not be written (a folder is in the way: "},
+       std::strerror(EISDIR), "could not be written (a folder is in the way: ", true},
       {"a folder in its place",
        [](const fs::path& folder, const std::string& file) {
          fs::remove(folder / file);
@@ -379,7 +423,7 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
          return (folder / file).string();
        },
        "the file there cannot be read",
-       "cannot be read (a folder is in the way), so the game does not write over it"},
+       "cannot be read (a folder is in the way), so the game does not write over it", false},
       {"a path too long",
        [](const fs::path& folder, const std::string& file) {
          const std::string deep =
@@ -388,7 +432,7 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
          EXPECT_EQ(wcscpy_s(g_userDataFolder, MAX_PATH, wide.c_str()), 0);
          return deep + file;
        },
-       std::strerror(ENAMETOOLONG), "could not be written (its path is too long)"},
+       std::strerror(ENAMETOOLONG), "could not be written (its path is too long)", false},
   };
   if (canGiveAway)
     ways.push_back({"another user's file",
@@ -397,7 +441,7 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
                       return (folder / file).string();
                     },
                     "the file there cannot be read (it belongs to another user)",
-                    "belongs to another user, so the game does not write over it"});
+                    "belongs to another user, so the game does not write over it", false});
   const std::u16string home = g_userDataFolder;
   for (const EditionData* edition : kEditions) {
     for (const PlayerFile& file : PlayerFiles()) {
@@ -413,7 +457,8 @@ TEST_F(SaveFailureTest, EachWayASaveIsDroppedGivesOneLineAndOneBox) {
         file.save();
         const std::string said = Log() + ::testing::internal::GetCapturedStderr();
         wcscpy_s(g_userDataFolder, MAX_PATH, home.c_str());
-        const std::string line = "Could not save " + path + ": " + way.logged;
+        const std::string line = "Could not save " + path + ": " + way.logged +
+                                 (way.inTheWay ? " (in the way: " + Stem(path) + "~)\r\n" : "");
         const auto first = said.find(line);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_NE(said.find(line, first + 1), std::string::npos) << said;  // each dropped save
@@ -456,6 +501,28 @@ TEST_F(SaveFailureTest, ThePlayerIsToldAgainAfterSavesWentThrough) {
   ASSERT_EQ(boxes_.size(), 4u);
   EXPECT_NE(boxes_[2].find("settings.dat\n"), std::string::npos) << boxes_[2];
   EXPECT_NE(boxes_[3].find("hs.dat\n"), std::string::npos) << boxes_[3];
+}
+
+// A due save that goes through when its file is read (the profile list reads every save) ends the
+// failure the player was told of: a later, different failure is told again. Both games.
+TEST_F(SaveFailureTest, ASaveMadeByAReadLetsTheNextFailureBeTold) {
+  for (const EditionData* edition : kEditions) {
+    SCOPED_TRACE(edition->isGameB ? "game B" : "game A");
+    StartWithSavedFiles(*edition);
+    fs::create_directory(File("Ann.sa~"));
+    g_saveBlock[SaveSlot::Score] = 6000;
+    SaveProgress();
+    ASSERT_EQ(boxes_.size(), 1u);
+    fs::remove(File("Ann.sa~"));
+    LoadProfileScores();
+    EXPECT_TRUE(DueSavesForTests().empty());
+    EXPECT_EQ(g_profiles[0]->score, 6000);
+    fs::create_directory(File("settings.da~"));
+    SaveSettings();
+    fs::remove(File("settings.da~"));
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[1].find("settings.dat\n"), std::string::npos) << boxes_[1];
+  }
 }
 
 // ------------------------------------------------------------------------------------------ due saves
