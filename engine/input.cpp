@@ -24,12 +24,14 @@ namespace {
 constexpr int kPauseWindow = 6;
 
 // One axis of the cursor's drawn position: the pointer at `p` on a screen `size` pixels long, the
-// picture spanning [low, high) around its hot spot. Off the screen, the picture lies against the
-// nearest edge; an empty picture keeps its hot spot on the screen.
+// picture spanning [low, high) around its hot spot. On the edge's own pixel, where a pointer stops
+// when nothing lies beyond the picture (and where a picture drawn from its tip would be cut away),
+// and off the screen, the whole picture lies against that edge; an empty picture keeps its hot
+// spot on the screen.
 int HeldOnScreen(int p, int size, LONG low, LONG high) {
-  if (p >= 0 && p < size) return p;
+  if (p > 0 && p < size - 1) return p;
   if (high <= low) return std::clamp(p, 0, size - 1);
-  const long long held = p < 0 ? -static_cast<long long>(low) : static_cast<long long>(size) - high;
+  const long long held = p <= 0 ? -static_cast<long long>(low) : static_cast<long long>(size) - high;
   return static_cast<int>(std::clamp<long long>(held, INT_MIN, INT_MAX));
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ const Game kGames[] = {
      6,
      &content::kOltavaInterface},
 };
+
+void PrintTo(const Game& game, std::ostream* out) {
+  *out << game.name;
+}
 
 class CursorFrame : public ::testing::TestWithParam<Game> {
  protected:
@@ -214,9 +219,9 @@ TEST_P(CursorFrame, TheSpriteCursorIsTheGamesPointer) {
 }
 
 // With the pointer off the screen (beside the picture in full screen, or dragged out of the window)
-// the whole cursor is drawn on the screen against its nearest edge, at every edge and corner: the
-// frame is the pointer drawn alone there, and the player sees it at that edge. On the screen it is
-// drawn at the pointer, on the last row and column too.
+// or on the screen's edge (where it stops when no band lies beyond), the whole cursor is drawn on
+// the screen against that edge, at every edge and corner: the frame is the pointer drawn alone
+// there, and the player sees it at that edge. Inside the screen it is drawn at the pointer.
 TEST_P(CursorFrame, APointerOffTheScreenIsDrawnAtItsNearestEdge) {
   const Game& g = GetParam();
   g_screenState = 6;
@@ -241,8 +246,11 @@ TEST_P(CursorFrame, APointerOffTheScreenIsDrawnAtItsNearestEdge) {
       {1000, -3, right, top, kRight | kTop},
       {-5, 700, left, bottom, kLeft | kBottom},
       {800, 600, right, bottom, kRight | kBottom},
-      {400, 599, 400, 599, 0},
-      {799, 300, 799, 300, 0},
+      {400, 599, 400, bottom, kBottom},
+      {799, 300, right, 300, kRight},
+      {0, 0, left, top, kLeft | kTop},
+      {400, 598, 400, 598, 0},
+      {798, 300, 798, 300, 0},
   };
   const std::vector<D3DCOLOR> black = glframe::Render2DFrame(dev_, sprite_, 0xFF000000u, [] {});
   for (const Case& c : cases) {
