@@ -117,16 +117,19 @@ void RenderScreenState(IDirect3DDevice9* device, double time, float elapsed) {
   }
 }
 
-// Draws a cursor picture of the interface bank at (x, y), stepping its animation by elapsed.
-void DrawCursorSprite(CSpriteInstance& sprite, int animation, const CSpriteBank* bank, int x, int y,
-                      float elapsed) {
-  if (!bank) return;
+// Steps a cursor picture of the interface bank by elapsed; false without the bank.
+bool StepCursorSprite(CSpriteInstance& sprite, int animation, const CSpriteBank* bank, float elapsed) {
+  if (!bank) return false;
   if (sprite.animation != animation) sprite.SetAnimation(animation);
-  sprite.x = x;
-  sprite.y = y;
   sprite.colour = 0xFFFFFFFFu;
   sprite.Advance(*bank, elapsed, false);
-  sprite.Draw(*bank);
+  return true;
+}
+
+void DrawCursorSprite(CSpriteInstance& sprite, const CSpriteBank& bank, int x, int y) {
+  sprite.x = x;
+  sprite.y = y;
+  sprite.Draw(bank);
 }
 
 void RenderPauseOverlay(IDirect3DDevice9* device) {
@@ -310,14 +313,17 @@ void OnFrameRender(IDirect3DDevice9* device, double time, float elapsed) {
   device->SetTransform(D3DTS_WORLD, &g_identityMatrix);
 
   // The cursors follow the pointer as last reported, not the position of a click still being stepped.
+  const CSpriteBank* bank = UiInterfaceBank();
+  const bool cursorShown = g_customCursor && !g_systemCursorShown && g_screenState != 0 && g_screenState != 1;
+  const bool carriedShown = g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming();
+  if (cursorShown) StepCursorSprite(g_cursorSprite, Edition().cursorAnimation, bank, elapsed);
+  RECT picture{};
+  if (bank) g_cursorSprite.Bounds(&picture, *bank);
   int cursorX = 0, cursorY = 0;
-  CursorPosition(&cursorX, &cursorY);
-  if (g_customCursor && !g_systemCursorShown && g_screenState != 0 && g_screenState != 1) {
-    DrawCursorSprite(g_cursorSprite, Edition().cursorAnimation, UiInterfaceBank(), cursorX, cursorY, elapsed);
-  }
-  if (g_back.targetHover && !g_systemCursorShown && g_screenState == 6 && !UiDimming()) {
-    DrawCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, UiInterfaceBank(), cursorX + 40,
-                     cursorY + 30, elapsed);
+  CursorPosition(picture, &cursorX, &cursorY);
+  if (cursorShown && bank) DrawCursorSprite(g_cursorSprite, *bank, cursorX, cursorY);
+  if (carriedShown && StepCursorSprite(g_carriedItemSprite, Edition().carriedItemAnimation, bank, elapsed)) {
+    DrawCursorSprite(g_carriedItemSprite, *bank, cursorX + 40, cursorY + 30);
   }
   // With pauseOverlayWhenPaused the overlay shows whenever time is paused, also before the loading
   // screen hands over.

@@ -1,6 +1,7 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "board/board.h"
 #include "board/board_types.h"
@@ -21,6 +22,18 @@ int g_pointerY = 0;
 namespace {
 
 constexpr int kPauseWindow = 6;
+
+// One axis of the cursor's drawn position: the pointer at `p` on a screen `size` pixels long, the
+// picture spanning [low, high) around its hot spot. On the edge's own pixel, where a pointer stops
+// when nothing lies beyond the picture (and where a picture drawn from its tip would be cut away),
+// and off the screen, the whole picture lies against that edge; an empty picture keeps its hot
+// spot on the screen.
+int HeldOnScreen(int p, int size, LONG low, LONG high) {
+  if (p > 0 && p < size - 1) return p;
+  if (high <= low) return std::clamp(p, 0, size - 1);
+  const long long held = p <= 0 ? -static_cast<long long>(low) : static_cast<long long>(size) - high;
+  return static_cast<int>(std::clamp<long long>(held, INT_MIN, INT_MAX));
+}
 
 // The button changes reported since the machines last stepped, oldest first, each with the pointer
 // position it happened at. Each step takes one, so a press and its release that arrive between two
@@ -122,9 +135,9 @@ void OnMouse(bool leftDown, bool rightDown, bool, bool, bool, int, int x, int y)
   }
 }
 
-void CursorPosition(int* x, int* y) {
-  *x = std::clamp(g_pointerX, 0, platform::kScreenWidth - 1);
-  *y = std::clamp(g_pointerY, 0, platform::kScreenHeight - 1);
+void CursorPosition(const RECT& picture, int* x, int* y) {
+  *x = HeldOnScreen(g_pointerX, platform::kScreenWidth, picture.left, picture.right);
+  *y = HeldOnScreen(g_pointerY, platform::kScreenHeight, picture.top, picture.bottom);
 }
 
 void MouseOnScreen(int* x, int* y) {

@@ -14,12 +14,14 @@ extern unsigned char g_rightDown;
 extern int g_pointerX;
 extern int g_pointerY;
 
-// Where the cursor pictures are drawn: the pointer, held at the screen's nearest edge while it is
-// off the screen (beside the picture in full screen on a display of another shape, or dragged out
-// of the window). The pointer's own position stays off the screen there, so that it is over
-// nothing.
-void CursorPosition(int* x, int* y);
-// The frame's mouse position (g_mouseX, g_mouseY) held at the screen's nearest edge in the same way:
+// Where the cursor picture is drawn, its pixels spanning `picture` around its hot spot: at the
+// pointer while the pointer is inside the screen. On an axis where the pointer is on the screen's
+// edge or off the screen (beside the picture in full screen on a display of another shape, or
+// dragged out of the window) the whole cursor picture is held on the screen against that edge, so
+// that the player sees where the pointer is at every edge. The pointer's own position is not
+// changed: off the screen it is over nothing, and on the edge a click acts there.
+void CursorPosition(const RECT& picture, int* x, int* y);
+// The frame's mouse position (g_mouseX, g_mouseY) held on the screen at its nearest edge:
 // where a picture that stands for the pointer in the frame's play (a power-up waiting for its
 // target, a carried object) is drawn, so that it stays with the cursor at the edge.
 void MouseOnScreen(int* x, int* y);

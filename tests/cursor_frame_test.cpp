@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ const Game kGames[] = {
      6,
      &content::kOltavaInterface},
 };
+
+void PrintTo(const Game& game, std::ostream* out) {
+  *out << game.name;
+}
 
 class CursorFrame : public ::testing::TestWithParam<Game> {
  protected:
@@ -214,20 +219,40 @@ TEST_P(CursorFrame, TheSpriteCursorIsTheGamesPointer) {
 }
 
 // With the pointer off the screen (beside the picture in full screen, or dragged out of the window)
-// the cursor is drawn at the screen's nearest edge: the frame is the pointer drawn alone there.
+// or on the screen's edge (where it stops when no band lies beyond), the whole cursor is drawn on
+// the screen against that edge, at every edge and corner: the frame is the pointer drawn alone
+// there, and the player sees it at that edge. Inside the screen it is drawn at the pointer.
 TEST_P(CursorFrame, APointerOffTheScreenIsDrawnAtItsNearestEdge) {
   const Game& g = GetParam();
   g_screenState = 6;
   g_customCursor = 1;
+  const RECT r = Bounds(g.layout->pointer);
+  ASSERT_GT(r.right - r.left, 4);
+  ASSERT_GT(r.bottom - r.top, 4);
+  // Where the cursor is drawn for a pointer beyond an edge: its picture against that edge.
+  const int left = -r.left, top = -r.top, right = 800 - r.right, bottom = 600 - r.bottom;
+  enum Edge { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
   struct Case {
     int x, y;            // the pointer
     int drawnX, drawnY;  // where the cursor is drawn
-    bool seen;           // the pointer picture, drawn from its tip right and down, shows on the screen
+    int edges;           // the edges the cursor is seen against
   };
   const Case cases[] = {
-      {-30, 250, 0, 250, true},    {400, -14, 400, 0, true},    {-9, -40, 0, 0, true},
-      {900, 300, 799, 300, false}, {250, 650, 250, 599, false}, {-5, 700, 0, 599, false},
+      {-30, 250, left, 250, kLeft},
+      {400, -14, 400, top, kTop},
+      {900, 300, right, 300, kRight},
+      {250, 650, 250, bottom, kBottom},
+      {-9, -40, left, top, kLeft | kTop},
+      {1000, -3, right, top, kRight | kTop},
+      {-5, 700, left, bottom, kLeft | kBottom},
+      {800, 600, right, bottom, kRight | kBottom},
+      {400, 599, 400, bottom, kBottom},
+      {799, 300, right, 300, kRight},
+      {0, 0, left, top, kLeft | kTop},
+      {400, 598, 400, 598, 0},
+      {798, 300, 798, 300, 0},
   };
+  const std::vector<D3DCOLOR> black = glframe::Render2DFrame(dev_, sprite_, 0xFF000000u, [] {});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     ResetInputGlobals();
@@ -241,9 +266,22 @@ TEST_P(CursorFrame, APointerOffTheScreenIsDrawnAtItsNearestEdge) {
     const Box off = Difference(frame, expected);
     EXPECT_EQ(off.count, 0) << "differs in (" << off.left << ", " << off.top << ")-(" << off.right << ", "
                             << off.bottom << ")";
-    const std::vector<D3DCOLOR> black = glframe::Render2DFrame(dev_, sprite_, 0xFF000000u, [] {});
-    if (c.seen) {
-      EXPECT_GT(Difference(frame, black).count, 100) << "no cursor drawn";
+    if (c.edges == 0) continue;
+    // Seen: the whole pointer, its drawn pixels within a few of each edge it is held against.
+    const Box drawn = Difference(frame, black);
+    EXPECT_GT(drawn.count, 100) << "no cursor seen";
+    constexpr int kMargin = 3;
+    if (c.edges & kLeft) {
+      EXPECT_LE(drawn.left, kMargin);
+    }
+    if (c.edges & kTop) {
+      EXPECT_LE(drawn.top, kMargin);
+    }
+    if (c.edges & kRight) {
+      EXPECT_GE(drawn.right, 799 - kMargin);
+    }
+    if (c.edges & kBottom) {
+      EXPECT_GE(drawn.bottom, 599 - kMargin);
     }
   }
   ResetInputGlobals();
@@ -392,7 +430,8 @@ TEST_P(CursorFrame, ThePicturesAtThePointerOffTheScreenStayAtItsNearestEdge) {
     struct Off {
       int x, y, edgeX, edgeY;
     };
-    for (const Off& at : {Off{-40, 330, 0, 330}, Off{420, 650, 420, 599}}) {
+    for (const Off& at :
+         {Off{-40, 330, 0, 330}, Off{420, 650, 420, 599}, Off{900, 330, 799, 330}, Off{420, -30, 420, 0}}) {
       SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
       const std::vector<D3DCOLOR> off = frameAt(at.x, at.y);
       const std::vector<D3DCOLOR> edge = frameAt(at.edgeX, at.edgeY);
@@ -402,8 +441,12 @@ TEST_P(CursorFrame, ThePicturesAtThePointerOffTheScreenStayAtItsNearestEdge) {
                                   << differs.right << ", " << differs.bottom << ")";
       // Against the frame of the mouse elsewhere, the picture shows at the edge it is held at.
       const Box moved = Difference(edge, away);
-      EXPECT_TRUE(at.edgeX == 0 ? moved.left == 0 : moved.bottom == 599)
-          << "(" << moved.left << ", " << moved.top << ")-(" << moved.right << ", " << moved.bottom << ")";
+      const bool atEdge = at.edgeX == 0     ? moved.left == 0
+                          : at.edgeX == 799 ? moved.right == 799
+                          : at.edgeY == 0   ? moved.top == 0
+                                            : moved.bottom == 599;
+      EXPECT_TRUE(atEdge) << "(" << moved.left << ", " << moved.top << ")-(" << moved.right << ", "
+                          << moved.bottom << ")";
     }
   }
   g_board.selectedPowerUp = -1;

@@ -391,6 +391,47 @@ TEST_F(MapSceneBTest, HintOpeningUnderTheRestingPointerHoldsTheMapAtOnce) {
   }
 }
 
+// The hint that opens at level 2 as the map starts, with the pointer resting on the closed book or
+// pressing it: the book neither rocks nor lifts under the hint's text, in that frame or the frames
+// after. With the hint seen before, the same frame rocks the book, and the press opens it.
+TEST_F(MapSceneBTest, HintOpeningOverTheBookLeavesItStill) {
+  REQUIRE_CONTENT();
+  struct Case {
+    bool hintSeen, press;
+    int bookState;
+    bool rocks;
+  };
+  for (const Case c : {Case{false, false, kBookClosed, false}, Case{false, true, kBookClosed, false},
+                       Case{true, false, kBookClosed, true}, Case{true, true, kBookLifting, false}}) {
+    SCOPED_TRACE(std::string(c.hintSeen ? "hint seen, " : "hint opening, ") +
+                 (c.press ? "pressed" : "resting"));
+    g_saveBlock[62] = c.hintSeen ? 1 : 0;
+    SetProgress(2, 0);
+    ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+    ASSERT_EQ(scene_.bookState, kBookClosed);
+    g_mouseX = 700;
+    g_mouseY = 350;
+    ASSERT_TRUE(CMapScene::InHotspot(Roles().map.bookHotspot));
+    g_leftButton = c.press ? 1 : 0;
+    scene_.Update(0.01f, 0.0f, false);
+    g_leftButton = 0;
+    EXPECT_EQ(g_interfaceManager.FindWindow(62) == nullptr, c.hintSeen);
+    EXPECT_EQ(scene_.bookState, c.bookState);
+    EXPECT_EQ(scene_.bookTimer > 0.0f, c.rocks);
+    if (!c.hintSeen) {
+      for (int i = 0; i < 20; ++i) {
+        g_interfaceManager.Update(0.01f, 0.0);
+        scene_.Update(0.01f, 0.0f, false);
+      }
+      EXPECT_EQ(scene_.bookState, kBookClosed);
+      EXPECT_EQ(scene_.bookTimer, 0.0f);
+    }
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    ResetTransitionGlobals();
+  }
+}
+
 TEST_F(MapSceneBTest, NewGameFromItsOpeningSceneOpensTheBookOnTheFirstStation) {
   REQUIRE_CONTENT();
   SetProgress(0, 0);

@@ -1283,6 +1283,68 @@ TEST_P(ResultsBestMoveTest, TheTableShowsTheLongestCascadeNotTheLast) {
   EXPECT_EQ(u"5", ShownBestMove(*b));
 }
 
+// A level in which pieces were removed, a power-up used and a move made, then won: once the count
+// is done, every row of the results table, read in order as the player reads it (its label, then
+// its value), shows its own figure: the pieces removed, the power-ups used, the best move, the
+// level's score and the total.
+TEST_P(ResultsBestMoveTest, EveryRowOfTheTableShowsItsOwnFigure) {
+  auto b = Make(Group, Rect, {"aaaaacd", "cdcdcdb", "dcdcdcb", "cdcdcdb"});
+  ASSERT_TRUE(b);
+  b->layersRemaining = 5;
+  g_saveBlock[SaveSlot::Score] = 1000;
+  Click(*b, X(0), Y(0));  // five a's
+  ASSERT_NO_FATAL_FAILURE(Settle(*b));
+  // The charged destroy-one power-up, taken at its button and aimed at a piece.
+  float threshold = 0;
+  ASSERT_TRUE(ChargeThreshold(Group, DestroyOne, threshold));
+  b->charges[DestroyOne] = threshold;
+  const BoardPlaceRoles& places = Roles().boardPlaces;
+  g_mouseX =
+      static_cast<int>(places.powerUpButtonX + places.powerUpButtonStep * static_cast<int>(DestroyOne));
+  g_mouseY = static_cast<int>(places.powerUpButtonY);
+  g_leftButton = 1;
+  Frames(*b, 1);
+  g_leftButton = 0;
+  ASSERT_EQ(DestroyOne, b->selectedPowerUp);
+  Click(*b, X(6), Y(3));
+  ASSERT_EQ(DestroyOne, b->activePowerUp);
+  for (int i = 0; i < 500 && b->activePowerUp != -1; ++i) Frames(*b, 1);
+  ASSERT_NO_FATAL_FAILURE(Settle(*b));
+  const int score = static_cast<int>(std::floor(b->levelScore));
+  ASSERT_GT(score, 0);
+
+  b->levelState = Won;
+  b->subState = 0;
+  b->stateTime = 0;
+  for (int i = 0; i < 1000 && !(b->levelState == Results && b->subState == 1); ++i) Frames(*b, 1);
+  ASSERT_EQ(Results, b->levelState);
+  ASSERT_EQ(1, b->subState);
+  g_leftButton = 1;  // the count jumps to its end
+  Frames(*b, 1);
+  g_leftButton = 0;
+  for (int i = 0; i < 200 && b->subState != 3; ++i) Frames(*b, 1);
+  ASSERT_EQ(3, b->subState);
+
+  const ResultsRoles& r = Roles().results;
+  auto text = [](int id) { return std::u16string(GetGameString(id).text); };
+  auto number = [](long long n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+  };
+  const std::vector<std::u16string> expected = {
+      text(r.removedLabel),  number(6),  // five a's and the destroyed piece
+      text(r.powerUpsLabel), number(1),          text(r.bestMoveLabel + Group), number(5), text(r.scoreLabel),
+      number(score),         text(r.totalLabel), number(1000 + score),
+  };
+  std::vector<std::u16string> shown;
+  for (int i = 0; i < b->resultCount; ++i) {
+    EXPECT_NE(0, GetGameString(b->resultRows[i][0]).length) << "row " << i << " has no label";
+    shown.push_back(text(b->resultRows[i][0]));
+    shown.push_back(text(b->resultRows[i][1]));
+  }
+  EXPECT_EQ(expected, shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothGames, ResultsBestMoveTest,
                          ::testing::Values(ResultsGame{"brakmere", &kBrakmereEdition},
                                            ResultsGame{"oltava", &kOltavaEdition}),

@@ -520,7 +520,7 @@ TEST_P(QuickClickTest, APressInABandBesideTheEdgeTakesNothing) {
     }
     EXPECT_EQ(c.seen, seen);
     int cursorX = 0, cursorY = 0;
-    CursorPosition(&cursorX, &cursorY);
+    CursorPosition(RECT{0, 0, 26, 34}, &cursorX, &cursorY);  // a pointer drawn right of and below its tip
     EXPECT_EQ(x, cursorX);
     EXPECT_EQ(c.steps.back().y == inBand ? 0 : onOk - 150, cursorY);
     for (int i = 0; i < 3; ++i) {
