@@ -128,3 +128,6 @@ void PlatformInjectKey(HWND hwnd, int virtualKey, bool down, bool alt, bool repe
 void PlatformInjectChar(HWND hwnd, const char* utf8);
 void PlatformInjectFocus(HWND hwnd, bool gained);
 void PlatformInjectClose(HWND hwnd);
+// SDL telling that the window was shown, minimised or restored.
+enum class PlatformWindowChange { kShown, kMinimized, kRestored };
+void PlatformInjectWindowChange(HWND hwnd, PlatformWindowChange change);

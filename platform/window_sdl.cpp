@@ -34,7 +34,8 @@ struct PlatformWindow {
   bool trackLeave = false;
   bool mouseInside = false;
   bool closePosted = false;
-  bool pointerHeld = false;  // ClipCursor asked for the pointer to stay in this window
+  bool minimizedTold = false;  // the last size message told the window it is minimised
+  bool pointerHeld = false;    // ClipCursor asked for the pointer to stay in this window
   // After a switch between full screen and a window: the game pixel the pointer was over, put
   // back under it whenever the window's geometry changes until warpUntil (SDL ticks).
   bool warpPending = false;
@@ -432,6 +433,12 @@ LPARAM ClientSizeParam(PlatformWindow* w) {
   return MAKELPARAM(r.right, r.bottom);
 }
 
+// Tells the window its size state: minimised (no size), restored or maximised (its client size).
+void TellSize(PlatformWindow* w, WPARAM type) {
+  w->minimizedTold = type == SIZE_MINIMIZED;
+  Post(Handle(w), WM_SIZE, type, type == SIZE_MINIMIZED ? 0 : ClientSizeParam(w));
+}
+
 void CloseAll() {
   for (PlatformWindow* w : S().windows)
     if (!w->closePosted) Close(w);
@@ -452,23 +459,26 @@ void TranslateSdlEvent(const SDL_Event& e) {
           Focus(w, false);
           break;
         case SDL_WINDOWEVENT_SHOWN:
+          // A minimised window shown again is back. SDL reports no restore when it is brought
+          // back by SDL_ShowWindow (as a second start's request does): SDL counts the window
+          // restored as soon as it is asked to show it, and drops the restore the window manager
+          // then reports. Without this the window would stay paused as minimised.
+          if (w->minimizedTold) TellSize(w, SIZE_RESTORED);
           SyncPointer(w);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           WarpToKeptGamePoint(w);
-          Post(Handle(w), WM_SIZE,
-               (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-               ClientSizeParam(w));
+          TellSize(w, (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED);
           SyncPointer(w);
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
-          Post(Handle(w), WM_SIZE, SIZE_MINIMIZED, 0);
+          TellSize(w, SIZE_MINIMIZED);
           break;
         case SDL_WINDOWEVENT_RESTORED:
-          Post(Handle(w), WM_SIZE, SIZE_RESTORED, ClientSizeParam(w));
+          TellSize(w, SIZE_RESTORED);
           break;
         case SDL_WINDOWEVENT_MAXIMIZED:
-          Post(Handle(w), WM_SIZE, SIZE_MAXIMIZED, ClientSizeParam(w));
+          TellSize(w, SIZE_MAXIMIZED);
           break;
         case SDL_WINDOWEVENT_MOVED:
           WarpToKeptGamePoint(w);
@@ -1231,4 +1241,15 @@ void PlatformInjectFocus(HWND hwnd, bool gained) {
 }
 void PlatformInjectClose(HWND hwnd) {
   if (PlatformWindow* w = Local(hwnd)) Close(w);
+}
+void PlatformInjectWindowChange(HWND hwnd, PlatformWindowChange change) {
+  PlatformWindow* w = Local(hwnd);
+  if (!w) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w->sdl);
+  e.window.event = change == PlatformWindowChange::kShown       ? SDL_WINDOWEVENT_SHOWN
+                   : change == PlatformWindowChange::kMinimized ? SDL_WINDOWEVENT_MINIMIZED
+                                                                : SDL_WINDOWEVENT_RESTORED;
+  TranslateSdlEvent(e);
 }

@@ -430,6 +430,43 @@ TEST_F(WindowTest, FocusAndCloseBecomeActivationAndCloseMessages) {
   EXPECT_FALSE(IsWindow(hwnd_));
 }
 
+// A minimised window hears that it is back whichever way it comes back: restored by the window
+// manager (SDL reports the restore, then the showing), or shown again on request, as a second start
+// brings the first game forward (SDL reports the showing alone). It hears the restore once, with
+// its client size. A showing that follows no minimise tells no size.
+TEST_F(WindowTest, AMinimisedWindowShownAgainIsToldItIsRestored) {
+  using Change = PlatformWindowChange;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    std::vector<WPARAM> sizes;  // the WM_SIZE messages told, in order
+  } cases[] = {
+      {"restored by the window manager",
+       {Change::kMinimized, Change::kRestored, Change::kShown},
+       {SIZE_MINIMIZED, SIZE_RESTORED}},
+      {"shown on request", {Change::kMinimized, Change::kShown}, {SIZE_MINIMIZED, SIZE_RESTORED}},
+      {"shown twice on request",
+       {Change::kMinimized, Change::kShown, Change::kShown},
+       {SIZE_MINIMIZED, SIZE_RESTORED}},
+      {"minimised and shown twice",
+       {Change::kMinimized, Change::kShown, Change::kMinimized, Change::kShown},
+       {SIZE_MINIMIZED, SIZE_RESTORED, SIZE_MINIMIZED, SIZE_RESTORED}},
+      {"shown, never minimised", {Change::kShown}, {}},
+  };
+  ShowWindow(hwnd_, SW_SHOW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Drain();
+    for (Change change : c.changes) PlatformInjectWindowChange(hwnd_, change);
+    std::vector<MSG> sizes = Only(WM_SIZE);
+    ASSERT_EQ(sizes.size(), c.sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_EQ(sizes[i].wParam, c.sizes[i]) << "message " << i;
+      EXPECT_EQ(sizes[i].lParam, c.sizes[i] == SIZE_MINIMIZED ? 0 : MAKELPARAM(800, 600)) << "message " << i;
+    }
+  }
+}
+
 TEST_F(WindowTest, MouseLeaveIsReportedOncePerRequest) {
   PlatformInjectMouseMove(hwnd_, 5, 5);
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd_, 0};
