@@ -1,5 +1,6 @@
 #include "platform/single_instance.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,6 +31,12 @@ struct MutexObject {
   int peerFd = -1;       // the lock file another process holds, open to read where its socket is
   int listenFd = -1;     // the raise-request socket while we hold the lock
   std::string socketPath;
+  // The folder of the lock file (0 when it could not be told), as a second holder asks about it.
+  dev_t folderDev = 0;
+  ino_t folderIno = 0;
+  // The socket of the game that holds this name's folder through another lock file than the one at
+  // lockPath (which was removed or replaced while that game ran); empty when there is none.
+  std::string holderSocket;
 };
 
 // Never destroyed: handles stay valid until the process ends.
@@ -79,17 +87,34 @@ std::string Joined(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The data folder as the lock sees it: the folder a link there leads to. The program has accepted
+// the folder it gave, a link to a folder of the user's own included; the lock and the socket go to
+// the folder itself, so that starts reaching it by different paths meet, and no link is followed
+// after this.
+std::string DataFolder() {
+  if (g_dataFolder.empty()) return g_dataFolder;
+  char* resolved = realpath(g_dataFolder.c_str(), nullptr);
+  if (!resolved) return g_dataFolder;
+  std::string folder = resolved;
+  std::free(resolved);
+  return folder;
+}
+
 std::string RuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   return runtime && runtime[0] == '/' ? WithoutTrailingSlashes(runtime) : std::string();
 }
 
-// "vq-<uid>" in the temporary folder, made 0700 when missing. Empty, with a problem noted, when it
-// cannot be made.
-std::string SharedFolder(std::vector<std::string>* problems) {
+// "vq-<uid>" in the temporary folder ($TMPDIR or /tmp).
+std::string SharedFolderPath() {
   const char* tmp = std::getenv("TMPDIR");
   std::string shared = WithoutTrailingSlashes(tmp && tmp[0] == '/' ? tmp : "/tmp");
-  shared += (shared == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
+  return shared + (shared == "/" ? "" : "/") + std::string("vq-") + std::to_string(getuid());
+}
+
+// SharedFolderPath, made 0700 when missing. Empty, with a problem noted, when it cannot be made.
+std::string SharedFolder(std::vector<std::string>* problems) {
+  const std::string shared = SharedFolderPath();
   if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST) {
     problems->push_back(shared + ": " + std::strerror(errno));
     return std::string();
@@ -330,14 +355,14 @@ void PublishSocket(int lockFd, const std::string& socketPath) {
 // folder and "vq-<uid>" that passes the folder checks and where the socket can be made (a file
 // system without Unix sockets cannot hold one). When none can, the lock is still held and a second
 // start still ends, but it cannot bring this window forward; the returned text says why.
-std::string StartListening(MutexObject* m) {
+std::string StartListening(MutexObject* m, const std::string& dataFolder) {
   struct stat lockFile {};
   if (fstat(m->lockFd, &lockFile) != 0) return m->lockPath + ": " + std::strerror(errno);
   const std::string file = SocketFileName(SafeName(m->name), lockFile);
   std::vector<std::string> problems;
   std::vector<std::string> folders;
   if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
-  if (!g_dataFolder.empty()) folders.push_back(g_dataFolder);
+  if (!dataFolder.empty()) folders.push_back(dataFolder);
   folders.push_back(std::string());  // "vq-<uid>", made only when it is reached
   for (std::string& folder : folders) {
     if (folder.empty() && (folder = SharedFolder(&problems)).empty()) continue;
@@ -382,6 +407,7 @@ bool AcceptablePeerSocket(const std::string& path, const std::string& expectedFi
 // The socket path the holder of the lock file m found held has written there; empty when there is
 // none fit to use.
 std::string PeerSocketPath(const MutexObject& m) {
+  if (!m.holderSocket.empty()) return m.holderSocket;
   struct stat lockFile {};
   if (m.peerFd < 0 || fstat(m.peerFd, &lockFile) != 0) return std::string();
   char text[PATH_MAX + 1];
@@ -394,6 +420,125 @@ std::string PeerSocketPath(const MutexObject& m) {
   if (end == std::string::npos) return std::string();
   const std::string path = content.substr(0, end);
   return AcceptablePeerSocket(path, SocketFileName(SafeName(m.name), lockFile)) ? path : std::string();
+}
+
+// The question a start that took a lock asks a holder's socket: whether it holds a lock of its
+// name in the folder of that identity.
+const char kHoldsWord[] = "HOLDS";
+
+std::string HoldsQuestion(dev_t folderDev, ino_t folderIno) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %llx %llx\n", kHoldsWord, static_cast<unsigned long long>(folderDev),
+                static_cast<unsigned long long>(folderIno));
+  return text;
+}
+
+// Whether name, a file in a folder of sockets, is a holder's socket of a lock named safeName:
+// "<safeName>-<hex>-<hex>.sock".
+bool IsHolderSocketName(const std::string& name, const std::string& safeName) {
+  const std::string prefix = safeName + "-", suffix = ".sock";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string identity = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::size_t dash = identity.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == identity.size()) return false;
+  for (std::size_t i = 0; i < identity.size(); ++i)
+    if (i != dash && !std::isxdigit(static_cast<unsigned char>(identity[i]))) return false;
+  return true;
+}
+
+// What asking one socket whether its game holds our folder gave.
+enum class HolderAnswer { kNo, kYes, kSilent };
+
+HolderAnswer AskHolder(const std::string& path, const std::string& question, int timeoutMs) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
+    return HolderAnswer::kNo;
+  const SocketAddress address(path);
+  if (!address.ok()) return HolderAnswer::kNo;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return HolderAnswer::kNo;
+  const timeval wait{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  HolderAnswer answer = HolderAnswer::kNo;
+  // A socket no one listens on is a holder's that ended without its clean-up.
+  if (connect(fd, address.get(), address.size()) == 0 && PeerIsUs(fd)) {
+    std::string reply;
+    if (!WriteAll(fd, question) || !ReadLine(fd, timeoutMs, &reply))
+      answer = HolderAnswer::kSilent;
+    else if (reply == "1")
+      answer = HolderAnswer::kYes;
+  }
+  close(fd);
+  return answer;
+}
+
+// A lock file at the lock's path that we could lock is not proof that no game holds the folder:
+// the file a running game holds may have been removed or replaced (a sync tool, a player tidying
+// the folder). m has just locked the file at its path (open as fd): asks this process's own
+// handles, and every holder's socket of that name in the places where one can be
+// ($XDG_RUNTIME_DIR, the data folder, "vq-<uid>"), whether they hold a lock of the name in the
+// same folder. True when one does, with m->holderSocket naming its socket (empty when it has
+// none). A socket that does not answer in time is named in *silent.
+bool AnotherHolderOfTheFolder(MutexObject* m, int fd, const std::string& dataFolder,
+                              std::vector<std::string>* silent) {
+  for (const MutexObject* other : Mutexes()) {
+    if (other->lockFd >= 0 && other->name == m->name && other->folderDev == m->folderDev &&
+        other->folderIno == m->folderIno) {
+      m->holderSocket = other->socketPath;
+      return true;
+    }
+  }
+  const std::string safeName = SafeName(m->name);
+  const std::string question = HoldsQuestion(m->folderDev, m->folderIno);
+  // A socket named for the lock file we hold is not another holder's: theirs is named for the
+  // file they hold, which is still open and so cannot share its identity with ours.
+  struct stat lockFile {};
+  if (fstat(fd, &lockFile) != 0) return false;
+  const std::string ownSocketFile = SocketFileName(safeName, lockFile);
+  std::vector<std::string> folders;
+  if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
+  if (!dataFolder.empty()) folders.push_back(dataFolder);
+  folders.push_back(SharedFolderPath());
+  std::vector<std::string> seen;
+  for (const std::string& folder : folders) {
+    if (!FolderProblem(folder).empty() || std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+    seen.push_back(folder);
+    std::vector<std::string> sockets;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (const dirent* entry = readdir(dir))
+        if (IsHolderSocketName(entry->d_name, safeName) && entry->d_name != ownSocketFile)
+          sockets.push_back(folder + "/" + entry->d_name);
+      closedir(dir);
+    }
+    std::sort(sockets.begin(), sockets.end());
+    for (const std::string& path : sockets) {
+      // Our own handles were asked above; our own message pump does not run while we wait.
+      bool ours = false;
+      for (const MutexObject* other : Mutexes()) ours = ours || other->socketPath == path;
+      if (ours) continue;
+      const HolderAnswer answer = AskHolder(path, question, 3000);
+      if (answer == HolderAnswer::kYes) {
+        m->holderSocket = path;
+        return true;
+      }
+      if (answer == HolderAnswer::kSilent) silent->push_back(path);
+    }
+  }
+  return false;
+}
+
+// The answer to a HOLDS question asked of m's socket: whether m holds its lock in that folder.
+bool AnswerHolds(const MutexObject& m, const std::string& line) {
+  unsigned long long dev = 0, ino = 0;
+  char word[8] = {};
+  char end = 0;
+  if (std::sscanf(line.c_str(), "%7s %llx %llx%c", word, &dev, &ino, &end) != 3 ||
+      std::strcmp(word, kHoldsWord) != 0)
+    return false;
+  return m.lockFd >= 0 && static_cast<unsigned long long>(m.folderDev) == dev &&
+         static_cast<unsigned long long>(m.folderIno) == ino;
 }
 
 }  // namespace
@@ -409,7 +554,8 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
     // the lock on to the next.
     std::vector<std::string> problems, failures;
     std::vector<std::string> folders;
-    if (!g_dataFolder.empty()) folders.push_back(g_dataFolder);
+    const std::string dataFolder = DataFolder();
+    if (!dataFolder.empty()) folders.push_back(dataFolder);
     if (std::string runtime = RuntimeFolder(); !runtime.empty()) folders.push_back(runtime);
     folders.push_back(std::string());  // "vq-<uid>", made only when it is reached
     LockResult result = LockResult::kNone;
@@ -421,6 +567,11 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
       result = TryLock(folder, file, &fd, &why, &failed);
       if (result != LockResult::kNone) {
         m->lockPath = folder + "/" + file;
+        struct stat st {};
+        if (stat(folder.c_str(), &st) == 0) {
+          m->folderDev = st.st_dev;
+          m->folderIno = st.st_ino;
+        }
         break;
       }
       problems.push_back(why);
@@ -435,7 +586,7 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
     // An unfit folder passed over is no news, unless it is the data folder; a lock that could not
     // be had where it should have been always is.
     std::vector<std::string> notes;
-    if (!g_dataFolder.empty() && m->lockPath != g_dataFolder + "/" + file)
+    if (!dataFolder.empty() && m->lockPath != dataFolder + "/" + file)
       notes.push_back(Joined(problems) + "; the lock is " + m->lockPath +
                       ", not in the data folder: a start with another runtime folder is not stopped");
     else if (!failures.empty())
@@ -447,8 +598,23 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return reinterpret_cast<HANDLE>(m);
     }
+    std::vector<std::string> silent;
+    if (m->folderIno != 0 && AnotherHolderOfTheFolder(m, fd, dataFolder, &silent)) {
+      // The file at the lock's path is not the one the running game holds: let it go and end as
+      // any second start does.
+      close(fd);
+      notes.push_back(m->lockPath +
+                      " is not the lock file of the game that holds this folder (it was removed or "
+                      "replaced while that game ran)");
+      g_guardProblem = Joined(notes);
+      Mutexes().push_back(m);
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return reinterpret_cast<HANDLE>(m);
+    }
+    if (!silent.empty())
+      notes.push_back(Joined(silent) + ": did not answer whether a game holds this folder");
     m->lockFd = fd;
-    if (std::string problem = StartListening(m); !problem.empty()) notes.push_back(problem);
+    if (std::string problem = StartListening(m, dataFolder); !problem.empty()) notes.push_back(problem);
     g_guardProblem = Joined(notes);
   }
   Mutexes().push_back(m);
@@ -525,7 +691,8 @@ void SetSingleInstanceLockCallForTests(int (*lockCall)(int fd, int operation)) {
 }
 
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs) {
-  const MutexObject* asker = Latest(className, [](const MutexObject& m) { return m.peerFd >= 0; });
+  const MutexObject* asker =
+      Latest(className, [](const MutexObject& m) { return m.peerFd >= 0 || !m.holderSocket.empty(); });
   if (!asker) return false;
   const std::string socketPath = PeerSocketPath(*asker);
   if (socketPath.empty()) return false;
@@ -563,8 +730,12 @@ void ServeRemoteRequests(const std::function<bool(const std::u16string& classNam
       RemoteRequest request;
       int argument = 0;
       // The client writes its request right after connecting; do not let a silent one hold us up.
-      if (PeerIsUs(fd) && ReadLine(fd, 200, &line) && ParseRequest(line, &request, &argument))
-        WriteAll(fd, handler(name, request, argument) ? "1\n" : "0\n");
+      if (PeerIsUs(fd) && ReadLine(fd, 200, &line)) {
+        if (line.rfind(kHoldsWord, 0) == 0)
+          WriteAll(fd, FromHandle(reinterpret_cast<HANDLE>(m)) && AnswerHolds(*m, line) ? "1\n" : "0\n");
+        else if (ParseRequest(line, &request, &argument))
+          WriteAll(fd, handler(name, request, argument) ? "1\n" : "0\n");
+      }
       close(fd);
     }
   }

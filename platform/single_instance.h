@@ -5,12 +5,16 @@
 // first of these folders that only the user can change (a folder of the user's, not a link, that
 // no one else may write in), in which nothing but the user's own regular file lies at the lock's
 // path, and where the lock file can be opened and locked: the folder the program gave with
-// SetSingleInstanceFolder (its own data folder, so that two starts on one data folder always meet);
-// $XDG_RUNTIME_DIR; "vq-<uid>" in the temporary folder ($TMPDIR or /tmp), made with mode 0700 -
+// SetSingleInstanceFolder (its own data folder, so that two starts on one data folder always meet;
+// the program has accepted it, so when it is reached through a link the folder the link leads to is
+// used); $XDG_RUNTIME_DIR; "vq-<uid>" in the temporary folder ($TMPDIR or /tmp), made with mode 0700 -
 // which another local user could make first, so it is only the last resort. When none can be had,
 // a named CreateMutexW fails (ERROR_ACCESS_DENIED) and SingleInstanceLockProblem says why. When
 // another process holds the lock, CreateMutexW still returns a handle and sets the last error to
-// ERROR_ALREADY_EXISTS.
+// ERROR_ALREADY_EXISTS. That holds too when the lock file a running game holds was removed or
+// replaced while it ran: a start that locks the file now at the lock's path asks every holder's
+// socket of the name in the places below (and this process's own handles) whether it holds a lock
+// in the same folder, and a yes makes it let its lock go and ask that holder as a second start does.
 //
 // The holder listens on a Unix socket "<name>-<lock file's device and inode>.sock" in the first
 // of $XDG_RUNTIME_DIR, the program's folder and "vq-<uid>" that passes the same folder checks and
@@ -69,7 +73,8 @@ std::string SingleInstanceSocketFile(const std::string& lockPath);
 // gave no guard (null handle), or what is less than it should be: a data folder was given but the
 // lock is elsewhere (a start with another runtime folder is then not stopped), a lock file could
 // not be opened or locked where it should have been, or no socket could be made (a second start
-// is stopped but cannot bring this window forward).
+// is stopped but cannot bring this window forward), a holder's socket did not answer whether it
+// holds the folder, or the lock file was found held through a holder's socket, not the file.
 std::string SingleInstanceLockProblem();
 
 // Tests: the call that locks a lock file (flock by default; null puts it back).

@@ -314,8 +314,10 @@ std::string ReadAll(const std::string& path) {
 // The lock goes to the first folder that no one else can change, where nothing but our own lock
 // file lies at the lock's path and where it can be locked: the data folder the program gives, then
 // the runtime folder, then the temporary folder's "vq-<uid>". Each unfit folder is passed over and
-// left as it is; when the data folder is passed over, the problem says so. The socket goes to the
-// runtime folder, else the data folder, else "vq-<uid>", and the lock file says where.
+// left as it is; when the data folder is passed over, the problem says so. A data folder that is a
+// link (the program has accepted it) is the folder it leads to; a runtime folder that is a link is
+// passed over. The socket goes to the runtime folder, else the data folder, else "vq-<uid>", and
+// the lock file says where.
 TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
   const std::u16string name = UniqueName("Checks");
   const std::string lockFile = ToUtf8(name) + ".lock";
@@ -362,8 +364,10 @@ TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
       platform::SetSingleInstanceLockCallForTests(nullptr);
       ASSERT_NE(mutex, nullptr);
       EXPECT_EQ(GetLastError(), 0u);
-      const bool fit = c.how == Unfit::kNot;
-      const std::string expected = fit ? tested : setting.dataGiven && setting.runtimeSet ? runtime : shared;
+      const bool followed = c.how == Unfit::kLink && setting.dataGiven;
+      const bool fit = c.how == Unfit::kNot || followed;
+      const std::string place = followed ? tested + "-real" : tested;
+      const std::string expected = fit ? place : setting.dataGiven && setting.runtimeSet ? runtime : shared;
       EXPECT_EQ(platform::SingleInstanceLockPath(name), expected + "/" + lockFile);
       struct stat st {};
       ASSERT_EQ(lstat((expected + "/" + lockFile).c_str(), &st), 0);
@@ -387,10 +391,10 @@ TEST(SingleInstance, TheLockLivesOnlyInAFolderNoOneElseCanChange) {
 
       // A lock file that cannot be had leaves the folder fit for a socket; an unfit folder does not.
       const bool folderFit = c.how != Unfit::kOpenToAll && c.how != Unfit::kGroupWritable &&
-                             c.how != Unfit::kOtherOwner && c.how != Unfit::kLink;
+                             c.how != Unfit::kOtherOwner && (c.how != Unfit::kLink || followed);
       const std::string socketFolder = !setting.dataGiven   ? (folderFit ? runtime : shared)
                                        : setting.runtimeSet ? runtime
-                                       : folderFit          ? data
+                                       : folderFit          ? place
                                                             : shared;
       const std::string socket = platform::SingleInstanceSocketPath(name);
       EXPECT_EQ(socket, socketFolder + "/" + platform::SingleInstanceSocketFile(expected + "/" + lockFile));
@@ -671,6 +675,194 @@ TEST(SingleInstance, TheSocketGoesToTheNextFolderWhereTheFirstCannotHoldIt) {
   }
 }
 
+// ---- Where the lock file is not the one the running game holds ----
+
+// A data folder reached through a link is the folder the link leads to: a start through the link
+// and one through the folder itself, each with a runtime folder of its own, meet on one lock file.
+TEST(SingleInstance, StartsThroughALinkAndThroughTheFolderItLeadsToMeet) {
+  const std::u16string name = UniqueName("Linked");
+  const std::string lockFile = ToUtf8(name) + ".lock";
+  for (const bool linkAbove : {false, true}) {
+    SCOPED_TRACE(linkAbove ? "a folder above the data folder is a link" : "the data folder is a link");
+    const std::string root = TempFolder("guard-linked");
+    const std::string run1 = root + "/run1", run2 = root + "/run2", disk = root + "/disk",
+                      tmp = root + "/tmp";
+    for (const std::string& folder : {run1, run2, disk, tmp, disk + "/game"})
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string real = disk + "/game";
+    const std::string linked = linkAbove ? root + "/moved/game" : root + "/game";
+    ASSERT_EQ(symlink(linkAbove ? disk.c_str() : real.c_str(),
+                      linkAbove ? (root + "/moved").c_str() : linked.c_str()),
+              0);
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    HANDLE first = nullptr, second = nullptr;
+    {
+      ScopedEnv runtime("XDG_RUNTIME_DIR", run1.c_str());
+      ScopedDataFolder given(linked);
+      first = CreateMutexW(nullptr, TRUE, name.c_str());
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(GetLastError(), 0u);
+      EXPECT_EQ(platform::SingleInstanceLockPath(name), real + "/" + lockFile);
+      EXPECT_EQ(platform::SingleInstanceLockProblem(), "");
+    }
+    {
+      ScopedEnv runtime("XDG_RUNTIME_DIR", run2.c_str());
+      ScopedDataFolder given(real);
+      second = CreateMutexW(nullptr, TRUE, name.c_str());
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+      EXPECT_EQ(platform::SingleInstanceLockPath(name), real + "/" + lockFile);
+    }
+    EXPECT_TRUE(fs::is_empty(run2));
+    EXPECT_TRUE(fs::is_empty(tmp));
+    CloseHandle(second);
+    CloseHandle(first);
+  }
+}
+
+// The holder in another process for the test below: holds the lock of VQ_HOLD_NAME with the data
+// folder VQ_HOLD_FOLDER, answering every request with yes, until VQ_HOLD_FOLDER/stop appears.
+TEST(SingleInstanceChild, DISABLED_HoldTheLockUntilTold) {
+  const char* name = std::getenv("VQ_HOLD_NAME");
+  const char* folder = std::getenv("VQ_HOLD_FOLDER");
+  if (!name || !folder) GTEST_SKIP();
+  ScopedDataFolder given(folder);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, FromUtf8(name).c_str());
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(GetLastError(), 0u);
+  const std::string stop = std::string(folder) + "/stop";
+  for (auto deadline = Clock::now() + std::chrono::seconds(90);
+       !fs::exists(stop) && Clock::now() < deadline;) {
+    platform::ServeRemoteRequests([](const std::u16string&, platform::RemoteRequest, int) { return true; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(fs::exists(stop));
+  CloseHandle(mutex);
+}
+
+// Asks the holder the handle of that name found, as a second start does; with serveHere this
+// process's pump answers (the holder is ours).
+bool HolderAnswersFind(const std::u16string& name, bool serveHere) {
+  if (!serveHere) return platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000);
+  std::atomic<int> answer{-1};
+  std::thread asker(
+      [&] { answer = platform::SendRemoteRequest(name, platform::RemoteRequest::kFind, 0, 20000); });
+  for (auto deadline = Clock::now() + std::chrono::seconds(30); answer < 0 && Clock::now() < deadline;) {
+    platform::ServeRemoteRequests(
+        [&](const std::u16string& className, platform::RemoteRequest, int) { return className == name; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  asker.join();
+  return answer == 1;
+}
+
+// A lock file removed, or replaced by another file, while a game holds it does not guard by
+// itself: a start that locks the file now at the lock's path still asks the holders' sockets in
+// its runtime folder, data folder and "vq-<uid>" (and this process's own handles), lets its lock
+// go when one holds the same folder, and asks that one to come forward. A holder of another data
+// folder does not stop it; a socket that does not answer is named for the log.
+TEST(SingleInstance, ALockFileRemovedOrReplacedWhileHeldStillStopsASecondStart) {
+  const std::u16string name = UniqueName("Gone");
+  const std::string lockFile = ToUtf8(name) + ".lock";
+  enum class Holder { kThisProcess, kOtherProcess, kOtherFolder, kSilentSocket };
+  enum class Change { kNone, kRemoved, kReplaced };
+  struct Case {
+    const char* what;
+    Holder holder;
+    Change change;
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"removed, held in this process", Holder::kThisProcess, Change::kRemoved, true},
+      {"replaced, held in this process", Holder::kThisProcess, Change::kReplaced, true},
+      {"removed, held by another process", Holder::kOtherProcess, Change::kRemoved, true},
+      {"replaced, held by another process", Holder::kOtherProcess, Change::kReplaced, true},
+      {"another process holds another data folder", Holder::kOtherFolder, Change::kNone, false},
+      {"a holder's socket that does not answer", Holder::kSilentSocket, Change::kNone, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = TempFolder("guard-gone");
+    const std::string data = root + "/data", other = root + "/other", run = root + "/run",
+                      tmp = root + "/tmp";
+    for (const std::string& folder : {data, other, run, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
+    ScopedEnv tmpdir("TMPDIR", tmp.c_str());
+    const std::string lock = data + "/" + lockFile;
+
+    HANDLE holder = nullptr;
+    pid_t child = -1;
+    int silent = -1;
+    const std::string silentSocket = run + "/" + ToUtf8(name) + "-1-2.sock";
+    if (c.holder == Holder::kThisProcess) {
+      ScopedDataFolder given(data);
+      holder = CreateMutexW(nullptr, TRUE, name.c_str());
+      ASSERT_EQ(GetLastError(), 0u);
+    } else if (c.holder == Holder::kSilentSocket) {
+      // Listening, never accepting: a holder whose pump does not run.
+      silent = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(silentSocket.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, silentSocket.c_str(), silentSocket.size() + 1);
+      ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(listen(silent, 8), 0);
+    } else {
+      const std::string held = c.holder == Holder::kOtherFolder ? other : data;
+      child = Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                     "--gtest_filter=SingleInstanceChild.DISABLED_HoldTheLockUntilTold"},
+                    {"VQ_HOLD_NAME=" + ToUtf8(name), "VQ_HOLD_FOLDER=" + held});
+      ASSERT_GT(child, 0);
+      // It holds the lock once its lock file names its socket.
+      for (auto deadline = Clock::now() + std::chrono::seconds(60);
+           ReadAll(held + "/" + lockFile).empty() && Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_FALSE(ReadAll(held + "/" + lockFile).empty());
+    }
+    if (c.change == Change::kRemoved) {
+      ASSERT_TRUE(fs::remove(lock));
+    } else if (c.change == Change::kReplaced) {
+      std::ofstream(lock + ".new") << "x";
+      fs::rename(lock + ".new", lock);
+    }
+
+    {
+      ScopedDataFolder given(data);
+      HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
+      ASSERT_NE(second, nullptr);
+      const std::string problem = platform::SingleInstanceLockProblem();
+      EXPECT_EQ(platform::SingleInstanceLockPath(name), lock);
+      // The file at the lock's path is held only by a start that runs.
+      const int probe = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(probe, 0);
+      EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB) == 0, c.stopped);
+      close(probe);
+      if (c.stopped) {
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        EXPECT_NE(problem.find(lock + " is not the lock file of the game that holds this folder"),
+                  std::string::npos)
+            << problem;
+        EXPECT_TRUE(HolderAnswersFind(name, c.holder == Holder::kThisProcess));
+      } else {
+        EXPECT_EQ(GetLastError(), 0u);
+        EXPECT_TRUE(platform::HoldsSingleInstanceLock(name));
+        EXPECT_EQ(problem, c.holder == Holder::kSilentSocket
+                               ? silentSocket + ": did not answer whether a game holds this folder"
+                               : std::string())
+            << problem;
+      }
+      CloseHandle(second);
+    }
+    if (holder) CloseHandle(holder);
+    if (silent >= 0) close(silent);
+    if (child > 0) {
+      std::ofstream(data + "/stop").close();
+      std::ofstream(other + "/stop").close();
+      EXPECT_EQ(WaitFor(child, 60), 0);
+    }
+  }
+}
+
 // ---- The whole programs ----
 
 struct ProgramCase {
@@ -755,7 +947,8 @@ bool WaitUntilItAnswers(pid_t pid, const ProgramCase& c, const std::string& game
 
 // One game per data folder: while a game runs, a second start on its data folder ends at once
 // with 0 and writes no player file, whatever its runtime folder: another one, or none while another
-// user has made the temporary folder's "vq-<uid>" first.
+// user has made the temporary folder's "vq-<uid>" first; and with the same runtime folder, also
+// once the lock file the game holds is gone or replaced.
 TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
   const ProgramCase& c = GetParam();
   const std::string root = TempFolder((std::string(c.program) + "-second").c_str());
@@ -793,6 +986,31 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(PlayerFiles(game), before);
     EXPECT_TRUE(Running(first));
+  }
+
+  // The lock file removed, or replaced by another file, while the first runs: a second start with
+  // the first's runtime folder finds the first through its socket, ends all the same and says why.
+  const std::string lock = game + "/" + ToUtf8(ClassOf(c)) + ".lock";
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "the lock file replaced" : "the lock file removed");
+    if (replaced) {
+      std::ofstream(lock + ".new") << "x";
+      fs::rename(lock + ".new", lock);
+    } else {
+      ASSERT_TRUE(fs::remove(lock));
+    }
+    std::vector<std::string> secondEnv = env;
+    secondEnv.push_back("XDG_RUNTIME_DIR=" + run1);
+    const auto start = Clock::now();
+    const pid_t second = Spawn({BinaryOf(c)}, secondEnv);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(WaitFor(second, 30), 0);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(PlayerFiles(game), before);
+    EXPECT_TRUE(Running(first));
+    const std::string log = ReadAll(game + "/error.log");
+    EXPECT_NE(log.find(lock + " is not the lock file of the game that holds this folder"), std::string::npos)
+        << log;
   }
   EXPECT_TRUE(fs::is_empty(run2));
   EXPECT_TRUE(fs::is_empty(planted));
