@@ -63,10 +63,14 @@ bool AnyWindowOpen() {
   return !g_interfaceManager.windows.empty();
 }
 
-// Opens a menu window: dims the screen, takes input, fades and slides in and out.
+// Opens a menu window: dims the screen, takes input, fades and slides in and out. The menu stops
+// updating while the window is open, so a tooltip it asked for meanwhile (the profile line's,
+// under a pointer moved there while a pressed item ran its course) would stay over the window:
+// the window takes the screen without one.
 CInterfaceWindow* OpenMenuWindow(InterfaceLayout layout) {
   const WindowLayout w = GetWindowLayout(layout);
   if (!w.table || w.length <= 0) return nullptr;
+  g_interfaceManager.ClearTooltip();
   return g_interfaceManager.OpenWindow(w.table, w.length, true, true, true, true, false, 1.0f, true, true,
                                        0.0f, 200.0f);
 }

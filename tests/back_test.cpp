@@ -1,9 +1,11 @@
 // The background object: state changes and their resources, the zoom, the splashes, the loading
 // picture, the sepia intro, the main menu and the chapter background.
 #include <cmath>
+#include <string>
 
 #include "back_fixture.h"
 #include "d3dx_image_files.h"
+#include "engine/edition_roles.h"
 #include "engine/interface_tables.h"
 #include "engine/profiles.h"
 #include "engine/settings.h"
@@ -466,6 +468,40 @@ TEST_F(MenuTest, HintOpeningUnderTheRestingPointerHoldsTheMenuAtOnce) {
     }
     g_interfaceManager.CloseAll(true);
     g_interfaceManager.Update(0.0f, 0.0);
+  }
+}
+
+// An item pressed and the pointer moved onto the profile line while the press runs its course:
+// the line asks for its tooltip meanwhile, but the window the item opens takes the screen without
+// it, and the tooltip stays away while the window is open.
+TEST_F(MenuTest, WindowOpenedByAnItemHoldsNoTooltipAskedForBeforeIt) {
+  for (const int item : {1, 2, 3}) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    g_interfaceManager.ClearTooltip();
+    const POINT p = ItemCentre(item);
+    g_mouseX = p.x;
+    g_mouseY = p.y;
+    g_leftButton = 1;
+    g_back.Update(0.04f, 0.0f);
+    g_leftButton = 0;
+    g_mouseX = kProfileRectX + 10;
+    g_mouseY = kProfileRectY + 10;
+    bool asked = false;
+    for (int i = 0; i < 10 && g_interfaceManager.windows.empty(); ++i) {
+      g_interfaceManager.Update(0.04f, 0.0);
+      g_back.Update(0.04f, 0.0f);
+      asked |= g_interfaceManager.requestedTooltip == Roles().back.profileTooltip;
+    }
+    EXPECT_TRUE(asked) << "the profile line asked for no tooltip before the window opened";
+    ASSERT_FALSE(g_interfaceManager.windows.empty());
+    for (int i = 0; i < 80; ++i) {
+      g_interfaceManager.Update(0.04f, 0.0);
+      g_back.Update(0.04f, 0.0f);
+      ASSERT_EQ(g_interfaceManager.tooltipAlpha, 0.0f) << "frame " << i;
+    }
+    g_interfaceManager.CloseAll(true);
+    g_interfaceManager.Update(0.0f, 0.0);
+    g_back.itemActivated[item] = 0;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -47,6 +48,11 @@ struct FitGame {
   int footerX, footerY;
   std::vector<int> footerGrounds;
   int menuSet;  // the main menu's sprite set (animation 1: the items, frames 0-3)
+  // The menu's medallions stand clear of its tooltips (game B's High scores and Quit still stand
+  // under them, their labels clear).
+  bool menuMedallionsClear;
+  // The texts the chapter map writes along its top bar in font 1: string, x, y, flags.
+  std::vector<std::array<int, 4>> headerTexts;
 };
 
 void PrintTo(const FitGame& g, std::ostream* os) {
@@ -67,7 +73,9 @@ const FitGame kGames[] = {
      .footerX = 400,
      .footerY = 595,
      .footerGrounds = {43, 44, 45, 46},
-     .menuSet = 35},
+     .menuSet = 35,
+     .menuMedallionsClear = true,
+     .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}}},
     {.content = built_content::kOltava,
      .ingameSet = 25,
      .fillAnimation = 1,
@@ -81,7 +89,9 @@ const FitGame kGames[] = {
      .footerX = 382,
      .footerY = 595,
      .footerGrounds = {23},
-     .menuSet = 21},
+     .menuSet = 21,
+     .menuMedallionsClear = false,
+     .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}}},
 };
 
 struct Rgba {
@@ -249,8 +259,66 @@ class ContentFit : public built_content::Test<FitGame> {
     return !ink.empty() && bad == 0;
   }
 
+  // The frame of a tooltip as the game draws it round its box while it is shown: the box grown by
+  // the first wobble, and the frame's four corners at its corners, which the art may let stand out
+  // of it.
+  RECT TooltipFrame(int tooltip) {
+    ui_.ShowTooltip(-1);
+    ui_.ShowTooltip(tooltip);
+    const RECT box = ui_.tooltipBox;
+    ui_.ShowTooltip(-1);
+    EXPECT_GT(box.right - box.left, 0) << "tooltip " << tooltip;
+    constexpr LONG kWobble = 5;
+    const LONG left = box.left - kWobble, top = box.top - kWobble, right = box.right + kWobble,
+               bottom = box.bottom + kWobble;
+    RECT reach{left, top, right, bottom};
+    const struct {
+      int frame;
+      LONG x, y;
+    } corners[] = {{0, left, top}, {2, right, top}, {6, left, bottom}, {8, right, bottom}};
+    for (const auto& c : corners) {
+      CSpriteInstance part;
+      part.Set(GetInterfaceArt().frame, 0, 0);
+      part.frame = c.frame;
+      RECT b{};
+      part.Bounds(&b, ui_.interfaceBank);
+      reach = {std::min(reach.left, c.x + b.left), std::min(reach.top, c.y + b.top),
+               std::max(reach.right, c.x + b.right), std::max(reach.bottom, c.y + b.bottom)};
+    }
+    return reach;
+  }
+
+  // Every tooltip's drawn frame lies clear of every text: a failure for each that does not.
+  static void ExpectTooltipsClearOfTexts(const std::vector<std::pair<int, RECT>>& tooltips,
+                                         const std::vector<std::pair<std::string, RECT>>& texts) {
+    for (const auto& [tooltip, t] : tooltips)
+      for (const auto& [what, l] : texts) {
+        const bool apart = l.right <= t.left || l.left >= t.right || l.bottom <= t.top || l.top >= t.bottom;
+        EXPECT_TRUE(apart) << "tooltip " << tooltip << " (" << t.left << ", " << t.top << ")-(" << t.right
+                           << ", " << t.bottom << ") over " << what << " (" << l.left << ", " << l.top
+                           << ")-(" << l.right << ", " << l.bottom << ")";
+      }
+  }
+
   std::vector<CSpriteBank*> banks_;
 };
+
+// The box round a set of screen pixels (empty when there are none).
+RECT BoxOf(const std::vector<Point>& ink) {
+  RECT r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+  for (const Point& p : ink)
+    r = {std::min<LONG>(r.left, p.x), std::min<LONG>(r.top, p.y), std::max<LONG>(r.right, p.x + 1),
+         std::max<LONG>(r.bottom, p.y + 1)};
+  if (r.right < r.left) return RECT{0, 0, 0, 0};
+  return r;
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (a.right <= a.left) return b;
+  if (b.right <= b.left) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
 
 // The level caption moves up the bar with the level: it is written on the plate the bar's marker
 // carries, whatever the caption ("Level n" or the chapter and scene due) and wherever the marker is.
@@ -447,11 +515,13 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
 }
 
 // The main menu's tooltips stand where the game's table puts them, over the menu: each one's frame,
-// as drawn while its item is hovered (its first wobble included), lies clear of every item's label
-// at its largest, so that no tooltip is drawn over a label.
-TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsLabels) {
+// as drawn while its item or the profile line is hovered, lies clear of every item's label at its
+// largest, of every item's medallion (a pixel either way as its glow moves it) and of the greeting
+// and profile lines, so that no tooltip is drawn over a label or a medallion's rim.
+TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
   const CSpriteBank& menu = Bank(GetParam().menuSet);
-  std::vector<RECT> labels;
+  Texels texels;
+  std::vector<std::pair<std::string, RECT>> texts;
   for (int i = 0; i < 4; ++i) {
     CSpriteInstance item;
     item.Set(1, 0, 0);
@@ -461,51 +531,23 @@ TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsLabels) {
     ASSERT_GT(box.width, 0) << "item " << i;
     RECT reach = PlaceMenuLabel(i, box, -1.0f, 1.0f).extent;
     for (const float sway : {-1.0f, 1.0f})
-      for (const float glow : {0.0f, 1.0f}) {
-        const RECT e = PlaceMenuLabel(i, box, sway, glow).extent;
-        reach = {std::min(reach.left, e.left), std::min(reach.top, e.top), std::max(reach.right, e.right),
-                 std::max(reach.bottom, e.bottom)};
-      }
+      for (const float glow : {0.0f, 1.0f}) reach = Union(reach, PlaceMenuLabel(i, box, sway, glow).extent);
     ASSERT_GT(reach.right - reach.left, 10) << "item " << i;
-    labels.push_back(reach);
+    texts.push_back({"the label of item " + std::to_string(i), reach});
+    if (!GetParam().menuMedallionsClear) continue;
+    const SpriteBox ink = FrameInk(texels, menu, 1, i, 0.1f);
+    ASSERT_GT(ink.width, 0) << "item " << i;
+    texts.push_back({"the medallion of item " + std::to_string(i),
+                     RECT{ink.x - 1, ink.y - 1, ink.x + ink.width + 1, ink.y + ink.height + 1}});
   }
-  // The tooltip's frame as drawn round its box: the box grown by the first wobble, and the frame's
-  // four corners at its corners, which the art may let stand out of it.
-  constexpr LONG kWobble = 5;
-  auto drawnFrame = [this](const RECT& box) {
-    const LONG left = box.left - kWobble, top = box.top - kWobble, right = box.right + kWobble,
-               bottom = box.bottom + kWobble;
-    RECT reach{left, top, right, bottom};
-    const struct {
-      int frame;
-      LONG x, y;
-    } corners[] = {{0, left, top}, {2, right, top}, {6, left, bottom}, {8, right, bottom}};
-    for (const auto& c : corners) {
-      CSpriteInstance part;
-      part.Set(GetInterfaceArt().frame, 0, 0);
-      part.frame = c.frame;
-      RECT b{};
-      part.Bounds(&b, ui_.interfaceBank);
-      reach = {std::min(reach.left, c.x + b.left), std::min(reach.top, c.y + b.top),
-               std::max(reach.right, c.x + b.right), std::max(reach.bottom, c.y + b.bottom)};
-    }
-    return reach;
-  };
-  for (int hovered = 0; hovered < 4; ++hovered) {
-    g_interfaceManager.ShowTooltip(-1);
-    g_interfaceManager.ShowTooltip(Roles().back.itemTooltips[hovered]);
-    ASSERT_GT(g_interfaceManager.tooltipBox.right - g_interfaceManager.tooltipBox.left, 0)
-        << "tooltip of item " << hovered;
-    const RECT t = drawnFrame(g_interfaceManager.tooltipBox);
-    for (int i = 0; i < 4; ++i) {
-      const RECT& l = labels[static_cast<size_t>(i)];
-      const bool apart = l.right <= t.left || l.left >= t.right || l.bottom <= t.top || l.top >= t.bottom;
-      EXPECT_TRUE(apart) << "the tooltip of item " << hovered << " (" << t.left << ", " << t.top << ")-("
-                         << t.right << ", " << t.bottom << ") over the label of item " << i << " (" << l.left
-                         << ", " << l.top << ")-(" << l.right << ", " << l.bottom << ")";
-    }
-  }
-  g_interfaceManager.ShowTooltip(-1);
+  texts.push_back({"the greeting", BoxOf(TextInk(texels, g_fonts[1], 73, 250, 542, kFontCentre, 0.1f))});
+  texts.push_back({"the profile line", BoxOf(TextInk(texels, g_fonts[2], 74, 250, 570, kFontCentre, 0.1f))});
+  const BackRoles& r = Roles().back;
+  std::vector<std::pair<int, RECT>> tooltips;
+  for (const int t :
+       {r.itemTooltips[0], r.itemTooltips[1], r.itemTooltips[2], r.itemTooltips[3], r.profileTooltip})
+    tooltips.push_back({t, TooltipFrame(t)});
+  ExpectTooltipsClearOfTexts(tooltips, texts);
 }
 
 // The screen pixels sprites cover with ink, each pixel naming the last sprite that covered it.
@@ -651,6 +693,60 @@ TEST_P(BrakmereMapFit, TheMapsOrnamentsStandClearOfItsInterface) {
     ornaments.Meets(ui, set + "'s ornaments under the interface");
     ornaments.Meets(medallions, set + "'s ornaments under the medallions");
   }
+}
+
+// The chapter map's tooltips, each shown while its button or hot spot is hovered, lie clear of the
+// buttons' labels (the white core of each button's picture, a pixel either way as its glow moves
+// it), of the level caption wherever the bar puts it and of the texts along the top and bottom
+// edges.
+TEST_P(BrakmereMapFit, TheMapsTooltipsLieClearOfItsTexts) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  const MapRoles& roles = Roles().map;
+  std::vector<std::pair<std::string, RECT>> texts;
+  for (int b = 0; b < roles.buttonCount; ++b) {
+    const Composite* c = map.GetAnimationComposite(roles.buttonAnimation, b);
+    ASSERT_NE(nullptr, c) << "button " << b;
+    std::vector<Point> white;
+    for (int y = c->box.y; y < c->box.y + c->box.height; ++y)
+      for (int x = c->box.x; x < c->box.x + c->box.width; ++x) {
+        const Rgba p = FramePixel(texels, map, roles.buttonAnimation, b, x, y);
+        if (p.a >= 0.9f && p.r >= 0.9f && p.g >= 0.9f && p.b >= 0.9f) white.push_back({x, y});
+      }
+    ASSERT_GE(white.size(), 10u) << "button " << b << " shows no label";
+    const RECT l = BoxOf(white);
+    texts.push_back(
+        {"the label of button " + std::to_string(b), RECT{l.left - 1, l.top - 1, l.right + 1, l.bottom + 1}});
+  }
+  const Composite* fill = map.GetAnimationComposite(g.fillAnimation, 1);
+  ASSERT_NE(nullptr, fill);
+  const int h = fill->box.height;
+  const std::u16string level = GetGameString(Roles().stateSwitch.levelWordString).text;
+  const std::u16string scene = GetGameString(roles.sceneWordString).text;
+  RECT caption{0, 0, 0, 0};
+  for (const std::u16string& text :
+       {FormatWide(u"%s %d", level.c_str(), 96), FormatWide(u"%s %d - %d", scene.c_str(), 4, 3)}) {
+    SetRunTimeString(roles.positionString, text);
+    for (int filled = 0; filled <= h; filled += 2)
+      caption = Union(caption, BoxOf(TextInk(texels, g_fonts[2], roles.positionString, g.captionX,
+                                             g.captionY + h - filled, 0xA, 0.1f)));
+  }
+  // The caption runs up the bar with the level: it reaches a column, the whole of which a tooltip
+  // must stay clear of.
+  for (const auto& text : g.headerTexts)
+    texts.push_back({"string " + std::to_string(text[0]) + " along the top",
+                     BoxOf(TextInk(texels, g_fonts[1], text[0], text[1], text[2], text[3], 0.1f))});
+  for (const int id : g.footerStrings)
+    texts.push_back({"string " + std::to_string(id) + " along the bottom",
+                     BoxOf(TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.1f))});
+  texts.push_back({"the level caption", caption});
+  std::vector<std::pair<int, RECT>> tooltips;
+  for (int b = 0; b < roles.buttonCount; ++b)
+    tooltips.push_back({roles.buttonTooltips[b], TooltipFrame(roles.buttonTooltips[b])});
+  for (int i = 0; i < roles.hotspotCount; ++i)
+    tooltips.push_back({roles.hotspots[i].tooltip, TooltipFrame(roles.hotspots[i].tooltip)});
+  ExpectTooltipsClearOfTexts(tooltips, texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameA, BrakmereMapFit, ::testing::Values(kGames[0]),

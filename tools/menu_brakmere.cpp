@@ -17,9 +17,11 @@ struct Item {
   int pieceType;  // the emblem in the medallion
 };
 // Play, Options, High scores, Quit. The game shows the items' tooltips in a band across the middle
-// (x 200 to 600, from y 350 for Play, Options and High scores and from y 400 for Quit), so every
-// label other than Play's stands clear of it: Options and High scores left of it, Quit below it.
-constexpr Item kItems[4] = {{250, 190, 95, 5}, {105, 300, 65, 4}, {105, 440, 65, 0}, {560, 462, 65, 2}};
+// (x 200 to 600, from y 350 for Play, Options and High scores and from y 400 for Quit, each one
+// line tall, their frames reaching some 11 pixels round them), so every item other than Play
+// stands clear of it: Options and High scores left of it, Quit with its rim below it and above the
+// profile line.
+constexpr Item kItems[4] = {{250, 190, 95, 5}, {105, 300, 65, 4}, {105, 440, 65, 0}, {560, 500, 45, 2}};
 
 Canvas Medallion(const Item& item) {
   const int size = static_cast<int>(item.r * 2 + 8);

@@ -328,10 +328,13 @@ void BuildMapBank(BankBuilder& bank) {
     float x, y, r;
     const char* label;
   };
-  // Play lies under the tip of the first map hint's arrow, (650, 460).
+  // Play lies under the tip of the first map hint's arrow, (650, 460); the shapes hang from the
+  // tip of the arrow that points down at them, (385, 150). The game shows the buttons' tooltips
+  // from y 200 down across the middle (x 196 to 608), with their frames reaching 20 pixels above
+  // that: the shapes' labels stand above it, in their discs' upper halves.
   const Btn buttons[9] = {
-      {625, 440, 45, "Play"},        {95, 545, 30, "Back"},         {320, 185, 28, "Hex"},
-      {385, 185, 28, "Mixed"},       {450, 185, 28, "Square"},      {287, 395, 28, kModeNames[0]},
+      {625, 440, 45, "Play"},        {95, 545, 30, "Back"},         {320, 178, 28, "Hex"},
+      {385, 178, 28, "Mixed"},       {450, 178, 28, "Square"},      {287, 395, 28, kModeNames[0]},
       {352, 395, 28, kModeNames[1]}, {417, 395, 28, kModeNames[2]}, {482, 395, 28, kModeNames[3]}};
   // 0: the level bar: 0 its well (absolute), 1 its fill (24 x 400 at x 8), 2 the picture-view
   // hot spot lit (at (6, 7)), 3 the marker at the fill's top (drawn at (5, y)) with the plate on
@@ -394,15 +397,18 @@ void BuildMapBank(BankBuilder& bank) {
     // A button's sign and label around its centre (m, m).
     auto face = [&](Canvas& c, int i, float m, std::uint32_t sign, std::uint32_t label, bool outline) {
       const Btn& b = buttons[i];
-      if (i >= 5) DrawPieceShape(c, i - 5, m, m - 6, b.r * 0.35f, Canvas::Solid(sign));
-      if (i >= 2 && i <= 4) {
+      // The label across the disc's lower half, inside its rim, the sign above it; a shape's the
+      // other way round.
+      const bool shape = i >= 2 && i <= 4;
+      const float signY = shape ? m + 6 : m - 6;
+      if (i >= 5) DrawPieceShape(c, i - 5, m, signY, b.r * 0.35f, Canvas::Solid(sign));
+      if (shape) {
         if (i != 4)
-          c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), m - 6, 9, 6, 0), Canvas::Solid(sign));
-        if (i != 2) c.FillRect(m - (i == 3 ? -1 : 8), m - 14, 14, 14, sign);
+          c.FillPolygon(Canvas::RegularPolygon(m - (i == 3 ? 7 : 0), signY, 9, 6, 0), Canvas::Solid(sign));
+        if (i != 2) c.FillRect(m - (i == 3 ? -1 : 8), signY - 8, 14, 14, sign);
       }
-      // The label across the disc's lower half, inside its rim.
-      Caption(c, b.label, m, m + b.r * 0.45f, CaptionSizeToFit(b.label, i == 0 ? 16 : 9, 2 * b.r - 12), label,
-              outline);
+      Caption(c, b.label, m, shape ? m - b.r * 0.45f : m + b.r * 0.45f,
+              CaptionSizeToFit(b.label, i == 0 ? 16 : 9, 2 * b.r - 12), label, outline);
     };
     std::vector<int> frames;
     for (int i = 0; i < 9; ++i) {
