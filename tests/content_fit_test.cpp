@@ -47,6 +47,9 @@ struct FitGame {
   int footerX, footerY;
   std::vector<int> footerGrounds;
   int menuSet;  // the main menu's sprite set (animation 1: the items, frames 0-3)
+  // The menu's greeting (font 1) and profile line (font 2), white, centred on greetingX at these
+  // heights over the menu set's animation 0, drawn at (0, 0).
+  int greetingX, greetingY, profileLineString, profileLineY;
 };
 
 void PrintTo(const FitGame& g, std::ostream* os) {
@@ -67,7 +70,11 @@ const FitGame kGames[] = {
      .footerX = 400,
      .footerY = 595,
      .footerGrounds = {43, 44, 45, 46},
-     .menuSet = 35},
+     .menuSet = 35,
+     .greetingX = 250,
+     .greetingY = 542,
+     .profileLineString = 74,
+     .profileLineY = 570},
     {.content = built_content::kOltava,
      .ingameSet = 25,
      .fillAnimation = 1,
@@ -81,7 +88,11 @@ const FitGame kGames[] = {
      .footerX = 382,
      .footerY = 595,
      .footerGrounds = {23},
-     .menuSet = 21},
+     .menuSet = 21,
+     .greetingX = 250,
+     .greetingY = 540,
+     .profileLineString = 63,
+     .profileLineY = 570},
 };
 
 struct Rgba {
@@ -281,6 +292,40 @@ TEST_P(ContentFit, TheMapsLevelCaptionStandsOnTheMarkersPlate) {
               std::to_string(h));
       if (!ok) break;  // one caption that leaves the plate is enough at this height
     }
+  }
+}
+
+// The menu's greeting, with a name of the most letters, and the profile line under it are written
+// in white on the calm face of a plate that the menu's picture carries for them: no line of the
+// landscape below (the water's ripples, a shore) runs through their letters, and the face is dark
+// enough for white.
+TEST_P(ContentFit, TheMenusGreetingAndProfileLineStandOnTheirPlate) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& menu = Bank(g.menuSet);
+  Texels texels;
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  const std::u16string name(static_cast<size_t>(Edition().maxNameLength), u'W');
+  SetRunTimeString(r.greetingLineString,
+                   FormatWide(u"%s %s !", GetGameString(r.greetingString).text, name.c_str()));
+  const struct {
+    const char* what;
+    int font, id, y;
+  } texts[] = {{"the greeting", 1, r.greetingLineString, g.greetingY},
+               {"the profile line", 2, g.profileLineString, g.profileLineY}};
+  for (const auto& t : texts) {
+    const std::vector<Point> ink = TextInk(texels, g_fonts[t.font], t.id, g.greetingX, t.y, 2, 0.25f);
+    ASSERT_FALSE(ink.empty()) << t.what;
+    float low = 1.0f, high = 0.0f, open = 1.0f;
+    for (const Point& p : ink) {
+      const Rgba c = FramePixel(texels, menu, 0, 0, p.x, p.y);
+      open = std::min(open, c.a);
+      low = std::min(low, c.Luminance());
+      high = std::max(high, c.Luminance());
+    }
+    EXPECT_GE(open, 0.9f) << t.what << " over open ground";
+    EXPECT_LE(high, 0.45f) << t.what << " over pale ground";
+    EXPECT_LE(high - low, 0.12f) << t.what << " over ground that changes under it (from " << low << " to "
+                                 << high << ")";
   }
 }
 
