@@ -89,8 +89,8 @@ Canvas ComicPage(const std::vector<std::array<int, 4>>& panels, unsigned seed, c
 // The plate under the main menu's greeting and profile line.
 constexpr struct { int x, y, w, h; } kGreetingPlate{6, 524, 488, 72};
 
-// Game B's main menu: 0 the background with the greeting plate, 1 the items (0-3) and their rims (4-7), 2 a garland that
-// sways from the top (a warp grid at (140, 0)), 3 the title plate at (200, 10), 4 the floating
+// Game B's main menu: 0 the background with the greeting plate, 1 the items (0-3) and their rims (4-7), 2 a
+// garland that sways from the top (a warp grid at (140, 0)), 3 the title plate at (200, 10), 4 the floating
 // emblem (centred), 5 and 6 the floating sprites (four frames each, centred).
 void BuildMenuBankB(BankBuilder& bank) {
   {
