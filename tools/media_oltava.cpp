@@ -302,10 +302,12 @@ void BuildMapBankB(BankBuilder& bank) {
       tokens.push_back(t);
     }
     bank.CentredAnimation(10, tokens);
-    // The pulse the game adds over a selected mode or shape button (radius 28), which it greys:
-    // the chosen light, turning and swelling a little, so that the choice reads as lit.
+    // The pulse the game adds over a selected mode or shape button (radius 28), which it greys and
+    // darkens to six tenths, at six tenths of its strength, turning and swelling a little: the
+    // chosen light with a face lit pale gold, nearly white in the middle, so that the dark blue
+    // face under it reads as lit, brighter than a hovered one.
     Canvas pulse(92, 92);
-    DrawChosenLight(pulse, 46, 46, 28);
+    DrawChosenLight(pulse, 46, 46, 28, 0xFFFFF8E0, 0xFFFFD878);
     bank.CentredAnimation(11, {pulse});
   }
 }
