@@ -344,8 +344,10 @@ void CInterfaceManager::DrawDialogue(CInterfaceWindow* window, double time) {
     s.colour = WithAlpha(kWhite, p1 * a);
     s.Draw(bank);
   }
+  // Speaker 2's glow, and the figure within it.
+  constexpr float kFigureX = 400.0f, kFigureY = 160.0f;
   if (p2 > 0.0f) {
-    DrawFigureGlow(400.0f, 160.0f, 2.0f * p2 + 1.0f, 2.0f * p2 + 1.2f, a * p2 * 0.5f, time);
+    DrawFigureGlow(kFigureX, kFigureY, 2.0f * p2 + 1.0f, 2.0f * p2 + 1.2f, a * p2 * 0.5f, time);
     SetPointFilters(true);
   }
   // The bubbles: a tail pointing towards the speaker and a frame grown to the text.
@@ -374,12 +376,8 @@ void CInterfaceManager::DrawDialogue(CInterfaceWindow* window, double time) {
   DrawBar(0.0f, 60.0f * a);
   DrawBar(600.0f - 60.0f * a, 660.0f - 60.0f * a);
   if (p2 > 0.0f && device) {
-    // The figure, scaled by its slide, right of the screen's middle.
-    D3DXMATRIX scaling, translation, world;
-    D3DXMatrixScaling(&scaling, p2, p2, p2);
-    D3DXMatrixTranslation(&translation, 450.0f, 0.0f, 0.0f);
-    D3DXMatrixMultiply(&world, &scaling, &translation);
-    FigureRender(device, world);
+    // The figure, scaled by its slide, in its glow.
+    FigureRender(device, FigureWorldAt(kFigureX, kFigureY, p2, 0.0f));
   }
   DrawStringGlyphs(3, 400, 560, art.dialoguePrompt,
                    WithAlpha(g_tick1sClock >= 0.75f ? kHighlight : kWhite, a), 2);

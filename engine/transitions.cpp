@@ -47,6 +47,10 @@ constexpr float kPi = 3.14159265358979f;
 constexpr DWORD kSnapshotBit = 1u << 1;
 constexpr DWORD kAlphaCompareBit = 1u << 3;
 constexpr int kMenuMusic = 6;
+// The page camera: its vertical field of view (radians) and how far in front of the plane z = 0
+// its eye stands.
+constexpr float kPageCameraFov = 0.785375f;
+constexpr float kPageCameraDistance = 2500.0f;
 
 bool SnapshotUsable() {
   return g_effectsOn == 1 && (g_deviceCaps & kSnapshotBit) != 0;
@@ -379,8 +383,8 @@ void SetPageTransitionCamera(IDirect3DDevice9* device, bool alphaTest) {
   if (g_pSprite) g_pSprite->Flush();
   device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
   D3DXMATRIX projection, view;
-  D3DXMatrixPerspectiveFovLH(&projection, 0.785375f, 4.0f / 3.0f, 1.0f, 10000.0f);
-  const D3DXVECTOR3 eye(0.0f, 0.0f, -2500.0f), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
+  D3DXMatrixPerspectiveFovLH(&projection, kPageCameraFov, 4.0f / 3.0f, 1.0f, 10000.0f);
+  const D3DXVECTOR3 eye(0.0f, 0.0f, -kPageCameraDistance), at(0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f);
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   device->SetTransform(D3DTS_VIEW, &view);
@@ -399,6 +403,12 @@ void SetPageTransitionCamera(IDirect3DDevice9* device, bool alphaTest) {
   device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
   device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
   device->LightEnable(0, TRUE);
+}
+
+D3DXVECTOR3 PageCameraPoint(float x, float y) {
+  const float halfHeight = kPageCameraDistance * std::tan(0.5f * kPageCameraFov);
+  const float halfWidth = halfHeight * 4.0f / 3.0f;
+  return D3DXVECTOR3((x - 400.0f) / 400.0f * halfWidth, (300.0f - y) / 300.0f * halfHeight, 0.0f);
 }
 
 void DrawTransitionMeshA(IDirect3DDevice9* device) {

@@ -54,6 +54,8 @@ HRESULT saveBackBuffer();
 void UpdateTransition(float dt);
 void RenderTransition(float dt, float time, IDirect3DDevice9* device);
 void SetPageTransitionCamera(IDirect3DDevice9* device, bool alphaTest);
+// The point of the plane z = 0 that the page camera shows at (x, y) of the 800x600 picture.
+D3DXVECTOR3 PageCameraPoint(float x, float y);
 void DrawTransitionMeshA(IDirect3DDevice9* device);
 // withOverlay (game B's chapter map) also lays the overlay mesh over page B.
 void DrawTransitionMeshB(IDirect3DDevice9* device, bool withOverlay = false);

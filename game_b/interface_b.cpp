@@ -86,16 +86,7 @@ void CInterfaceManager::DrawMorpherView(CInterfaceWindow* window, CInterfaceCont
   const float a = window->drawAlpha;
   const float x = static_cast<float>(c->x), y = static_cast<float>(c->y);
   DrawFigureGlow(x, y, 1.0f + a, a + 1.2f, a * 0.5f, time);
-  if (device) {
-    // The figure stands where the control is, turned a little towards the screen's middle.
-    D3DXMATRIX scaling, rotation, translation, world;
-    D3DXMatrixScaling(&scaling, 0.8f * a, 0.8f * a, 0.8f * a);
-    D3DXMatrixRotationY(&rotation, 2.0f * x / 800.0f - 1.0f);
-    D3DXMatrixTranslation(&translation, x / 800.0f * 2700.0f - 1350.0f, -y / 600.0f * 2200.0f + 1100.0f,
-                          0.0f);
-    D3DXMatrixMultiply(&world, &scaling, &rotation);
-    D3DXMatrixMultiply(&world, &world, &translation);
-    FigureRender(device, world);
-  }
+  // The figure stands in its glow, turned a little towards the screen's middle.
+  if (device) FigureRender(device, FigureWorldAt(x, y, 0.8f * a, 2.0f * x / 800.0f - 1.0f));
   SetPointFilters(true);
 }

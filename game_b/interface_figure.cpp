@@ -11,6 +11,17 @@ void FigureUpdate(float dt) {
   g_morpher.Update(dt);
 }
 
+D3DXMATRIX FigureWorldAt(float x, float y, float scale, float turn) {
+  const D3DXVECTOR3 middle = g_morpher.Middle();
+  const D3DXVECTOR3 at = PageCameraPoint(x, y);
+  D3DXMATRIX centring, scaling, turning, placing;
+  D3DXMatrixTranslation(&centring, -middle.x, -middle.y, -middle.z);
+  D3DXMatrixScaling(&scaling, scale, scale, scale);
+  D3DXMatrixRotationY(&turning, turn);
+  D3DXMatrixTranslation(&placing, at.x, at.y, at.z);
+  return centring * scaling * turning * placing;
+}
+
 void FigureRender(IDirect3DDevice9* device, const D3DXMATRIX& world) {
   if (!device) return;
   SetPageTransitionCamera(device, true);

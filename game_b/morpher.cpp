@@ -1,5 +1,6 @@
 #include "game_b/morpher.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,20 @@ const D3DVERTEXELEMENT9 kTweenDeclaration[] = {
 
 void ReleaseFrame(MorphKeyFrame& frame) {
   SafeRelease(frame.vertexBuffer);
+}
+
+// Widens the box (low, high) to hold every vertex of the mesh; an empty box (low above high)
+// takes the first vertex as it is.
+void WidenBox(const TextMesh& mesh, D3DXVECTOR3& low, D3DXVECTOR3& high) {
+  for (const MeshVertex& v : mesh.vertices) {
+    if (low.x > high.x) low = high = v.position;
+    low.x = std::min(low.x, v.position.x);
+    low.y = std::min(low.y, v.position.y);
+    low.z = std::min(low.z, v.position.z);
+    high.x = std::max(high.x, v.position.x);
+    high.y = std::max(high.y, v.position.y);
+    high.z = std::max(high.z, v.position.z);
+  }
 }
 
 }  // namespace
@@ -137,6 +152,9 @@ HRESULT CMorpher::LoadBaseMesh(LPCWSTR path) {
   m_faceCount = mesh.faces;
   m_indexCount = static_cast<int>(mesh.indices.size());
   m_vertexCount = static_cast<int>(mesh.vertices.size());
+  m_boxLow = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+  m_boxHigh = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  WidenBox(mesh, m_boxLow, m_boxHigh);
 
   const UINT indexBytes = static_cast<UINT>(mesh.indices.size() * sizeof(WORD));
   HRESULT hr =
@@ -193,8 +211,15 @@ HRESULT CMorpher::AddKeyFrame(LPCWSTR path, int& index) {
   if (const HRESULT hr = MakeFrame(mesh, "Failed to create morpher VB frame", true, frame); FAILED(hr))
     return hr;
   m_frames.push_back(std::move(frame));
+  WidenBox(mesh, m_boxLow, m_boxHigh);
   index = FrameCount() - 1;
   return 0;
+}
+
+D3DXVECTOR3 CMorpher::Middle() const {
+  if (m_boxLow.x > m_boxHigh.x) return D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+  return D3DXVECTOR3(0.5f * (m_boxLow.x + m_boxHigh.x), 0.5f * (m_boxLow.y + m_boxHigh.y),
+                     0.5f * (m_boxLow.z + m_boxHigh.z));
 }
 
 void CMorpher::SetFramePair(int from, int to) {
@@ -265,6 +290,8 @@ void CMorpher::Release() {
   for (auto& frame : m_frames) ReleaseFrame(*frame);
   m_frames.clear();
   m_indexCount = m_faceCount = m_vertexCount = 0;
+  m_boxLow = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+  m_boxHigh = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   // Without frames nothing may point at one.
   m_playing = 0;
   m_tweenTime = 0.0f;

@@ -79,6 +79,9 @@ class CMorpher {
   float TweenFactor() const { return m_tweenFactor; }
   int FromFrame() const { return m_fromFrame; }
   int ToFrame() const { return m_toFrame; }
+  // The middle of the box that holds the figure in every key frame, in model space; the origin
+  // while there is no base mesh.
+  D3DXVECTOR3 Middle() const;
 
  private:
   HRESULT ReadMesh(LPCWSTR path, TextMesh& mesh) const;
@@ -99,6 +102,9 @@ class CMorpher {
   float m_tweenFactor = 0.0f;
   int m_fromFrame = 0;
   int m_toFrame = 0;
+  // The box that holds every key frame's vertices; empty (low.x above high.x) without a base mesh.
+  D3DXVECTOR3 m_boxLow{1.0f, 0.0f, 0.0f};
+  D3DXVECTOR3 m_boxHigh{0.0f, 0.0f, 0.0f};
 };
 
 extern CMorpher g_morpher;

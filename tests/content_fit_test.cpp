@@ -53,6 +53,9 @@ struct FitGame {
   bool menuMedallionsClear;
   // The texts the chapter map writes along its top bar in font 1: string, x, y, flags.
   std::vector<std::array<int, 4>> headerTexts;
+  // The menu's greeting (font 1) and profile line (font 2), white, centred on greetingX at these
+  // heights over the menu set's animation 0, drawn at (0, 0).
+  int greetingX, greetingY, profileLineString, profileLineY;
 };
 
 void PrintTo(const FitGame& g, std::ostream* os) {
@@ -75,7 +78,11 @@ const FitGame kGames[] = {
      .footerGrounds = {43, 44, 45, 46},
      .menuSet = 35,
      .menuMedallionsClear = true,
-     .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}}},
+     .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}},
+     .greetingX = 250,
+     .greetingY = 542,
+     .profileLineString = 74,
+     .profileLineY = 570},
     {.content = built_content::kOltava,
      .ingameSet = 25,
      .fillAnimation = 1,
@@ -91,7 +98,11 @@ const FitGame kGames[] = {
      .footerGrounds = {23},
      .menuSet = 21,
      .menuMedallionsClear = false,
-     .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}}},
+     .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}},
+     .greetingX = 250,
+     .greetingY = 540,
+     .profileLineString = 63,
+     .profileLineY = 570},
 };
 
 struct Rgba {
@@ -349,6 +360,40 @@ TEST_P(ContentFit, TheMapsLevelCaptionStandsOnTheMarkersPlate) {
               std::to_string(h));
       if (!ok) break;  // one caption that leaves the plate is enough at this height
     }
+  }
+}
+
+// The menu's greeting, with a name of the most letters, and the profile line under it are written
+// in white on the calm face of a plate that the menu's picture carries for them: no line of the
+// landscape below (the water's ripples, a shore) runs through their letters, and the face is dark
+// enough for white.
+TEST_P(ContentFit, TheMenusGreetingAndProfileLineStandOnTheirPlate) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& menu = Bank(g.menuSet);
+  Texels texels;
+  const StateSwitchRoles& r = Roles().stateSwitch;
+  const std::u16string name(static_cast<size_t>(Edition().maxNameLength), u'W');
+  SetRunTimeString(r.greetingLineString,
+                   FormatWide(u"%s %s !", GetGameString(r.greetingString).text, name.c_str()));
+  const struct {
+    const char* what;
+    int font, id, y;
+  } texts[] = {{"the greeting", 1, r.greetingLineString, g.greetingY},
+               {"the profile line", 2, g.profileLineString, g.profileLineY}};
+  for (const auto& t : texts) {
+    const std::vector<Point> ink = TextInk(texels, g_fonts[t.font], t.id, g.greetingX, t.y, 2, 0.25f);
+    ASSERT_FALSE(ink.empty()) << t.what;
+    float low = 1.0f, high = 0.0f, open = 1.0f;
+    for (const Point& p : ink) {
+      const Rgba c = FramePixel(texels, menu, 0, 0, p.x, p.y);
+      open = std::min(open, c.a);
+      low = std::min(low, c.Luminance());
+      high = std::max(high, c.Luminance());
+    }
+    EXPECT_GE(open, 0.9f) << t.what << " over open ground";
+    EXPECT_LE(high, 0.45f) << t.what << " over pale ground";
+    EXPECT_LE(high - low, 0.12f) << t.what << " over ground that changes under it (from " << low << " to "
+                                 << high << ")";
   }
 }
 

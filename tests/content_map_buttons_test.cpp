@@ -32,6 +32,10 @@ struct ButtonsGame {
   const EditionData* edition;
   int fonts[4][2];  // media.sfp (record, picture) of fonts 0-3
   int effectsSet;
+  // How far (mean luminance, 0 to 255) the chosen face stands above a hovered one at the dimmest
+  // of its pulse: game A's light falls to half strength; game B's stays at six tenths, its face
+  // lit pale gold.
+  float faceLift;
 };
 
 void PrintTo(const ButtonsGame& g, std::ostream* os) {
@@ -39,8 +43,8 @@ void PrintTo(const ButtonsGame& g, std::ostream* os) {
 }
 
 const ButtonsGame kGames[] = {
-    {"brakmere", &kBrakmereEdition, {{59, 58}, {60, 61}, {62, 63}, {64, 65}}, 56},
-    {"oltava", &kOltavaEdition, {{35, 34}, {36, 37}, {38, 39}, {40, 41}}, 32},
+    {"brakmere", &kBrakmereEdition, {{59, 58}, {60, 61}, {62, 63}, {64, 65}}, 56, 25.0f},
+    {"oltava", &kOltavaEdition, {{35, 34}, {36, 37}, {38, 39}, {40, 41}}, 32, 70.0f},
 };
 
 constexpr float kPi = 3.14159265358979f;
@@ -224,7 +228,7 @@ TEST_P(MapButtons, TheChosenModeOrShapeOutshinesAHoveredOneAtEveryMomentOfItsPul
       const std::vector<D3DCOLOR> frame = Frame(-1, b, t);
       const Face chosen = FaceOf(frame, rest, b, 1);
       const std::string what = "button " + std::to_string(b) + " at time " + std::to_string(t);
-      EXPECT_GE(chosen.ground, hovered.ground + 25.0f)
+      EXPECT_GE(chosen.ground, hovered.ground + GetParam().faceLift)
           << what << ": the chosen face is not lit beyond a hovered one";
       EXPECT_GE(MeanLuminance(frame, b, 1.6f * r), hoveredAround)
           << what << ": the chosen button gives less light round it than a hovered one with its halo";

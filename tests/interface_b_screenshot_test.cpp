@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -191,6 +192,67 @@ TEST_F(InterfaceBScreenshot, DialogueLineOfTheFigure) {
     for (int x = 250; x < 650; ++x) warm += Channel(At(frame, x, y), 16) > Channel(At(frame, x, y), 0) + 60;
   EXPECT_GT(warm, 2000);
   EXPECT_EQ(At(frame, 400, 10), 0u);
+}
+
+// The figure stands in its glow, in a hint window's figure view and when it speaks in a dialogue:
+// in every pose of its dance the middle of what it draws is the glow's middle, and all of it lies
+// within the glow's ring.
+TEST_F(InterfaceBScreenshot, TheFigureStandsInItsGlow) {
+  // The glow's ring (radius 27 in the effects art) at its larger scale once the window is open:
+  // the view's 1.2 + 1, the dialogue's 2 x 1 + 1.2.
+  struct Case {
+    int hint, dialogue;
+    float ringRadius;
+  };
+  const Case cases[] = {{50, -1, 27.0f * 2.2f}, {66, -1, 27.0f * 2.2f}, {-1, 73, 27.0f * 3.2f}};
+  for (const Case& k : cases) {
+    float cx = 400.0f, cy = 160.0f;  // the dialogue's glow
+    const std::string what =
+        k.hint >= 0 ? "hint " + std::to_string(k.hint) : "dialogue " + std::to_string(k.dialogue);
+    const std::int32_t saved = k.dialogue >= 0 ? g_saveBlock[k.dialogue] : 0;
+    if (k.hint >= 0) {
+      CInterfaceWindow* w = Open(GetHintWindowLayout(k.hint));
+      ASSERT_NE(w, nullptr) << what;
+      ASSERT_EQ(w->controls.back()->type, ControlType::MorpherView) << what;
+      cx = static_cast<float>(w->controls.back()->x);
+      cy = static_cast<float>(w->controls.back()->y);
+    } else {
+      g_saveBlock[k.dialogue] = 0;
+      ASSERT_NE(ui_.OpenDialogueOnce(k.dialogue), nullptr) << what;
+    }
+    // Three moments of the figure's dance, in three of its poses.
+    int step = 0;
+    for (int until : {20, 40, 70}) {
+      for (; step < until; ++step) ui_.Update(0.05f, step * 0.05);
+      const double time = step * 0.05;
+      const std::string when = what + " at " + std::to_string(time) + " s";
+      const std::vector<D3DCOLOR> with = Frame(time);
+      // The same frame without the figure: its glow and the window stay.
+      g_morpher.OnLostDevice();
+      const std::vector<D3DCOLOR> without = Frame(time);
+      ASSERT_EQ(0, g_morpher.OnResetDevice(dev_));
+      ASSERT_EQ(with.size(), 800u * 600u);
+      ASSERT_EQ(without.size(), 800u * 600u);
+
+      int x0 = 800, y0 = 600, x1 = -1, y1 = -1, count = 0;
+      float farthest = 0.0f;
+      for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+          if (At(with, x, y) == At(without, x, y)) continue;
+          ++count;
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+          farthest = std::max(farthest, std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy));
+        }
+      ASSERT_GT(count, 2000) << when << ": the figure is not drawn";
+      EXPECT_NEAR(0.5f * static_cast<float>(x0 + x1), cx, 6.0f) << when << ": the figure beside its glow";
+      EXPECT_NEAR(0.5f * static_cast<float>(y0 + y1), cy, 10.0f)
+          << when << ": the figure above or below its glow";
+      EXPECT_LE(farthest, k.ringRadius) << when << ": the figure reaches out of its glow's ring";
+    }
+    ui_.CloseAll(true);
+    for (int i = 0; i < 30; ++i) ui_.Update(0.05f, step * 0.05 + i * 0.05);
+    if (k.dialogue >= 0) g_saveBlock[k.dialogue] = saved;
+  }
 }
 
 }  // namespace

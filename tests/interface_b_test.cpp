@@ -414,6 +414,17 @@ class GameBFigureTest : public GameBInterfaceTest {
       wide.push_back(static_cast<char16_t>(static_cast<unsigned char>(ch)));
     return wide;
   }
+  // Where a draw's world transform puts the middle of the key frames' squares (x 0 to 60, y 0 to
+  // 10) on the 800x600 picture, seen by the page camera (eye 2500 in front of the plane z = 0,
+  // vertical field of view 0.785375).
+  static D3DXVECTOR2 MiddleOnScreen(const D3DXMATRIX& world) {
+    const float x = 30.0f * world._11 + 5.0f * world._21 + world._41;
+    const float y = 30.0f * world._12 + 5.0f * world._22 + world._42;
+    const float z = 30.0f * world._13 + 5.0f * world._23 + world._43;
+    EXPECT_NEAR(z, 0.0f, 1e-3f);
+    const float halfHeight = 2500.0f * std::tan(0.785375f / 2.0f);
+    return {400.0f + x / (halfHeight * 4.0f / 3.0f) * 400.0f, 300.0f - y / halfHeight * 300.0f};
+  }
   std::vector<platform::RecordingDevice::DrawCall> FigureDraws() const {
     std::vector<platform::RecordingDevice::DrawCall> out;
     for (const auto& d : dev->draws)
@@ -436,12 +447,14 @@ TEST_F(GameBFigureTest, HintWithAFigureKeepsItMovingWhileOnTop) {
   ui.Render(0.0);
   const auto draws = FigureDraws();
   ASSERT_EQ(draws.size(), 1u);
-  // Scaled by 0.8, turned by 2 x 700 / 800 - 1 about the vertical axis, and placed at
-  // (700 / 800 x 2700 - 1350, -350 / 600 x 2200 + 1100).
+  // Scaled by 0.8, turned by 2 x 700 / 800 - 1 about the vertical axis, with the middle of its
+  // key frames on the view's place (700, 350), where its glow is.
   const float turn = 2.0f * 700.0f / 800.0f - 1.0f;
   EXPECT_NEAR(draws[0].world._11, 0.8f * std::cos(turn), 1e-5f);
-  EXPECT_NEAR(draws[0].world._41, 700.0f / 800.0f * 2700.0f - 1350.0f, 1e-3f);
-  EXPECT_NEAR(draws[0].world._42, -350.0f / 600.0f * 2200.0f + 1100.0f, 1e-3f);
+  EXPECT_NEAR(draws[0].world._22, 0.8f, 1e-5f);
+  const D3DXVECTOR2 middle = MiddleOnScreen(draws[0].world);
+  EXPECT_NEAR(middle.x, 700.0f, 1e-2f);
+  EXPECT_NEAR(middle.y, 350.0f, 1e-2f);
   EXPECT_EQ(draws[0].texture0, g_morpher.GetTexture());
   EXPECT_EQ(sprite.misuse, 0);
 
@@ -470,8 +483,11 @@ TEST_F(GameBFigureTest, FigureSpeaksInTheDialogueScaledByItsSlide) {
   ui.Render(0.0);
   const auto draws = FigureDraws();
   ASSERT_EQ(draws.size(), 1u);
+  // Scaled by its slide, with the middle of its key frames in its glow at (400, 160).
   EXPECT_FLOAT_EQ(draws[0].world._11, 0.75f);
-  EXPECT_FLOAT_EQ(draws[0].world._41, 450.0f);
+  const D3DXVECTOR2 middle = MiddleOnScreen(draws[0].world);
+  EXPECT_NEAR(middle.x, 400.0f, 1e-2f);
+  EXPECT_NEAR(middle.y, 160.0f, 1e-2f);
   g_saveBlock[73] = saved;
 }
 

@@ -39,7 +39,7 @@ struct Game {
   std::vector<Caption> captions;
   int firstDialogueString, lastDialogueString;  // speech-bubble texts
   // The menu's greeting: drawn by font 1 centred on greetingX; its ink must stay
-  // between greetingLeft and greetingRight (game A's plate face; game B's open sky).
+  // between greetingLeft and greetingRight (the face of the plate under it).
   int greetingX, greetingLeft, greetingRight;
 };
 
@@ -62,7 +62,7 @@ const Game kGames[] = {
      351,
      250,
      10,
-     790},
+     490},
 };
 
 // One drawn line: its ink from x0 to x1.

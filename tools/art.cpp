@@ -122,7 +122,8 @@ void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius) 
                   Canvas::Vertical(y, y + h, 0xFF24324C, 0xFF101828));
 }
 
-void DrawChosenLight(Canvas& c, float cx, float cy, float r) {
+void DrawChosenLight(Canvas& c, float cx, float cy, float r, std::uint32_t faceMiddle,
+                     std::uint32_t faceEdge) {
   // The glow round the rim, strongest at the rim and gone half a radius beyond it.
   const float reach = 0.5f * r;
   c.FillCircle(cx, cy, r + reach, [=](float x, float y) {
@@ -132,7 +133,7 @@ void DrawChosenLight(Canvas& c, float cx, float cy, float r) {
     return WithAlpha(0xFFFFC858, static_cast<int>(255.0f * (1.0f - out)));
   });
   // The face lit gold, paler in the middle.
-  c.FillCircle(cx, cy, r - 3, Canvas::Radial(cx, cy - 0.2f * r, r, 0xFFFFE070, 0xFFFFB010));
+  c.FillCircle(cx, cy, r - 3, Canvas::Radial(cx, cy - 0.2f * r, r, faceMiddle, faceEdge));
   c.Ring(cx, cy, r + 2, 8, 0xFFFFE070);
   c.Ring(cx, cy, r, 3, 0xFFFFFCE0);
 }

@@ -32,8 +32,10 @@ void DrawPanel(Canvas& c, float x, float y, float w, float h, float radius, std:
 void DrawTextPlate(Canvas& c, float x, float y, float w, float h, float radius);
 // The light a game adds over a chosen round button of radius r centred at (cx, cy), which it
 // draws greyed and pressed: a gold glow round the rim, a bright rim and a face lit gold, so that
-// the choice reads as lit, brighter than a hovered button, even at the pulse's dimmest.
-void DrawChosenLight(Canvas& c, float cx, float cy, float r);
+// the choice reads as lit, brighter than a hovered button, even at the pulse's dimmest. The face's
+// light goes from faceMiddle, a little above the centre, to faceEdge at the rim.
+void DrawChosenLight(Canvas& c, float cx, float cy, float r, std::uint32_t faceMiddle = 0xFFFFE070,
+                     std::uint32_t faceEdge = 0xFFFFB010);
 // A small caption drawn centred at (cx, cy).
 void Caption(Canvas& c, const std::string& text, float cx, float cy, int size,
              std::uint32_t colour = 0xFFFFFFFF, bool outline = true);

@@ -86,11 +86,22 @@ Canvas ComicPage(const std::vector<std::array<int, 4>>& panels, unsigned seed, c
   return c;
 }
 
-// Game B's main menu: 0 the background, 1 the items (0-3) and their rims (4-7), 2 a garland that
-// sways from the top (a warp grid at (140, 0)), 3 the title plate at (200, 10), 4 the floating
+// The plate under the main menu's greeting and profile line.
+constexpr struct { int x, y, w, h; } kGreetingPlate{6, 524, 488, 72};
+
+// Game B's main menu: 0 the background with the greeting plate, 1 the items (0-3) and their rims (4-7), 2 a
+// garland that sways from the top (a warp grid at (140, 0)), 3 the title plate at (200, 10), 4 the floating
 // emblem (centred), 5 and 6 the floating sprites (four frames each, centred).
 void BuildMenuBankB(BankBuilder& bank) {
-  bank.TopLeftAnimation(0, {Landscape(800, 600, 0xFF1A2A5A, 0xFF8AA0D0, 0xFF2A5A4A, 33, true, true, true)});
+  {
+    Canvas back = Landscape(800, 600, 0xFF1A2A5A, 0xFF8AA0D0, 0xFF2A5A4A, 33, true, true, true);
+    // The greeting plate at the bottom left, under the greeting and the profile line, so that the
+    // water's ripples do not run through them: centred on the greeting (x 250), wide enough for
+    // the longest name of the widest letters (its face from x 10 to 490), and below the High scores
+    // item.
+    DrawPanel(back, kGreetingPlate.x, kGreetingPlate.y, kGreetingPlate.w, kGreetingPlate.h, 18, 0xFF2A3A5A);
+    bank.TopLeftAnimation(0, {back});
+  }
   struct Item {
     float cx, cy, r;
     int type;
@@ -291,10 +302,12 @@ void BuildMapBankB(BankBuilder& bank) {
       tokens.push_back(t);
     }
     bank.CentredAnimation(10, tokens);
-    // The pulse the game adds over a selected mode or shape button (radius 28), which it greys:
-    // the chosen light, turning and swelling a little, so that the choice reads as lit.
+    // The pulse the game adds over a selected mode or shape button (radius 28), which it greys and
+    // darkens to six tenths, at six tenths of its strength, turning and swelling a little: the
+    // chosen light with a face lit pale gold, nearly white in the middle, so that the dark blue
+    // face under it reads as lit, brighter than a hovered one.
     Canvas pulse(92, 92);
-    DrawChosenLight(pulse, 46, 46, 28);
+    DrawChosenLight(pulse, 46, 46, 28, 0xFFFFF8E0, 0xFFFFD878);
     bank.CentredAnimation(11, {pulse});
   }
 }

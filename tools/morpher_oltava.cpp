@@ -27,8 +27,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kBodyRadius = 165.0f;
-// The body's centre stands this far above the model's origin, so that the figure, placed at its
-// origin beside the dialogue bubbles' middle, floats above their lines instead of over them.
+// The body's centre stands this far above the model's origin, where the results panel places the
+// figure; the dialogues and the hint windows place it by its middle, in its glow.
 constexpr float kFloatHeight = 300.0f;
 // The whole figure (body, hands, flame and the poses' moves) is drawn at this size about the body's
 // centre: beside the results panel, turned towards it, it keeps clear of the panel's border.
