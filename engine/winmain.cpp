@@ -44,6 +44,8 @@ int EndProgram(int code) {
 // it answers, and this start ends either way, so that two games never share the player's files.
 bool AnotherGameRuns() {
   platform::SetSingleInstanceFolder(g_noUserDataFolder ? std::string() : HostPath(g_userDataFolder));
+  platform::SetSingleInstanceNoteSink(
+      [](const std::string& note) { LogMessage("Single-instance guard: %s\n", note.c_str()); });
   g_instanceMutex = CreateMutexW(nullptr, TRUE, Edition().windowClass);
   const bool held = g_instanceMutex && GetLastError() == ERROR_ALREADY_EXISTS;
   const std::string problem = platform::SingleInstanceLockProblem();

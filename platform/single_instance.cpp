@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,10 @@ struct MutexObject {
   // The socket of the game that holds this name's folder through another lock file than the one at
   // lockPath (which was removed or replaced while that game ran); empty when there is none.
   std::string holderSocket;
+  // The lock file at lockPath was found removed or replaced and could not be taken again (said once).
+  bool lockLostTold = false;
+  // When the lock file is next looked at (every two seconds while held).
+  std::chrono::steady_clock::time_point nextLockCheck{};
 };
 
 // Never destroyed: handles stay valid until the process ends.
@@ -714,8 +719,75 @@ bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, i
   return yes;
 }
 
+namespace {
+
+std::function<void(const std::string&)> g_noteSink;
+
+void Note(const std::string& text) {
+  if (g_noteSink) g_noteSink(text);
+}
+
+// A lock file removed or replaced while its game runs (a sync tool, a player tidying the folder)
+// guards nothing: a start with another runtime folder would not find this game's socket. The game
+// takes a lock at the same path again, with a socket named for the new file, so that any later
+// start on the folder meets it.
+void KeepLockFile(MutexObject* m) {
+  if (m->lockFd < 0 || m->lockPath.empty()) return;
+  // Not at every frame; and not at once, so that a second start that has just asked this game
+  // whether it holds the folder still finds its socket when it asks for the window.
+  const auto now = std::chrono::steady_clock::now();
+  if (m->nextLockCheck == std::chrono::steady_clock::time_point{})
+    m->nextLockCheck = now + std::chrono::seconds(2);
+  if (now < m->nextLockCheck) return;
+  m->nextLockCheck = now + std::chrono::seconds(2);
+  struct stat held {
+  }, there{};
+  if (fstat(m->lockFd, &held) != 0) return;
+  if (lstat(m->lockPath.c_str(), &there) == 0 && there.st_dev == held.st_dev && there.st_ino == held.st_ino) {
+    m->lockLostTold = false;
+    return;
+  }
+  const std::size_t slash = m->lockPath.rfind('/');
+  if (slash == std::string::npos) return;
+  int fd = -1;
+  std::string why;
+  bool failed = false;
+  const LockResult result =
+      TryLock(m->lockPath.substr(0, slash), m->lockPath.substr(slash + 1), &fd, &why, &failed);
+  if (result != LockResult::kOurs) {
+    if (result == LockResult::kTheirs) {
+      close(fd);
+      why = "another start holds the file now in its place";
+    }
+    if (!m->lockLostTold)
+      Note(m->lockPath + " was removed or replaced while this game ran and cannot be taken again (" + why +
+           "): a later start on this folder may not be stopped");
+    m->lockLostTold = true;
+    return;
+  }
+  close(m->lockFd);
+  m->lockFd = fd;
+  if (m->listenFd >= 0) {
+    close(m->listenFd);
+    m->listenFd = -1;
+    unlink(m->socketPath.c_str());
+    m->socketPath.clear();
+  }
+  std::string note = m->lockPath + " was removed or replaced while this game ran: it is taken again";
+  if (std::string problem = StartListening(m, DataFolder()); !problem.empty()) note += "; " + problem;
+  m->lockLostTold = false;
+  Note(note);
+}
+
+}  // namespace
+
+void SetSingleInstanceNoteSink(std::function<void(const std::string& note)> sink) {
+  g_noteSink = std::move(sink);
+}
+
 void ServeRemoteRequests(const std::function<bool(const std::u16string& className, RemoteRequest request,
                                                   int argument)>& handler) {
+  for (MutexObject* m : Mutexes()) KeepLockFile(m);
   // Copy: a handler may close handles.
   std::vector<MutexObject*> serving;
   for (MutexObject* m : Mutexes())

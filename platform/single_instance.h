@@ -51,7 +51,12 @@ enum class RemoteRequest { kFind, kShow, kRaise, kFocus, kActivate };
 // False without such a handle.
 bool SendRemoteRequest(const std::u16string& className, RemoteRequest request, int argument, int timeoutMs);
 
-// Server side: answers the requests waiting on every lock this process holds. handler(class,
+// Where the lock code's later news goes (a lock file removed or replaced while the game ran, taken
+// again or not); nowhere until set.
+void SetSingleInstanceNoteSink(std::function<void(const std::string& note)> sink);
+
+// Server side: keeps each lock this process holds in its file (one removed or replaced while held
+// is taken again) and answers the requests waiting on them. handler(class,
 // request, argument) returns the answer; it runs on the calling thread.
 void ServeRemoteRequests(
     const std::function<bool(const std::u16string& className, RemoteRequest request, int argument)>& handler);

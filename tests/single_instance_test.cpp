@@ -771,6 +771,9 @@ TEST(SingleInstance, ALockFileRemovedOrReplacedWhileHeldStillStopsASecondStart) 
     Holder holder;
     Change change;
     bool stopped;
+    // The second start has a runtime folder of its own, where the holder's socket is not: only the
+    // lock file the holder takes again stops it.
+    bool otherRuntime = false;
   };
   const Case cases[] = {
       {"removed, held in this process", Holder::kThisProcess, Change::kRemoved, true},
@@ -779,13 +782,17 @@ TEST(SingleInstance, ALockFileRemovedOrReplacedWhileHeldStillStopsASecondStart) 
       {"replaced, held by another process", Holder::kOtherProcess, Change::kReplaced, true},
       {"another process holds another data folder", Holder::kOtherFolder, Change::kNone, false},
       {"a holder's socket that does not answer", Holder::kSilentSocket, Change::kNone, false},
+      {"removed, held by another process, a start with another runtime folder", Holder::kOtherProcess,
+       Change::kRemoved, true, true},
+      {"replaced, held by another process, a start with another runtime folder", Holder::kOtherProcess,
+       Change::kReplaced, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string root = TempFolder("guard-gone");
     const std::string data = root + "/data", other = root + "/other", run = root + "/run",
-                      tmp = root + "/tmp";
-    for (const std::string& folder : {data, other, run, tmp}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+                      tmp = root + "/tmp", run2 = root + "/run2";
+    for (const std::string& folder : {data, other, run, tmp, run2}) ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     ScopedEnv runtime("XDG_RUNTIME_DIR", run.c_str());
     ScopedEnv tmpdir("TMPDIR", tmp.c_str());
     const std::string lock = data + "/" + lockFile;
@@ -825,23 +832,43 @@ TEST(SingleInstance, ALockFileRemovedOrReplacedWhileHeldStillStopsASecondStart) 
       std::ofstream(lock + ".new") << "x";
       fs::rename(lock + ".new", lock);
     }
+    if (c.otherRuntime) {
+      // The holder takes the file at its lock's path again and names its new socket there.
+      const auto retaken = [&] {
+        const std::string text = ReadAll(lock);
+        return text.size() > 6 && text.compare(text.size() - 6, 6, ".sock\n") == 0;
+      };
+      for (auto deadline = Clock::now() + std::chrono::seconds(30); !retaken() && Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_TRUE(retaken());
+    }
 
     {
+      ScopedEnv secondRuntime("XDG_RUNTIME_DIR", (c.otherRuntime ? run2 : run).c_str());
       ScopedDataFolder given(data);
       HANDLE second = CreateMutexW(nullptr, TRUE, name.c_str());
       ASSERT_NE(second, nullptr);
       const std::string problem = platform::SingleInstanceLockProblem();
       EXPECT_EQ(platform::SingleInstanceLockPath(name), lock);
-      // The file at the lock's path is held only by a start that runs.
+      // The file at the lock's path is held by a start that runs, or by the holder that took it
+      // again; a stopped start leaves the one it found as it was. (A holder in another process on
+      // the same runtime folder may or may not have taken it again by now.)
       const int probe = open(lock.c_str(), O_RDWR | O_CLOEXEC);
       ASSERT_GE(probe, 0);
-      EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB) == 0, c.stopped);
+      const bool free = flock(probe, LOCK_EX | LOCK_NB) == 0;
+      if (c.holder != Holder::kOtherProcess || c.otherRuntime) {
+        EXPECT_EQ(free, c.stopped && !c.otherRuntime);
+      }
       close(probe);
       if (c.stopped) {
         EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-        EXPECT_NE(problem.find(lock + " is not the lock file of the game that holds this folder"),
-                  std::string::npos)
-            << problem;
+        // The holder in this process cannot have taken its file again (its pump has not run); the
+        // one in another process may have, before this start.
+        if (c.holder == Holder::kThisProcess) {
+          EXPECT_NE(problem.find(lock + " is not the lock file of the game that holds this folder"),
+                    std::string::npos)
+              << problem;
+        }
         EXPECT_TRUE(HolderAnswersFind(name, c.holder == Holder::kThisProcess));
       } else {
         EXPECT_EQ(GetLastError(), 0u);
