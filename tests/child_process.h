@@ -21,12 +21,10 @@ extern char** environ;
 
 namespace child {
 
-// Starts a program with this process's environment plus extraEnv (an entry there replaces one of
-// the same name). The test program's sharding variables are not passed on: a child run of the
-// test program runs what its filter names, whichever shard its parent is. With stderrPath its
-// standard error stream goes to that file. The pid, or -1.
-inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                   const std::string& stderrPath = "") {
+// A child's environment: this process's plus extraEnv (an entry there replaces one of the same
+// name). The test program's sharding variables are not passed on: a child run of the test program
+// runs what its filter names, whichever shard its parent is.
+inline std::vector<std::string> Environment(const std::vector<std::string>& extraEnv) {
   static const char* const kNotPassed[] = {
       "GTEST_TOTAL_SHARDS=", "GTEST_SHARD_INDEX=", "GTEST_SHARD_STATUS_FILE="};
   std::vector<std::string> env;
@@ -40,6 +38,14 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  return env;
+}
+
+// Starts a program with the environment above. With stderrPath its standard error stream goes to
+// that file. The pid, or -1.
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                   const std::string& stderrPath = "") {
+  const std::vector<std::string> env = Environment(extraEnv);
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

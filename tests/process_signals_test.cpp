@@ -19,8 +19,6 @@
 #include "engine/settings.h"
 #include "tests/child_process.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,15 +55,7 @@ std::string ReadAll(const std::string& path) {
 // standard error stream is that descriptor. The environment is this process's with `env` set.
 pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
             const std::vector<int>& ignored = {}, int stderrFd = -1) {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    bool replaced = entry.rfind("GTEST_", 0) == 0;
-    for (const std::string& x : env)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
-    if (!replaced) entries.push_back(entry);
-  }
-  entries.insert(entries.end(), env.begin(), env.end());
+  const std::vector<std::string> entries = child::Environment(env);
   std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -1016,7 +1016,9 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
   }
 
   // The lock file removed, or replaced by another file, while the first runs: a second start with
-  // the first's runtime folder finds the first through its socket, ends all the same and says why.
+  // the first's runtime folder finds the first through its socket, ends all the same and says why;
+  // or, when the first has taken its lock file again already, finds it held (the first's log says
+  // so).
   const std::string lock = game + "/" + ToUtf8(ClassOf(c)) + ".lock";
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "the lock file replaced" : "the lock file removed");
@@ -1036,7 +1038,10 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
     EXPECT_EQ(PlayerFiles(game), before);
     EXPECT_TRUE(Running(first));
     const std::string log = ReadAll(game + "/error.log");
-    EXPECT_NE(log.find(lock + " is not the lock file of the game that holds this folder"), std::string::npos)
+    EXPECT_TRUE(log.find(lock + " is not the lock file of the game that holds this folder") !=
+                    std::string::npos ||
+                log.find(lock + " was removed or replaced while this game ran: it is taken again") !=
+                    std::string::npos)
         << log;
   }
   EXPECT_TRUE(fs::is_empty(run2));
