@@ -1002,10 +1002,9 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
   const std::map<std::string, std::string> before = SettledPlayerFiles(game);
   EXPECT_TRUE(before.count("settings.dat"));
 
-  for (const bool runtimeSet : {true, false}) {
-    SCOPED_TRACE(runtimeSet ? "another runtime folder" : "no runtime folder");
-    std::vector<std::string> secondEnv = env;
-    if (runtimeSet) secondEnv.push_back("XDG_RUNTIME_DIR=" + run2);
+  // A second start with this environment ends with 0 at once, writes no player file and leaves
+  // the first running.
+  const auto SecondStartEndsAtOnce = [&](const std::vector<std::string>& secondEnv) {
     const auto start = Clock::now();
     const pid_t second = Spawn({BinaryOf(c)}, secondEnv);
     ASSERT_GT(second, 0);
@@ -1013,6 +1012,12 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(PlayerFiles(game), before);
     EXPECT_TRUE(Running(first));
+  };
+  for (const bool runtimeSet : {true, false}) {
+    SCOPED_TRACE(runtimeSet ? "another runtime folder" : "no runtime folder");
+    std::vector<std::string> secondEnv = env;
+    if (runtimeSet) secondEnv.push_back("XDG_RUNTIME_DIR=" + run2);
+    SecondStartEndsAtOnce(secondEnv);
   }
 
   // The lock file removed, or replaced by another file, while the first runs: a second start with
@@ -1030,13 +1035,7 @@ TEST_P(ProgramRun, ASecondStartOnTheSameDataFolderEndsAtOnce) {
     }
     std::vector<std::string> secondEnv = env;
     secondEnv.push_back("XDG_RUNTIME_DIR=" + run1);
-    const auto start = Clock::now();
-    const pid_t second = Spawn({BinaryOf(c)}, secondEnv);
-    ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitFor(second, 30), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(PlayerFiles(game), before);
-    EXPECT_TRUE(Running(first));
+    SecondStartEndsAtOnce(secondEnv);
     const std::string log = ReadAll(game + "/error.log");
     EXPECT_TRUE(log.find(lock + " is not the lock file of the game that holds this folder") !=
                     std::string::npos ||
