@@ -338,9 +338,9 @@ TEST_F(GameBInterfaceTest, HighScoreListShowsEightRows) {
 }
 
 TEST_F(GameBInterfaceTest, TooltipsAreGameBs) {
-  SetText(97, u"tip");
-  ui.ShowTooltip(15);  // string 97, centred, 80 high
-  EXPECT_EQ(ui.tooltipStringId, 97);
+  SetText(100, u"tip");
+  ui.ShowTooltip(18);  // string 100, centred
+  EXPECT_EQ(ui.tooltipStringId, 100);
   EXPECT_EQ(ui.tooltipBox.left, (800 - 400) / 2 - 4);
   ui.ShowTooltip(30);
   EXPECT_EQ(ui.tooltipStringId, 112);

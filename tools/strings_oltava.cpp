@@ -114,7 +114,7 @@ const Entry kTexts[] = {
     {96, "Leave the game."},                                                  // menu: quit
     {97, "Play in full screen or in a window."},                              // options: full screen
     {98, "Draw the game's own mouse pointer."},                               // options: cursor
-    {99, "Turn the extra effects off on slow computers."},                    // options: effects
+    {99, "Turn the extra effects off on a slow computer."},                   // options: effects
     {100, "Back to the main menu."},                                          // map: back
     {101, "Group mode: click a group of 3 or more like pieces."},             // map: mode 0
     {102, "Chain mode: drag a chain of 3 or more like pieces."},              // map: mode 1
