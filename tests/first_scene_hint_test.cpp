@@ -139,6 +139,19 @@ class FirstSceneHint : public ::testing::TestWithParam<FirstSceneGame> {
     return ink;
   }
 
+  // The pixels the slot panel with its buttons covers: the scene drawn with the panel in place and
+  // with it slid far above the screen.
+  std::vector<bool> PanelInk(float time) {
+    const float panel = g_back.panelTimer;
+    const std::vector<D3DCOLOR> in = Frame(kClearA, [&] { g_back.Render(time); });
+    g_back.panelTimer = 10;
+    const std::vector<D3DCOLOR> away = Frame(kClearA, [&] { g_back.Render(time); });
+    g_back.panelTimer = panel;
+    std::vector<bool> ink(in.size());
+    for (std::size_t i = 0; i < ink.size() && i < away.size(); ++i) ink[i] = in[i] != away[i];
+    return ink;
+  }
+
   // The pixels the interface's windows draw on.
   std::vector<bool> WindowInk(float time) {
     const std::vector<D3DCOLOR> a = Frame(kClearA, [&] { g_interfaceManager.Render(time); });
@@ -159,7 +172,8 @@ class FirstSceneHint : public ::testing::TestWithParam<FirstSceneGame> {
 };
 
 // From the scene's start, frame by frame: while the hint's window and a title both show, no pixel
-// carries ink of both. The player reads the hint for half a second, then closes it.
+// carries ink of both. Fully shown, the window stands inside the screen and off the slot panel; the
+// player reads it for 0.8 s, then closes it.
 TEST_P(FirstSceneHint, TheHintAndTheChaptersTitlesNeverDrawOverEachOther) {
   ASSERT_EQ(0, g_back.SetState(CBack::SCENE, GetParam().sceneBank, -1));
   const int hint = Roles().chapterTutorial.panelHint;
@@ -175,12 +189,24 @@ TEST_P(FirstSceneHint, TheHintAndTheChaptersTitlesNeverDrawOverEachOther) {
     const bool titles = g_board.FindEvent(text) != nullptr;
     titlesShown = titlesShown || titles;
     if (!window && !titles && openFrames > 0) break;
-    if (window && ++openFrames == 25) {
+    if (window && ++openFrames == 40) {
       const std::vector<D3DCOLOR> shown = Frame(kClearA, [&] {
         g_back.Render(time);
         g_interfaceManager.Render(time);
       });
       glframe::SaveScreenshot(shown, (std::string(GetParam().folder) + "_first_scene_hint.png").c_str());
+      // Clear of the screen's edges and of the slot panel with its buttons.
+      EXPECT_EQ(0.0f, window->fading);
+      const std::vector<bool> windowInk = WindowInk(time), panelInk = PanelInk(time);
+      for (int y = 0; y < glframe::kHeight; ++y) {
+        for (int x = 0; x < glframe::kWidth; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * glframe::kWidth + static_cast<std::size_t>(x);
+          const bool edge = x == 0 || y == 0 || x == glframe::kWidth - 1 || y == glframe::kHeight - 1;
+          ASSERT_FALSE(windowInk[i] && (edge || panelInk[i]))
+              << "the hint's window draws at (" << x << ", " << y << ")"
+              << (edge ? ", the screen's edge" : ", on the panel");
+        }
+      }
       g_interfaceManager.CloseTop();
     }
     if (!window || !titles) continue;
@@ -194,7 +220,7 @@ TEST_P(FirstSceneHint, TheHintAndTheChaptersTitlesNeverDrawOverEachOther) {
     }
   }
   EXPECT_TRUE(titlesShown);
-  EXPECT_GE(openFrames, 25) << "the hint opened";
+  EXPECT_GE(openFrames, 40) << "the hint opened";
   EXPECT_EQ(nullptr, g_interfaceManager.FindWindow(hint));
   EXPECT_EQ(nullptr, g_board.FindEvent(text)) << "the titles have gone";
   EXPECT_EQ(1, g_saveBlock[hint]);
