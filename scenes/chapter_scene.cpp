@@ -329,14 +329,17 @@ void CBack::UpdateScene(float dt, float time) {
   const int level = g_saveBlock[SaveSlot::Level];
   const int marker = g_saveBlock[SaveSlot::SceneMarker];
 
-  // 1. The panel slides in during the first second; the first scene of a game then explains itself.
+  // 1. The panel slides in during the first second; the first scene of a game then explains itself,
+  // once the chapter's titles have gone: the hint's text would stand over theirs, and its window
+  // holds the scene, titles and all, for as long as the player reads it.
   if (panelTimer > 0) {
     panelTimer -= dt;
-    if (panelTimer <= 0) {
-      panelTimer = 0;
-      if (level == 0 && marker == -1) ShowHint(Roles().chapterTutorial.panelHint, 0, 1);
-    }
+    if (panelTimer <= 0) panelTimer = 0;
   }
+  const int panelHint = Roles().chapterTutorial.panelHint;
+  if (panelTimer <= 0 && level == 0 && marker == -1 && g_saveBlock[panelHint] == 0 &&
+      !g_board.FindEvent(EventTypes().text))
+    ShowHint(panelHint, 0, 1);
   // 2. The hint's highlight runs out.
   if (highlightTimer > 0) highlightTimer -= dt;
   if (highlightTimer <= 0) highlightedItem = highlightedSlot = -1;

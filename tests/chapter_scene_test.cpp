@@ -436,8 +436,9 @@ TEST_F(SyntheticSceneTest, PauseButtonAndTooltips) {
   EXPECT_EQ(g_back.itemStates[0], -1);  // the piece under the button was taken as well
 }
 
-// The first scene's hint opens as the panel settles while the pointer rests on the pause button:
-// the button asks for no tooltip over the hint's text, then or in the frames after.
+// The first scene's hint opens, once the panel has settled and the titles have gone, while the
+// pointer rests on the pause button: the button asks for no tooltip over the hint's text, then or in
+// the frames after.
 TEST_F(SyntheticSceneTest, HintOpeningUnderTheRestingPointerTakesNoTooltip) {
   g_saveBlock[SaveSlot::Level] = 0;
   g_saveBlock[SaveSlot::SceneMarker] = -1;
@@ -448,7 +449,7 @@ TEST_F(SyntheticSceneTest, HintOpeningUnderTheRestingPointerTakesNoTooltip) {
   g_mouseY = 35;
   Frame();
   ASSERT_EQ(g_interfaceManager.requestedTooltip, 33);
-  for (int i = 0; i < 100 && !g_interfaceManager.FindWindow(hint); ++i) Frame();
+  for (int i = 0; i < 200 && !g_interfaceManager.FindWindow(hint); ++i) Frame();
   ASSERT_NE(g_interfaceManager.FindWindow(hint), nullptr);
   EXPECT_EQ(g_interfaceManager.requestedTooltip, -1);
   Frame();
