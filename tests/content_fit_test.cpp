@@ -48,9 +48,6 @@ struct FitGame {
   int footerX, footerY;
   std::vector<int> footerGrounds;
   int menuSet;  // the main menu's sprite set (animation 1: the items, frames 0-3)
-  // The menu's medallions stand clear of its tooltips (game B's High scores and Quit still stand
-  // under them, their labels clear).
-  bool menuMedallionsClear;
   // The texts the chapter map writes along its top bar in font 1: string, x, y, flags.
   std::vector<std::array<int, 4>> headerTexts;
   // The menu's greeting (font 1) and profile line (font 2), white, centred on greetingX at these
@@ -77,7 +74,6 @@ const FitGame kGames[] = {
      .footerY = 595,
      .footerGrounds = {43, 44, 45, 46},
      .menuSet = 35,
-     .menuMedallionsClear = true,
      .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}},
      .greetingX = 250,
      .greetingY = 542,
@@ -97,7 +93,6 @@ const FitGame kGames[] = {
      .footerY = 595,
      .footerGrounds = {23},
      .menuSet = 21,
-     .menuMedallionsClear = false,
      .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}},
      .greetingX = 250,
      .greetingY = 540,
@@ -564,7 +559,8 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
 // largest, of every item's medallion (a pixel either way as its glow moves it) and of the greeting
 // and profile lines, so that no tooltip is drawn over a label or a medallion's rim.
 TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
-  const CSpriteBank& menu = Bank(GetParam().menuSet);
+  const FitGame& g = GetParam();
+  const CSpriteBank& menu = Bank(g.menuSet);
   Texels texels;
   std::vector<std::pair<std::string, RECT>> texts;
   for (int i = 0; i < 4; ++i) {
@@ -579,14 +575,20 @@ TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
       for (const float glow : {0.0f, 1.0f}) reach = Union(reach, PlaceMenuLabel(i, box, sway, glow).extent);
     ASSERT_GT(reach.right - reach.left, 10) << "item " << i;
     texts.push_back({"the label of item " + std::to_string(i), reach});
-    if (!GetParam().menuMedallionsClear) continue;
     const SpriteBox ink = FrameInk(texels, menu, 1, i, 0.1f);
     ASSERT_GT(ink.width, 0) << "item " << i;
     texts.push_back({"the medallion of item " + std::to_string(i),
                      RECT{ink.x - 1, ink.y - 1, ink.x + ink.width + 1, ink.y + ink.height + 1}});
   }
-  texts.push_back({"the greeting", BoxOf(TextInk(texels, g_fonts[1], 73, 250, 542, kFontCentre, 0.1f))});
-  texts.push_back({"the profile line", BoxOf(TextInk(texels, g_fonts[2], 74, 250, 570, kFontCentre, 0.1f))});
+  // The greeting with a name of the most letters.
+  const StateSwitchRoles& s = Roles().stateSwitch;
+  SetRunTimeString(s.greetingLineString,
+                   FormatWide(u"%s %s !", GetGameString(s.greetingString).text,
+                              std::u16string(static_cast<size_t>(Edition().maxNameLength), u'W').c_str()));
+  texts.push_back({"the greeting", BoxOf(TextInk(texels, g_fonts[1], s.greetingLineString, g.greetingX,
+                                                 g.greetingY, kFontCentre, 0.1f))});
+  texts.push_back({"the profile line", BoxOf(TextInk(texels, g_fonts[2], g.profileLineString, g.greetingX,
+                                                     g.profileLineY, kFontCentre, 0.1f))});
   const BackRoles& r = Roles().back;
   std::vector<std::pair<int, RECT>> tooltips;
   for (const int t :
