@@ -52,6 +52,9 @@ struct FitGame {
   std::vector<std::array<int, 4>> headerTexts;
   // Further texts the chapter map writes: font, string, x, y, flags.
   std::vector<std::array<int, 5>> mapTexts;
+  // The map's chapter tokens (map set), their numbers in white, turned about their origins at
+  // (x, y) by any angle and swaying up and down by `swing`: animation (-1 none), x, y, swing.
+  std::array<int, 4> mapTokens;
   // The menu's greeting (font 1) and profile line (font 2), white, centred on greetingX at these
   // heights over the menu set's animation 0, drawn at (0, 0).
   int greetingX, greetingY, profileLineString, profileLineY;
@@ -78,6 +81,7 @@ const FitGame kGames[] = {
      .menuSet = 35,
      .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}},
      .mapTexts = {},
+     .mapTokens = {-1, 0, 0, 0},
      .greetingX = 250,
      .greetingY = 542,
      .profileLineString = 74,
@@ -98,6 +102,7 @@ const FitGame kGames[] = {
      .menuSet = 21,
      .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}},
      .mapTexts = {{3, 44, 400, 595, 0x12}},  // the open book's prompt
+     .mapTokens = {10, 400, 290, 5},
      .greetingX = 250,
      .greetingY = 540,
      .profileLineString = 63,
@@ -604,7 +609,7 @@ TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
 // The chapter map's tooltips, each shown while its button or hot spot is hovered, lie clear of the
 // buttons' labels (the white core of each button's picture, a pixel either way as its glow moves
 // it), of the level caption wherever the bar puts it, of the texts along the top and bottom
-// edges and of the prompts the map writes over them.
+// edges, of the prompts the map writes over them and of the chapter tokens' numbers.
 TEST_P(ContentFit, TheMapsTooltipsLieClearOfItsTexts) {
   const FitGame& g = GetParam();
   const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
@@ -654,6 +659,27 @@ TEST_P(ContentFit, TheMapsTooltipsLieClearOfItsTexts) {
   for (const auto& [font, id, x, y, flags] : g.mapTexts)
     texts.push_back(
         {"string " + std::to_string(id), BoxOf(TextInk(texels, g_fonts[font], id, x, y, flags, 0.1f))});
+  if (const auto [animation, x, y, swing] = g.mapTokens; animation >= 0) {
+    const int tokens = static_cast<int>(map.GetAnimation(animation)->frames.size());
+    for (int t = 0; t < tokens; ++t) {
+      // The farthest white pixel from the origin, whichever way the token is turned.
+      const Composite* c = map.GetAnimationComposite(animation, t);
+      ASSERT_NE(nullptr, c) << "token " << t;
+      float reach = 0;
+      for (int v = c->box.y; v < c->box.y + c->box.height; ++v)
+        for (int u = c->box.x; u < c->box.x + c->box.width; ++u) {
+          const Rgba p = FramePixel(texels, map, animation, t, u, v);
+          if (p.a >= 0.9f && p.r >= 0.9f && p.g >= 0.9f && p.b >= 0.9f)
+            for (const int du : {u, u + 1})
+              for (const int dv : {v, v + 1})
+                reach = std::max(reach, std::hypot(static_cast<float>(du), static_cast<float>(dv)));
+        }
+      ASSERT_GT(reach, 3.0f) << "token " << t << " shows no number";
+      const LONG r = static_cast<LONG>(std::ceil(reach));
+      texts.push_back({"the number of chapter token " + std::to_string(t),
+                       RECT{x - r, y - swing - r, x + r, y + swing + r}});
+    }
+  }
   std::vector<std::pair<int, RECT>> tooltips;
   for (int b = 0; b < roles.buttonCount; ++b)
     tooltips.push_back({roles.buttonTooltips[b], TooltipFrame(roles.buttonTooltips[b])});
