@@ -48,11 +48,13 @@ struct FitGame {
   int footerX, footerY;
   std::vector<int> footerGrounds;
   int menuSet;  // the main menu's sprite set (animation 1: the items, frames 0-3)
-  // The menu's medallions stand clear of its tooltips (game B's High scores and Quit still stand
-  // under them, their labels clear).
-  bool menuMedallionsClear;
   // The texts the chapter map writes along its top bar in font 1: string, x, y, flags.
   std::vector<std::array<int, 4>> headerTexts;
+  // Further texts the chapter map writes: font, string, x, y, flags.
+  std::vector<std::array<int, 5>> mapTexts;
+  // The map's chapter tokens (map set), their numbers in white, turned about their origins at
+  // (x, y) by any angle and swaying up and down by `swing`: animation (-1 none), x, y, swing.
+  std::array<int, 4> mapTokens;
   // The menu's greeting (font 1) and profile line (font 2), white, centred on greetingX at these
   // heights over the menu set's animation 0, drawn at (0, 0).
   int greetingX, greetingY, profileLineString, profileLineY;
@@ -77,8 +79,9 @@ const FitGame kGames[] = {
      .footerY = 595,
      .footerGrounds = {43, 44, 45, 46},
      .menuSet = 35,
-     .menuMedallionsClear = true,
      .headerTexts = {{56, 62, 19, 0x11}, {58, 195, 19, 0x14}, {207, 400, 19, 0x12}},
+     .mapTexts = {},
+     .mapTokens = {-1, 0, 0, 0},
      .greetingX = 250,
      .greetingY = 542,
      .profileLineString = 74,
@@ -97,8 +100,9 @@ const FitGame kGames[] = {
      .footerY = 595,
      .footerGrounds = {23},
      .menuSet = 21,
-     .menuMedallionsClear = false,
      .headerTexts = {{45, 10, 7, 9}, {47, 160, 5, 12}, {194, 382, 25, 0x12}},
+     .mapTexts = {{3, 44, 400, 595, 0x12}},  // the open book's prompt
+     .mapTokens = {10, 400, 290, 5},
      .greetingX = 250,
      .greetingY = 540,
      .profileLineString = 63,
@@ -564,7 +568,8 @@ TEST_P(ContentFit, TheChapterScenesButtonsStandInsideTheScreenOnTheirCircles) {
 // largest, of every item's medallion (a pixel either way as its glow moves it) and of the greeting
 // and profile lines, so that no tooltip is drawn over a label or a medallion's rim.
 TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
-  const CSpriteBank& menu = Bank(GetParam().menuSet);
+  const FitGame& g = GetParam();
+  const CSpriteBank& menu = Bank(g.menuSet);
   Texels texels;
   std::vector<std::pair<std::string, RECT>> texts;
   for (int i = 0; i < 4; ++i) {
@@ -579,19 +584,107 @@ TEST_P(ContentFit, TheMenusTooltipsLieClearOfTheItemsAndTheirLabels) {
       for (const float glow : {0.0f, 1.0f}) reach = Union(reach, PlaceMenuLabel(i, box, sway, glow).extent);
     ASSERT_GT(reach.right - reach.left, 10) << "item " << i;
     texts.push_back({"the label of item " + std::to_string(i), reach});
-    if (!GetParam().menuMedallionsClear) continue;
     const SpriteBox ink = FrameInk(texels, menu, 1, i, 0.1f);
     ASSERT_GT(ink.width, 0) << "item " << i;
     texts.push_back({"the medallion of item " + std::to_string(i),
                      RECT{ink.x - 1, ink.y - 1, ink.x + ink.width + 1, ink.y + ink.height + 1}});
   }
-  texts.push_back({"the greeting", BoxOf(TextInk(texels, g_fonts[1], 73, 250, 542, kFontCentre, 0.1f))});
-  texts.push_back({"the profile line", BoxOf(TextInk(texels, g_fonts[2], 74, 250, 570, kFontCentre, 0.1f))});
+  // The greeting with a name of the most letters.
+  const StateSwitchRoles& s = Roles().stateSwitch;
+  SetRunTimeString(s.greetingLineString,
+                   FormatWide(u"%s %s !", GetGameString(s.greetingString).text,
+                              std::u16string(static_cast<size_t>(Edition().maxNameLength), u'W').c_str()));
+  texts.push_back({"the greeting", BoxOf(TextInk(texels, g_fonts[1], s.greetingLineString, g.greetingX,
+                                                 g.greetingY, kFontCentre, 0.1f))});
+  texts.push_back({"the profile line", BoxOf(TextInk(texels, g_fonts[2], g.profileLineString, g.greetingX,
+                                                     g.profileLineY, kFontCentre, 0.1f))});
   const BackRoles& r = Roles().back;
   std::vector<std::pair<int, RECT>> tooltips;
   for (const int t :
        {r.itemTooltips[0], r.itemTooltips[1], r.itemTooltips[2], r.itemTooltips[3], r.profileTooltip})
     tooltips.push_back({t, TooltipFrame(t)});
+  ExpectTooltipsClearOfTexts(tooltips, texts);
+}
+
+// The chapter map's tooltips, each shown while its button or hot spot is hovered, lie clear of the
+// buttons' labels (the white core of each button's picture, a pixel either way as its glow moves
+// it), of the level caption wherever the bar puts it, of the texts along the top and bottom
+// edges, of the prompts the map writes over them and of the chapter tokens' numbers.
+TEST_P(ContentFit, TheMapsTooltipsLieClearOfItsTexts) {
+  const FitGame& g = GetParam();
+  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
+  Texels texels;
+  const MapRoles& roles = Roles().map;
+  std::vector<std::pair<std::string, RECT>> texts;
+  for (int b = 0; b < roles.buttonCount; ++b) {
+    const Composite* c = map.GetAnimationComposite(roles.buttonAnimation, b);
+    ASSERT_NE(nullptr, c) << "button " << b;
+    std::vector<Point> white;
+    for (int y = c->box.y; y < c->box.y + c->box.height; ++y)
+      for (int x = c->box.x; x < c->box.x + c->box.width; ++x) {
+        const Rgba p = FramePixel(texels, map, roles.buttonAnimation, b, x, y);
+        if (p.a >= 0.9f && p.r >= 0.9f && p.g >= 0.9f && p.b >= 0.9f) white.push_back({x, y});
+      }
+    ASSERT_GE(white.size(), 10u) << "button " << b << " shows no label";
+    const RECT l = BoxOf(white);
+    texts.push_back(
+        {"the label of button " + std::to_string(b), RECT{l.left - 1, l.top - 1, l.right + 1, l.bottom + 1}});
+  }
+  const Composite* fill = map.GetAnimationComposite(g.fillAnimation, 1);
+  ASSERT_NE(nullptr, fill);
+  const int h = fill->box.height;
+  const std::u16string level = GetGameString(Roles().stateSwitch.levelWordString).text;
+  const std::u16string scene = GetGameString(roles.sceneWordString).text;
+  // The caption runs up the bar with the level: whatever it says, it reaches a column from its
+  // place under an empty bar to its place at the top of a full one, the whole of which a tooltip
+  // must stay clear of.
+  RECT caption{0, 0, 0, 0};
+  std::vector<std::u16string> captions;
+  for (int n = 1; n <= 96; ++n) captions.push_back(FormatWide(u"%s %d", level.c_str(), n));
+  for (int c = 1; c <= 4; ++c)
+    for (int k = 1; k <= 3; ++k) captions.push_back(FormatWide(u"%s %d - %d", scene.c_str(), c, k));
+  for (const std::u16string& text : captions) {
+    SetRunTimeString(roles.positionString, text);
+    for (const int filled : {0, h})
+      caption = Union(caption, BoxOf(TextInk(texels, g_fonts[2], roles.positionString, g.captionX,
+                                             g.captionY + h - filled, 0xA, 0.1f)));
+  }
+  texts.push_back({"the level caption", caption});
+  for (const auto& text : g.headerTexts)
+    texts.push_back({"string " + std::to_string(text[0]) + " along the top",
+                     BoxOf(TextInk(texels, g_fonts[1], text[0], text[1], text[2], text[3], 0.1f))});
+  for (const int id : g.footerStrings)
+    texts.push_back({"string " + std::to_string(id) + " along the bottom",
+                     BoxOf(TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.1f))});
+  for (const auto& [font, id, x, y, flags] : g.mapTexts)
+    texts.push_back(
+        {"string " + std::to_string(id), BoxOf(TextInk(texels, g_fonts[font], id, x, y, flags, 0.1f))});
+  if (const auto [animation, x, y, swing] = g.mapTokens; animation >= 0) {
+    const int tokens = static_cast<int>(map.GetAnimation(animation)->frames.size());
+    for (int t = 0; t < tokens; ++t) {
+      // The farthest white pixel from the origin, whichever way the token is turned.
+      const Composite* c = map.GetAnimationComposite(animation, t);
+      ASSERT_NE(nullptr, c) << "token " << t;
+      float reach = 0;
+      for (int v = c->box.y; v < c->box.y + c->box.height; ++v)
+        for (int u = c->box.x; u < c->box.x + c->box.width; ++u) {
+          const Rgba p = FramePixel(texels, map, animation, t, u, v);
+          if (p.a >= 0.9f && p.r >= 0.9f && p.g >= 0.9f && p.b >= 0.9f)
+            for (const int du : {u, u + 1})
+              for (const int dv : {v, v + 1})
+                reach = std::max(reach, std::hypot(static_cast<float>(du), static_cast<float>(dv)));
+        }
+      ASSERT_GT(reach, 3.0f) << "token " << t << " shows no number";
+      const LONG r = static_cast<LONG>(std::ceil(reach));
+      texts.push_back({"the number of chapter token " + std::to_string(t),
+                       RECT{x - r, y - swing - r, x + r, y + swing + r}});
+    }
+  }
+  std::vector<std::pair<int, RECT>> tooltips;
+  for (int b = 0; b < roles.buttonCount; ++b)
+    tooltips.push_back({roles.buttonTooltips[b], TooltipFrame(roles.buttonTooltips[b])});
+  for (int i = 0; i < roles.hotspotCount; ++i)
+    tooltips.push_back({roles.hotspots[i].tooltip, TooltipFrame(roles.hotspots[i].tooltip)});
   ExpectTooltipsClearOfTexts(tooltips, texts);
 }
 
@@ -738,60 +831,6 @@ TEST_P(BrakmereMapFit, TheMapsOrnamentsStandClearOfItsInterface) {
     ornaments.Meets(ui, set + "'s ornaments under the interface");
     ornaments.Meets(medallions, set + "'s ornaments under the medallions");
   }
-}
-
-// The chapter map's tooltips, each shown while its button or hot spot is hovered, lie clear of the
-// buttons' labels (the white core of each button's picture, a pixel either way as its glow moves
-// it), of the level caption wherever the bar puts it and of the texts along the top and bottom
-// edges.
-TEST_P(BrakmereMapFit, TheMapsTooltipsLieClearOfItsTexts) {
-  const FitGame& g = GetParam();
-  const CSpriteBank& map = Bank(Roles().stateSwitch.mapBank);
-  Texels texels;
-  const MapRoles& roles = Roles().map;
-  std::vector<std::pair<std::string, RECT>> texts;
-  for (int b = 0; b < roles.buttonCount; ++b) {
-    const Composite* c = map.GetAnimationComposite(roles.buttonAnimation, b);
-    ASSERT_NE(nullptr, c) << "button " << b;
-    std::vector<Point> white;
-    for (int y = c->box.y; y < c->box.y + c->box.height; ++y)
-      for (int x = c->box.x; x < c->box.x + c->box.width; ++x) {
-        const Rgba p = FramePixel(texels, map, roles.buttonAnimation, b, x, y);
-        if (p.a >= 0.9f && p.r >= 0.9f && p.g >= 0.9f && p.b >= 0.9f) white.push_back({x, y});
-      }
-    ASSERT_GE(white.size(), 10u) << "button " << b << " shows no label";
-    const RECT l = BoxOf(white);
-    texts.push_back(
-        {"the label of button " + std::to_string(b), RECT{l.left - 1, l.top - 1, l.right + 1, l.bottom + 1}});
-  }
-  const Composite* fill = map.GetAnimationComposite(g.fillAnimation, 1);
-  ASSERT_NE(nullptr, fill);
-  const int h = fill->box.height;
-  const std::u16string level = GetGameString(Roles().stateSwitch.levelWordString).text;
-  const std::u16string scene = GetGameString(roles.sceneWordString).text;
-  RECT caption{0, 0, 0, 0};
-  for (const std::u16string& text :
-       {FormatWide(u"%s %d", level.c_str(), 96), FormatWide(u"%s %d - %d", scene.c_str(), 4, 3)}) {
-    SetRunTimeString(roles.positionString, text);
-    for (int filled = 0; filled <= h; filled += 2)
-      caption = Union(caption, BoxOf(TextInk(texels, g_fonts[2], roles.positionString, g.captionX,
-                                             g.captionY + h - filled, 0xA, 0.1f)));
-  }
-  // The caption runs up the bar with the level: it reaches a column, the whole of which a tooltip
-  // must stay clear of.
-  for (const auto& text : g.headerTexts)
-    texts.push_back({"string " + std::to_string(text[0]) + " along the top",
-                     BoxOf(TextInk(texels, g_fonts[1], text[0], text[1], text[2], text[3], 0.1f))});
-  for (const int id : g.footerStrings)
-    texts.push_back({"string " + std::to_string(id) + " along the bottom",
-                     BoxOf(TextInk(texels, g_fonts[1], id, g.footerX, g.footerY, 0x12, 0.1f))});
-  texts.push_back({"the level caption", caption});
-  std::vector<std::pair<int, RECT>> tooltips;
-  for (int b = 0; b < roles.buttonCount; ++b)
-    tooltips.push_back({roles.buttonTooltips[b], TooltipFrame(roles.buttonTooltips[b])});
-  for (int i = 0; i < roles.hotspotCount; ++i)
-    tooltips.push_back({roles.hotspots[i].tooltip, TooltipFrame(roles.hotspots[i].tooltip)});
-  ExpectTooltipsClearOfTexts(tooltips, texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameA, BrakmereMapFit, ::testing::Values(kGames[0]),

@@ -107,9 +107,11 @@ void BuildMenuBankB(BankBuilder& bank) {
     int type;
   };
   // The middle column stays clear: the emblem floats at (380, 280) and the light rises from
-  // (380, 470) under it, so Quit stands right of it. The items' tooltips show in a band across the
-  // middle (x 200 to 600, from y 350, Quit's from y 400), so High scores' label stands below it.
-  const Item items[4] = {{170, 210, 90, 5}, {110, 410, 60, 4}, {250, 458, 60, 0}, {590, 470, 55, 2}};
+  // (380, 470) under it. The items' tooltips show in a band across the middle (x 200 to 600, from
+  // y 350, Quit's from y 400, their frames reaching some 20 pixels round them), so Play stands
+  // above it, Options left of it, and High scores and Quit below it, in a row with the greeting
+  // plate along the bottom edge.
+  const Item items[4] = {{170, 210, 90, 5}, {110, 410, 60, 4}, {567, 527, 50, 0}, {697, 527, 50, 2}};
   std::vector<int> frames;
   for (const Item& it : items) {
     const int size = static_cast<int>(it.r * 2 + 8);

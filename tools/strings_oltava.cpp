@@ -192,7 +192,7 @@ const Entry kTexts[] = {
     {161, "Oltava"},    // not read by the program
     {162, "Oltava"},    // not read by the program
     {163, "Used"},      // scene: a slot whose object was used
-    {164, "Scene"},     // word before a chapter-scene number
+    {164, "Tale"},      // word before a chapter-scene number (short: the map's caption ends by x 176)
     {165, "Cascade!"},  // cascade words, by cascade count
     {166, "Double cascade!"},
     {167, "Triple cascade!"},
@@ -277,7 +277,7 @@ const Entry kTexts[] = {
     {274, "Already? The levels go quickly."},
     {275, "They get harder too. Try the other modes on the map."},
     {276, "Every mode is a new way to play."},
-    {277, "The first scene of this chapter is open."},  // 78
+    {277, "The first tale of this chapter is open."},  // 78
     {278, "More hidden pieces to find!"},
     {279, "Go and look for them, Vessa."},
     {280, "We found them all."},  // 79
@@ -339,7 +339,7 @@ const Entry kTexts[] = {
     {336, "You have done well, both of you."},
     {337, "Thank you, Captain."},
     {338, "The pieces of the harbour lantern are nearly all here."},  // 97
-    {339, "One more scene!"},
+    {339, "One more tale!"},
     {340, "Then the harbour will shine."},
     {341, "And the boats will come home."},
     {342, "Just as they used to."},

@@ -200,7 +200,9 @@ constexpr auto HintWindowTable = Rows<kHintCount, kHintRowLength>({
     {HINT_TEXT(67, 0, 180, 320), FIGURE(700, 350), -1},
 }, -1);
 
-// Tooltips by number (string = tooltip + 82); x -1 centres the box, height -1 fits the text.
+// Tooltips by number (string = tooltip + 82); x -1 centres the box, height -1 fits the text. The
+// chapter map's tooltips (18 to 28) all stand centred, clear of the level caption, which runs up
+// the bar at the left edge from x 100 to 180.
 constexpr TooltipRow TooltipTable[] = {
     {82, 170, 30, 300, -1},   {83, 440, 400, 300, -1},  {84, 70, 100, 300, -1},   {85, 70, 300, 400, -1},
     {86, 170, 30, 260, -1},   {87, 170, 30, 260, -1},
@@ -213,7 +215,7 @@ constexpr TooltipRow TooltipTable[] = {
     {100, -1, 200, 400, -1},  {101, -1, 200, 400, -1},  {102, -1, 200, 400, -1},  {103, -1, 200, 400, -1},
     {104, -1, 200, 400, -1},  {105, -1, 200, 400, -1},  {106, -1, 200, 400, -1},  {107, -1, 200, 400, -1},
     {108, -1, 200, 400, -1},
-    {109, 100, 200, 400, -1}, {110, -1, 200, 400, -1},  {111, -1, 150, 400, -1},  {112, -1, 150, 400, -1},
+    {109, -1, 200, 400, -1},  {110, -1, 200, 400, -1},  {111, -1, 150, 400, -1},  {112, -1, 150, 400, -1},
 };
 static_assert(sizeof(TooltipTable) / sizeof(TooltipTable[0]) == 31);
 
