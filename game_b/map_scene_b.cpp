@@ -125,10 +125,17 @@ void CMapScene::UpdateB(float dt, float /*time*/) {
   UpdateBook(dt);
   if (!g_interfaceManager.windows.empty()) return;
   UpdateAmbientB();
-  UpdateButtons(dt);
-  UpdateHotspotTooltips();
+  // While the book is up (rising, open or going back) it stands over the map: the buttons and
+  // places under it show no tooltip over its text, and a press is the book's alone (the one that
+  // closes it would otherwise also press a button the player cannot see).
+  const bool bookUp = bookState != kBookClosed;
+  UpdateButtons(dt, !bookUp);
+  if (bookUp)
+    g_interfaceManager.ShowTooltip(-1);
+  else
+    UpdateHotspotTooltips();
   UpdateBackAndPlay();
-  if (g_leftButton == 1) OnLeftPress();
+  if (g_leftButton == 1 && !bookUp) OnLeftPress();
 }
 
 void CMapScene::UpdateEntryB() {

@@ -145,7 +145,9 @@ class CMapScene {
   // Builds the swaying parts of chapter picture `entry` over chapterBank.
   void BuildSwayGrids(int entry);
   void DeleteSwayGrids();
-  void UpdateButtons(float dt);
+  // The buttons' glow and sparkles; a hovered button asks for its tooltip unless `tooltips` is
+  // false.
+  void UpdateButtons(float dt, bool tooltips = true);
   void UpdateHotspotTooltips();
   void UpdateBackAndPlay();
   void UpdateChapterChange(float dt);

@@ -144,7 +144,7 @@ void CMapScene::UpdateAmbient() {
   }
 }
 
-void CMapScene::UpdateButtons(float dt) {
+void CMapScene::UpdateButtons(float dt, bool tooltips) {
   const MapRoles& map = Roles().map;
   for (int i = 0; i < ButtonCount(); ++i) {
     float cx = 0, cy = 0, r = 0;
@@ -152,7 +152,7 @@ void CMapScene::UpdateButtons(float dt) {
     const float dx = static_cast<float>(g_mouseX) - cx, dy = static_cast<float>(g_mouseY) - cy;
     const bool hovered = found && dx * dx + dy * dy <= r * r;
     if (hovered) {
-      g_interfaceManager.ShowTooltip(map.buttonTooltips[i]);
+      if (tooltips) g_interfaceManager.ShowTooltip(map.buttonTooltips[i]);
       if (!activated[i]) {
         glow[i] = std::min(1.0f, glow[i] + kGlowSpeed * dt);
         if (glow[i] >= 1.0f && !overlayOpen && g_tick250ms)

@@ -322,6 +322,45 @@ TEST_F(MapSceneBTest, BookOpensAndClosesInThreeOneSecondSteps) {
   EXPECT_EQ(scene_.bookTimer, 0.0f);
 }
 
+// While the book stands over the map, the buttons under it ask for no tooltip and a press closes
+// the book without pressing the button under the pointer.
+TEST_F(MapSceneBTest, TheBookOverTheMapHidesTheButtonsUnderIt) {
+  REQUIRE_CONTENT();
+  const MapRoles& map = Roles().map;
+  const int mode = map.firstModeButton + 2, play = map.playButton;
+  struct Case {
+    int bookState;
+    bool buttonsTakeThePointer;
+    int bookStateAfterAPress;
+  };
+  for (const Case c : {Case{kBookClosed, true, kBookClosed}, Case{kBookLifting, false, kBookLifting},
+                       Case{kBookOpen, false, kBookClosing1}, Case{kBookClosing2, false, kBookClosing2}}) {
+    SCOPED_TRACE("book state " + std::to_string(c.bookState));
+    for (const int button : {mode, play}) {
+      SCOPED_TRACE("button " + std::to_string(button));
+      g_saveBlock[SaveSlot::GameMode] = 0;
+      SetProgress(5, 0);
+      ASSERT_EQ(scene_.Setup(kMapBank, 3), 0);
+      g_interfaceManager.ClearTooltip();
+      scene_.bookState = c.bookState;
+      scene_.bookTimer = 0.5f;
+      float x = 0, y = 0, r = 0;
+      ASSERT_TRUE(scene_.ButtonCircle(button, x, y, r));
+      g_mouseX = static_cast<int>(x);
+      g_mouseY = static_cast<int>(y);
+      scene_.Update(0.01f, 0.0f, false);
+      EXPECT_EQ(g_interfaceManager.requestedTooltip,
+                c.buttonsTakeThePointer ? map.buttonTooltips[button] : -1);
+      PressAt(g_mouseX, g_mouseY);
+      EXPECT_EQ(scene_.bookState, c.bookStateAfterAPress);
+      EXPECT_EQ(scene_.activated[button], c.buttonsTakeThePointer ? 1.0f : 0.0f);
+      if (button == mode) {
+        EXPECT_EQ(g_saveBlock[SaveSlot::GameMode], c.buttonsTakeThePointer ? 2 : 0);
+      }
+    }
+  }
+}
+
 TEST_F(MapSceneBTest, ClosingTheBookAtTheStartShowsItsHint) {
   REQUIRE_CONTENT();
   SetProgress(0, 0);
