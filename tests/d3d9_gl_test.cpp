@@ -14,14 +14,6 @@
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
-// Mesa's GL driver uses dynamic TLS, which the sanitizer runtime of this toolchain tracks by
-// guessing at glibc's block layout; a wrong guess makes the leak check at exit crash. Leak
-// checking still reaches those blocks through the heap, so the guessing is turned off. Options
-// given in ASAN_OPTIONS still take precedence.
-extern "C" const char* __asan_default_options() {
-  return "intercept_tls_get_addr=0";
-}
-
 namespace {
 
 struct VertexRhw {  // FVF 0x144: XYZRHW | DIFFUSE | TEX1

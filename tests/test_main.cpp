@@ -15,9 +15,7 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   // Nor does the user's shader cache count (the programs the tests start inherit this): what an
-  // earlier run left there changes which of Mesa's paths a program takes, and with some of it
-  // LeakSanitizer's thread scan at a program's exit trips over a library's thread-local storage
-  // and aborts a program that did nothing wrong.
+  // earlier run left there changes which of Mesa's paths a program takes.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   SetEdition(kBrakmereEdition);
   SetInterfaceTables(&kBrakmereInterfaceTables);
